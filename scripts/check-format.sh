@@ -1,0 +1,6 @@
+#!/usr/bin/env bash
+# Fails when a C++ source differs from the project's .clang-format.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+git ls-files -z --cached --others --exclude-standard -- '*.cpp' '*.h' \
+  | xargs -0 -r clang-format --dry-run --Werror
