@@ -17,6 +17,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QStackedWidget>
@@ -109,6 +110,13 @@ TEST_F(MainWindow, IsPlacedOnTheScreenUnderTheMouse)
     EXPECT_EQ(main_dlg->contextMenuPolicy(), Qt::NoContextMenu);
     EXPECT_EQ(gol::main_dlg, main_dlg.get());
     EXPECT_EQ(main_dlg->rf_test_face->parentWidget(), child<QWidget>("centralwidget"));
+    // Moving the dialog into the window keeps the form's fonts.
+    for (const char *name :
+         {"usbVidLabel", "bluetoothTxFreqLabel", "rfTestLogPTE", "statusLabel"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(child<QWidget>(name)->font().family(), QStringLiteral("Times New Roman"));
+        EXPECT_EQ(child<QWidget>(name)->font().pointSize(), 10);
+    }
 }
 
 TEST_F(MainWindow, MessageBoxResultsFollowTheModeAndTheAnswer)
@@ -158,23 +166,21 @@ TEST_F(MainWindow, MessageBoxButtonsSpeakTheLanguage)
     const struct
     {
         int model;
-        QStringList yes_no;
-    } cases[] = {{LGM_CN, {str(view_str::YES_STR), str(view_str::NO_STR)}},
-                 {LGM_EN, {QStringLiteral("Yes"), QStringLiteral("No")}}};
+        QStringList labels;
+    } cases[] = {{LGM_CN, {QStringLiteral("是(Y)"), QStringLiteral("否(N)")}},
+                 {LGM_EN, {QStringLiteral("Yes"), QStringLiteral("No")}},
+                 {LGM_CN, {QStringLiteral("是(Y)"), QStringLiteral("否(N)")}}};
     for (const auto &c : cases) {
         gol::language->setModel(c.model);
         qApp->setStyleSheet(gol::language->getLanguageMegBoxType());
-        gol::language->setModel(c.model);
         MessageBoxAnswerer answerer({QMessageBox::No});
-        main_dlg->viewMessageBox(QStringLiteral("t"), 1);
+        EXPECT_FALSE(main_dlg->viewMessageBox(QStringLiteral("t"), 1));
         ASSERT_EQ(answerer.seen().size(), 1u);
         QStringList seen = answerer.seen()[0].button_texts;
-        for (QString &text : seen) {
-            text.remove(QLatin1Char('&'));
-        }
-        EXPECT_TRUE(
-            seen.contains(gol::language->getStr(QString::fromLatin1(view_str::YES_STR), c.model)))
-            << seen.join(',').toStdString();
+        seen.sort();
+        QStringList expected = c.labels;
+        expected.sort();
+        EXPECT_EQ(seen, expected);
     }
 }
 
@@ -362,6 +368,7 @@ TEST_F(MainWindow, DownloadProgressText)
 TEST_F(MainWindow, ProgressDialogFollowsTheForwardersFromAnyThread)
 {
     makeWindow();
+    runStartStep();
     // Without a dialog the forwarders do nothing.
     main_dlg->setUpdateDlgProgressView(10, 5);
     main_dlg->setUpdatedDlgMegView(QStringLiteral("x"));
@@ -377,9 +384,14 @@ TEST_F(MainWindow, ProgressDialogFollowsTheForwardersFromAnyThread)
         main_dlg->versionUpdateProgressView(1000, 500);
         main_dlg->setUpdatedDlgTitleView(QStringLiteral("new title"));
     }).join();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->progressBar->value() == 50; }, 1000));
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return dialog->labelUpdateMeg->text() == "new title"; }, 1000));
+    auto *bar = dialog->findChild<QProgressBar *>(QStringLiteral("progressBar"));
+    auto *title = dialog->findChild<QLabel *>(QStringLiteral("labelUpdateMeg"));
+    auto *message = dialog->findChild<QLabel *>(QStringLiteral("labelProgress"));
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(title, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->value() == 50; }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return title->text() == "new title"; }, 1000));
+    EXPECT_EQ(message->text(), MainDlg::downloadProgressText(1000, 500));
 
     std::thread([&] { main_dlg->sendUpdateProgressOver(true, 0); }).join();
     ASSERT_TRUE(QTest::qWaitFor([&] { return main_dlg->update_face.isNull(); }, 1000));

@@ -29,7 +29,7 @@ RfTestDlg::RfTestDlg(QWidget *main, std::shared_ptr<HidBackend> backend)
 
     ui->rfFaceLayout->removeWidget(ui->rfLeftWidget);
     ui->rfFaceLayout->removeWidget(ui->rfRightWidget);
-    splitter = new Splitter;
+    splitter = new Splitter(this);
     splitter->setHandleWidth(6);
     splitter->addWidget(ui->rfLeftWidget);
     splitter->addWidget(ui->rfRightWidget);
