@@ -136,7 +136,8 @@ DownloadResult VersionUpdate::Shared::download(const QString &url, const Progres
     if (name.isEmpty()) {
         return DownloadResult();
     }
-    const QString path = folder.isEmpty() ? name : QDir(folder).absoluteFilePath(name);
+    const QString path =
+        folder.isEmpty() ? name : QDir::cleanPath(QDir(folder).absoluteFilePath(name));
     const UpdateLimits lim = currentLimits();
     QFile file(path);
     qint64 total = 0;

@@ -2,6 +2,7 @@
 
 #include "gol/gol.h"
 #include "res/Icon.h"
+#include "ui_UpdateProgress.h"
 
 namespace {
 
@@ -18,15 +19,18 @@ int percentOf(qint64 total, qint64 received)
 
 } // namespace
 
-UpdateProgressDlg::UpdateProgressDlg(QWidget *parent) : QDialog(parent)
+UpdateProgressDlg::UpdateProgressDlg(QWidget *parent)
+    : QDialog(parent), ui(std::make_unique<Ui_UpdateProgress>())
 {
-    setupUi(this);
+    ui->setupUi(this);
     setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint);
     progress_value = 0;
-    connect(this, &UpdateProgressDlg::title_updated, labelUpdateMeg, &QLabel::setText);
-    connect(this, &UpdateProgressDlg::meg_updated, labelProgress, &QLabel::setText);
-    connect(this, &UpdateProgressDlg::progress_updated, progressBar, &QProgressBar::setValue);
+    connect(this, &UpdateProgressDlg::title_updated, ui->labelUpdateMeg, &QLabel::setText);
+    connect(this, &UpdateProgressDlg::meg_updated, ui->labelProgress, &QLabel::setText);
+    connect(this, &UpdateProgressDlg::progress_updated, ui->progressBar, &QProgressBar::setValue);
 }
+
+UpdateProgressDlg::~UpdateProgressDlg() = default;
 
 void UpdateProgressDlg::showDlg(const QString &title)
 {
@@ -34,10 +38,10 @@ void UpdateProgressDlg::showDlg(const QString &title)
         setWindowIcon(gol::icon->getIcon(ICON_LOGO));
     }
     setWindowModality(Qt::ApplicationModal);
-    labelUpdateMeg->setText(title);
-    labelProgress->clear();
+    ui->labelUpdateMeg->setText(title);
+    ui->labelProgress->clear();
     progress_value = 0;
-    progressBar->setValue(0);
+    ui->progressBar->setValue(0);
     show();
 }
 

@@ -1,21 +1,25 @@
 #pragma once
 
-#include "ui_UpdateProgress.h"
-
 #include <QDialog>
 
 #include <atomic>
+#include <memory>
+
+class Ui_UpdateProgress;
 
 // The frameless bar that shows an update download: title, progress text and a
 // progress bar. Construct, showDlg and close on the GUI thread; the setters
 // below may be called from the download thread, since they only emit signals
-// that Qt delivers to the widgets on the GUI thread.
-class UpdateProgressDlg final : public QDialog, public Ui_UpdateProgress
+// that Qt delivers to the widgets on the GUI thread. The form's widgets keep
+// their object names (labelUpdateMeg, labelProgress, progressBar); the form
+// stays private because its generated header is private to this library.
+class UpdateProgressDlg final : public QDialog
 {
     Q_OBJECT
 
 public:
     explicit UpdateProgressDlg(QWidget *parent = nullptr);
+    ~UpdateProgressDlg() override;
 
     std::atomic<int> progress_value{0}; // the percentage last sent to the bar
 
@@ -30,4 +34,7 @@ signals:
     void title_updated(const QString &text);
     void meg_updated(const QString &text);
     void progress_updated(int value);
+
+private:
+    std::unique_ptr<Ui_UpdateProgress> ui;
 };
