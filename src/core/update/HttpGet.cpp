@@ -15,13 +15,6 @@ constexpr size_t kWriteAbort = CURL_WRITEFUNC_ERROR;
 constexpr size_t kWriteAbort = 0;
 #endif
 
-// libcurl must be initialised once per process before the first handle.
-void curlGlobalInit()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 struct Transfer
 {
     Transfer(const HttpGet::HeadCallback &on_head, const HttpGet::BodySink &sink)
@@ -89,9 +82,15 @@ size_t onBody(char *data, size_t size, size_t count, void *user)
 
 } // namespace
 
+void HttpGet::globalInit()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
 HttpGet::HttpGet(const UpdateLimits &limits) : limits(limits)
 {
-    curlGlobalInit();
+    globalInit();
 }
 
 HttpGet::StreamResult HttpGet::stream(const QString &url, const HeadCallback &on_head,
