@@ -330,6 +330,9 @@ TEST_F(VersionUpdateTest, CheckAsksOnlyForNewerVersion)
             EXPECT_EQ(asked, QStringList{c.asked});
             EXPECT_EQ(update->update_name, QString(c.asked) + ".exe");
             EXPECT_EQ(update->update_url, c.file.contains("fileurl") ? "u" : "");
+            if (update->update_url.isEmpty()) {
+                EXPECT_EQ(update->versionUpdateThread({}, {}), 0);
+            }
         }
     }
 }
