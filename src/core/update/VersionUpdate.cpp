@@ -147,13 +147,14 @@ DownloadResult VersionUpdate::Shared::download(const QString &url, const Progres
     QByteArray pending;
     bool file_failed = false;
 
-    const auto writeChunk = [&](int size) {
-        if (file.write(pending.constData(), size) != size) {
+    // Writes what is pending (one chunk, or the last part) and reports it.
+    const auto writePending = [&]() {
+        if (file.write(pending) != pending.size()) {
             file_failed = true;
             return false;
         }
-        pending.remove(0, size);
-        received += size;
+        received += pending.size();
+        pending.clear();
         if (progress) {
             progress(total, received);
         }
@@ -172,9 +173,12 @@ DownloadResult VersionUpdate::Shared::download(const QString &url, const Progres
         if (received + pending.size() + qint64(size) > lim.max_package_bytes) {
             return false;
         }
-        pending.append(data, int(size));
-        while (pending.size() >= kChunk) {
-            if (!writeChunk(kChunk)) {
+        while (size > 0) {
+            const size_t take = std::min(size, size_t(kChunk - pending.size()));
+            pending.append(data, int(take));
+            data += take;
+            size -= take;
+            if (pending.size() == kChunk && !writePending()) {
                 return false;
             }
         }
@@ -184,7 +188,7 @@ DownloadResult VersionUpdate::Shared::download(const QString &url, const Progres
     const HttpGet::StreamResult streamed = HttpGet(lim).stream(url, on_head, sink);
     bool ok = streamed == HttpGet::StreamResult::Ok;
     if (ok && !pending.isEmpty()) {
-        ok = writeChunk(pending.size());
+        ok = writePending();
     }
     if (file.isOpen()) {
         file.close();
