@@ -91,9 +91,10 @@ public:
     static UnpackResult unpackZip(const QString &zip_file, const QString &out_dir = QString(),
                                   qint64 max_total_bytes = UNPACK_MAX_TOTAL_BYTES);
 
-    // Ends the processes of a program: those whose image name begins with the
-    // stem of name (file name without folder and extension) at once, the ones
-    // whose own stem equals it after 100 ms. An empty stem ends nothing.
+    // Ends the processes of a program. The stem is name's file name without its
+    // extension; running images that begin with the stem but have another stem
+    // are ended at once; if one has exactly that stem, name's file name is ended
+    // after 100 ms. An empty stem ends nothing.
     static void killNameTask(const QString &name);
 
     // Image names of the running processes that begin with prefix
