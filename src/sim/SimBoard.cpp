@@ -349,6 +349,12 @@ void SimBoard::clearRecords()
     sent_reports_.clear();
 }
 
+void SimBoard::setRecording(bool on)
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    recording_ = on;
+}
+
 std::optional<std::uint64_t> SimBoard::connect()
 {
     std::lock_guard<std::mutex> guard(mutex_);
@@ -447,7 +453,9 @@ void SimBoard::emitReport(ByteList bytes, Clock::time_point at)
     const Clock::time_point ready =
         std::max(at + std::chrono::milliseconds(faults.delay_ms + delay_all_ms_), last_ready_);
     last_ready_ = ready;
-    sent_reports_.push_back(bytes);
+    if (recording_) {
+        sent_reports_.push_back(bytes);
+    }
     out_.push_back({ready, std::move(bytes)});
     changed_.notify_all();
 }
@@ -470,10 +478,12 @@ int SimBoard::receivedCount(Clock::time_point now) const
 
 void SimBoard::handleReport(const ByteList &report, Clock::time_point now)
 {
-    received_reports_.push_back(report);
     const int length = frameLength(report);
     const ByteList frame = length > 0 ? leadingBytes(report, length) : withoutTrailingZeros(report);
-    received_frames_.push_back(frame);
+    if (recording_) {
+        received_reports_.push_back(report);
+        received_frames_.push_back(frame);
+    }
     if (length == 0 ||
         std::find(silent_groups_.begin(), silent_groups_.end(), frame[1]) != silent_groups_.end()) {
         return;

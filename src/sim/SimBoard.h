@@ -157,6 +157,8 @@ public:
     // Every input report sent, in the order sent, after the faults (dropped ones are absent).
     std::vector<ByteList> sentReports() const;
     void clearRecords();
+    // Recording on (the default) or off, for long runs such as the demo or a benchmark.
+    void setRecording(bool on);
 
     // The wire, as SimBackend's device handles use it. connect() gives a session while the
     // board is plugged; write() and read() fail once that session ended. read() waits up to
@@ -230,6 +232,7 @@ private:
     std::deque<Pending> out_;
     Clock::time_point last_ready_;
 
+    bool recording_ = true;
     std::vector<ByteList> received_frames_;
     std::vector<ByteList> received_reports_;
     std::vector<ByteList> sent_reports_;

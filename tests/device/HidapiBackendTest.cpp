@@ -19,7 +19,7 @@ TEST(HidapiBackendTest, AbsentIdsEnumerateNothing)
 TEST(HidapiBackendTest, BadPathsDoNotOpen)
 {
     HidapiBackend backend;
-    for (const char *path : {"", "/nonexistent/hidraw0", "/dev/null"}) {
+    for (const char *path : {"", "/nonexistent/hidraw0", "/dev/hidraw-none"}) {
         EXPECT_EQ(backend.open(path), nullptr) << path;
     }
 }

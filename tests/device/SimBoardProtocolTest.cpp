@@ -16,6 +16,11 @@ struct ReplyCase
     Activity activity; // afterwards
 };
 
+void PrintTo(const ReplyCase &c, std::ostream *out)
+{
+    *out << c.request;
+}
+
 class SimBoardReplyTest : public SimChannelFixture, public ::testing::WithParamInterface<ReplyCase>
 {
 };
@@ -141,6 +146,11 @@ struct EndReportCase
     double board_ms;                 // how long the transmission takes on the board
     const char *end_report;
 };
+
+void PrintTo(const EndReportCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
 
 class SimBoardEndReportTest : public SimChannelFixture,
                               public ::testing::WithParamInterface<EndReportCase>
@@ -268,6 +278,11 @@ struct FaultCase
     const char *first;  // reply to the version request right after the fault
     const char *second; // reply to the next one
 };
+
+void PrintTo(const FaultCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
 
 class SimBoardFaultTest : public SimChannelFixture, public ::testing::WithParamInterface<FaultCase>
 {

@@ -15,22 +15,6 @@ void HidChannelLock::lock()
     depth_ = 1;
 }
 
-bool HidChannelLock::try_lock()
-{
-    std::lock_guard<std::mutex> guard(mutex_);
-    const std::thread::id me = std::this_thread::get_id();
-    if (owner_ == me) {
-        ++depth_;
-        return true;
-    }
-    if (depth_ != 0) {
-        return false;
-    }
-    owner_ = me;
-    depth_ = 1;
-    return true;
-}
-
 void HidChannelLock::unlock()
 {
     {

@@ -8,7 +8,7 @@
 // may call the channel's own operations. A thread that reads in slices takes it with
 // lockYielding(), which lets every thread waiting in lock() go first: a long wait for a
 // report then never keeps another thread's exchange or close waiting longer than one slice.
-// Meets the Lockable requirements of std::unique_lock.
+// Meets what std::unique_lock needs (lock, unlock).
 class HidChannelLock
 {
 public:
@@ -17,7 +17,6 @@ public:
     HidChannelLock &operator=(const HidChannelLock &) = delete;
 
     void lock();
-    bool try_lock();
     void unlock();
     // As lock(), but waits until no thread is waiting in lock() (unless the caller already
     // holds the lock).
