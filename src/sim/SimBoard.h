@@ -64,9 +64,15 @@ struct SimBoardIdentity
 // Only one test runs at a time (radioState()). Replies leave in order: a delayed reply holds
 // back the ones behind it; the spontaneous end reports come at their own time.
 //
-// Time: the board's own timers (transmission length, receive time) run at setTimeScale()
-// times wall-clock time, e.g. 0.01 makes a 5 s transmission take 50 ms. Fault delays are
-// wall-clock milliseconds, unscaled.
+// Time: setTimeScale(s) makes a board duration d take d x s of wall-clock time (0.01: a 5 s
+// counted transmission ends after 50 ms) and makes a receive test count as if wall time / s
+// had passed. Fault delays are wall-clock milliseconds, unscaled.
+//
+// Typical use in an end-to-end test: board->setTimeScale(0.01) so counted transmissions end
+// quickly; board->setReceiveCount(950) for a receive count that does not depend on timing;
+// a fault before the action under test (board->setSilentGroup(0x35, true) for a board that
+// does not answer the MAC request); then assert on board->receivedFrames() and
+// board->radioState(). Unplug and plug from any thread to model the cable.
 class SimBoard
 {
 public:
