@@ -1,17 +1,16 @@
 #!/usr/bin/env bash
 # Renders the icon sources in res/image/src/*.svg into the multi-size .ico files
-# in res/image (16, 32, 48 and 64 px, 32-bit with alpha).
+# in res/image (64, 48, 32 and 16 px, 32-bit with alpha).
 # Needs rsvg-convert (librsvg2-bin) and ImageMagick's convert; scripts/setup.sh installs both.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 src="$root/res/image/src"
 out="$root/res/image"
-sizes=(16 32 48 64)
+# Largest first: a reader that takes only the first image (Qt does) gets the sharpest one.
+sizes=(64 48 32 16)
 
-# Prefer the real ImageMagick binary over any wrapper earlier on PATH.
-convert_bin=/usr/bin/convert
-[ -x "$convert_bin" ] || convert_bin=$(command -v convert)
+command -v convert >/dev/null || { echo "make-icons.sh: convert missing (imagemagick)" >&2; exit 1; }
 command -v rsvg-convert >/dev/null || { echo "make-icons.sh: rsvg-convert missing (librsvg2-bin)" >&2; exit 1; }
 
 work=$(mktemp -d)
@@ -25,6 +24,6 @@ for svg in "$src"/*.svg; do
     rsvg-convert --width "$size" --height "$size" --format png --output "$png" "$svg"
     pngs+=("PNG32:$png")
   done
-  "$convert_bin" "${pngs[@]}" "$out/$name.ico"
+  convert "${pngs[@]}" "$out/$name.ico"
   echo "made res/image/$name.ico"
 done

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSaveFile>
+#include <QTextCodec>
 
 #include <climits>
 #include <vector>
@@ -156,6 +157,16 @@ private:
     unsigned char high_ = 0xBF;
 };
 
+// Decodes one line of already validated UTF-8. QString::fromUtf8 would drop a
+// leading byte-order mark, which must stay part of the first key, and its
+// QByteArray overload stops at a NUL byte.
+QString decodeLine(const QByteArray &bytes)
+{
+    static QTextCodec *const utf8 = QTextCodec::codecForName("UTF-8");
+    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+    return utf8->toUnicode(bytes.constData(), bytes.size(), &state);
+}
+
 // Settings found in a file, applied only once the whole file proved readable.
 class PendingSettings
 {
@@ -164,7 +175,7 @@ public:
 
     void takeLine(const QByteArray &bytes)
     {
-        const auto setting = filterCfg(QString::fromUtf8(bytes));
+        const auto setting = filterCfg(decodeLine(bytes));
         if (!setting) {
             return;
         }
