@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -171,6 +172,8 @@ TEST(Icon, LoadsShippedFilesFromBaseFolder)
     const Icon icon;
     const QString shipped = QStringLiteral(RFTOOL_SOURCE_DIR "/res/image");
     const QString image_dir = icon.getRealPath(icon.icon_path);
+    const QString res_dir = icon.getRealPath(QStringLiteral("res"));
+    const bool made_res_dir = !QFileInfo::exists(res_dir);
     ASSERT_TRUE(QDir().mkpath(image_dir));
     QStringList copied;
     for (const QString &name : QDir(shipped).entryList({QStringLiteral("*.ico")}, QDir::Files)) {
@@ -197,6 +200,9 @@ TEST(Icon, LoadsShippedFilesFromBaseFolder)
     QDir::setCurrent(previous);
     for (const QString &file : copied) {
         QFile::remove(file);
+    }
+    if (made_res_dir) {
+        QDir(res_dir).removeRecursively();
     }
 }
 
