@@ -13,12 +13,7 @@ TEST(HidapiBackendTest, AbsentIdsEnumerateNothing)
 {
     HidapiBackend backend;
     EXPECT_TRUE(backend.enumerate(-1, 0x10000).empty());
-    // Back to back searches are paced so that a search loop cannot flood the bus.
-    const auto started = std::chrono::steady_clock::now();
     EXPECT_TRUE(backend.enumerate(0xFFFF, 0xFFFE).empty());
-    EXPECT_TRUE(backend.enumerate(0xFFFF, 0xFFFE).empty());
-    EXPECT_GE(std::chrono::steady_clock::now() - started,
-              std::chrono::milliseconds(HidapiBackend::ENUMERATE_INTERVAL_MS));
 }
 
 TEST(HidapiBackendTest, BadPathsDoNotOpen)

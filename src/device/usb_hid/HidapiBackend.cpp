@@ -3,9 +3,7 @@
 #include <hidapi.h>
 
 #include <algorithm>
-#include <chrono>
 #include <mutex>
-#include <thread>
 
 namespace {
 
@@ -14,17 +12,6 @@ std::mutex &hidapiMutex()
     static std::mutex mutex;
     return mutex;
 }
-
-using Clock = std::chrono::steady_clock;
-
-// Held across the pacing sleep and the enumeration, so searches follow one another.
-std::mutex &enumerateMutex()
-{
-    static std::mutex mutex;
-    return mutex;
-}
-
-Clock::time_point last_enumeration;
 
 QString fromWide(const wchar_t *text)
 {
@@ -91,11 +78,7 @@ std::vector<HidDeviceInfo> HidapiBackend::enumerate(int vendor_id, int product_i
     if (vendor_id < 0 || vendor_id > 0xFFFF || product_id < 0 || product_id > 0xFFFF) {
         return devices;
     }
-    std::lock_guard<std::mutex> pacing(enumerateMutex());
-    std::this_thread::sleep_until(last_enumeration +
-                                  std::chrono::milliseconds(ENUMERATE_INTERVAL_MS));
     std::lock_guard<std::mutex> guard(hidapiMutex());
-    last_enumeration = Clock::now();
     hid_device_info *const first = hid_enumerate(static_cast<unsigned short>(vendor_id),
                                                  static_cast<unsigned short>(product_id));
     for (const hid_device_info *info = first; info; info = info->next) {
