@@ -1,0 +1,51 @@
+#pragma once
+
+#include "fun/ByteList.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+// One HID interface as the system lists it.
+struct HidDeviceInfo
+{
+    QByteArray path; // opaque, unique among listed devices; what open() takes
+    int vendor_id = 0;
+    int product_id = 0;
+    int interface_number = -1; // -1 when the system does not tell
+    QString product;
+    QString manufacturer;
+    QString serial_number;
+};
+
+// The small interface under the device channel: the product implements it over hidapi,
+// tests and the demo over simulated boards. Every member may be called from any thread;
+// an implementation serialises what its library needs serialised.
+class HidBackend
+{
+public:
+    // Size of the board's input and output reports, without the report id.
+    static constexpr int REPORT_SIZE = 64;
+
+    // One open device. Destroying it closes the device.
+    class Device
+    {
+    public:
+        virtual ~Device() = default;
+        // Writes one output report of exactly REPORT_SIZE bytes (report id 0 is added by the
+        // implementation where its library wants one). True when all of it went out.
+        virtual bool write(const ByteList &report) = 0;
+        // Waits up to timeout_ms (0: only looks) for one input report and stores its bytes
+        // without report id. Returns the byte count, 0 on time-out, -1 when the device failed
+        // or is gone.
+        virtual int read(ByteList &report, int timeout_ms) = 0;
+    };
+
+    virtual ~HidBackend() = default;
+    // The HID interfaces with these ids; 0 matches any id.
+    virtual std::vector<HidDeviceInfo> enumerate(int vendor_id, int product_id) = 0;
+    // Null when the path cannot be opened.
+    virtual std::unique_ptr<Device> open(const QByteArray &path) = 0;
+};

@@ -1,0 +1,154 @@
+#include "fun/Fun.h"
+
+#include "Platform.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QStyle>
+#include <QWidget>
+
+namespace {
+
+// Clears the dialog guard however the dialog call is left.
+class GuardReset
+{
+public:
+    explicit GuardReset(bool &state) : state_(state) {}
+    ~GuardReset() { state_ = false; }
+    GuardReset(const GuardReset &) = delete;
+    GuardReset &operator=(const GuardReset &) = delete;
+
+private:
+    bool &state_;
+};
+
+} // namespace
+
+QIcon Fun::getStyleIcon(int index)
+{
+    QStyle *style = QApplication::style();
+    if (style == nullptr || index < 0 || index > static_cast<int>(QStyle::SP_LineEditClearButton)) {
+        return QIcon();
+    }
+    return style->standardIcon(static_cast<QStyle::StandardPixmap>(index));
+}
+
+QScreen *Fun::getCurrentScreen()
+{
+    const QPoint position = QCursor::pos();
+    for (QScreen *screen : QGuiApplication::screens()) {
+        if (screen->geometry().contains(position)) {
+            return screen;
+        }
+    }
+    return nullptr;
+}
+
+std::optional<QRect> Fun::getCurrentScreenRect()
+{
+    const QScreen *screen = getCurrentScreen();
+    if (screen == nullptr) {
+        return std::nullopt;
+    }
+    return screen->geometry();
+}
+
+QString Fun::getOpenFile(const FileTypes &types, const QString &title, const QString &folder)
+{
+    return runFileDialog(DialogKind::Open, types, QString(), title, folder);
+}
+
+QString Fun::getSaveFile(const FileTypes &types, const QString &name, const QString &title,
+                         const QString &folder)
+{
+    return runFileDialog(DialogKind::Save, types, name, title, folder);
+}
+
+bool Fun::findAndSetDlgTopView(const QString &title)
+{
+    if (title.isEmpty()) {
+        return false;
+    }
+    // Qt's own dialogs are widgets of this process; native ones are found by the platform.
+    const QWidgetList widgets = QApplication::topLevelWidgets();
+    for (QWidget *widget : widgets) {
+        if (widget->isVisible() && widget->windowTitle() == title) {
+            widget->showNormal();
+            widget->raise();
+            widget->activateWindow();
+            return true;
+        }
+    }
+    return platform::raiseWindowByTitle(title);
+}
+
+QString Fun::makeNameFilter(const FileTypes &types)
+{
+    if (types.isEmpty()) {
+        return QStringLiteral("All Files (*)");
+    }
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    QStringList filters;
+    for (const auto &type : types) {
+        QStringList patterns = type.second.split(blanks, Qt::SkipEmptyParts);
+        for (QString &pattern : patterns) {
+            if (pattern.startsWith(QLatin1Char('.'))) {
+                pattern.prepend(QLatin1Char('*'));
+            }
+        }
+        if (patterns.isEmpty()) {
+            patterns << QStringLiteral("*");
+        }
+        filters << type.first + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
+                       QLatin1Char(')');
+    }
+    return filters.join(QStringLiteral(";;"));
+}
+
+QString Fun::initialFolder(const QString &folder)
+{
+    if (folder.isEmpty()) {
+        return QDir::currentPath();
+    }
+    const QFileInfo info(folder);
+    return info.isFile() ? info.absolutePath() : folder;
+}
+
+QString Fun::runFileDialog(DialogKind kind, const FileTypes &types, const QString &name,
+                           const QString &title, const QString &folder)
+{
+    if (open_or_save_state) {
+        if (!findAndSetDlgTopView(open_or_save_title)) {
+            open_or_save_state = false;
+        }
+        return QString();
+    }
+    open_or_save_state = true;
+    GuardReset reset(open_or_save_state);
+    // With no title the dialog shows its default one, which is remembered so that
+    // it can be found again: the Windows dialog's on a Chinese system, Qt's own
+    // (under its translation) elsewhere.
+    open_or_save_title = title;
+    if (title.isEmpty()) {
+#ifdef Q_OS_WIN
+        open_or_save_title =
+            kind == DialogKind::Open ? QStringLiteral("打开") : QStringLiteral("另存为");
+#else
+        open_or_save_title =
+            kind == DialogKind::Open ? QFileDialog::tr("Open") : QFileDialog::tr("Save As");
+#endif
+    }
+    const QString filter = makeNameFilter(types);
+    const QString start = initialFolder(folder);
+    if (kind == DialogKind::Open) {
+        return QFileDialog::getOpenFileName(nullptr, title, start, filter);
+    }
+    const QString proposed = name.isEmpty() ? start : QDir(start).filePath(name);
+    return QFileDialog::getSaveFileName(nullptr, title, proposed, filter);
+}

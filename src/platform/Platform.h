@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Operating-system services behind one interface: the desktop shell, hidden
+// processes, the process list and bringing a window to the front. The Windows
+// source uses the Win32 API; the POSIX source does the same job the Linux way.
+// Every function takes paths and arguments as separate values: nothing is ever
+// handed to a command shell. All functions may be called from any thread
+// except raiseWindowByTitle (GUI thread).
+namespace platform {
+
+// Opens an absolute path the way a double-click in the file manager would: a
+// document in its associated program, a folder in the file manager. Does not
+// wait. Returns whether the opener could be started.
+// Windows: ShellExecuteW with the default verb, shown normally.
+// Linux: "xdg-open <path>" started detached.
+bool openWithDefaultApp(const QString &path);
+
+// Shows an existing file or folder (absolute path) selected in the file manager.
+// Windows: explorer.exe /select,"path" without a console window.
+// Linux: the org.freedesktop.FileManager1.ShowItems D-Bus call through gdbus
+// (or dbus-send); when no file manager answers, xdg-open of the containing folder.
+bool showInFileManager(const QString &path);
+
+// Starts program with arguments without a console window, waits until it ends
+// and returns its exit code, or -1 when it could not be started or crashed.
+// Its output is discarded.
+int runHiddenAndWait(const QString &program, const QStringList &arguments);
+
+// The image names of the running processes, one per process (duplicates kept).
+// Windows: szExeFile of each Toolhelp32 process entry ("name.exe").
+// Linux: the base name of /proc/<pid>/exe, or /proc/<pid>/comm where the
+// executable link cannot be read (other users' processes, kernel threads).
+QStringList runningProcessNames();
+
+// Ends by force every process whose image name equals name exactly, together
+// with all the processes it started. The calling process itself is never ended.
+// Returns whether at least one process was signalled.
+// Windows: taskkill /f /t /im name (the own process filtered out).
+// Linux: SIGSTOP on the matches and their descendants (so none can start new
+// children meanwhile), then SIGKILL on all of them.
+bool killProcessTreeByName(const QString &name);
+
+// Brings a top-level window with exactly this title to the front without
+// leaving it on top. Windows: FindWindowW, ShowWindow(SW_SHOWNORMAL) and
+// SetWindowPos topmost then not topmost. Linux: there is no portable way to
+// raise another client's window across X11 and Wayland, so it returns false;
+// windows of this process are found through Qt by the caller instead.
+bool raiseWindowByTitle(const QString &title);
+
+// The command line that makes a Windows program built on the Microsoft C runtime
+// see exactly these arguments (CommandLineToArgvW / argv parsing rules).
+// Shared by both sources so that it is tested everywhere.
+QString windowsCommandLine(const QString &program, const QStringList &arguments);
+
+// One argument quoted by the same rules.
+QString windowsQuoteArgument(const QString &argument);
+
+} // namespace platform

@@ -1,0 +1,245 @@
+#pragma once
+
+#include "fun/ByteList.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <array>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+// How the board appears in the device list. A board made with an empty path gets a
+// unique "sim-hidraw<n>". The default ids are the tool's default search ids.
+struct SimBoardIdentity
+{
+    int vendor_id = 0x046D;
+    int product_id = 0xC077;
+    int interface_number = 2;
+    QString product = QStringLiteral("RF Test Board");
+    QString manufacturer = QStringLiteral("Simulated Radio");
+    QString serial_number;
+    QByteArray path;
+};
+
+// A software model of the radio board's firmware, for tests and the demo program. It takes
+// the host's output reports, answers them as the board does, runs the radio tests with their
+// timers, and can be plugged, unplugged and made to misbehave. Every member is thread-safe.
+// A SimBackend lists and opens boards; tests may also call write()/read() directly.
+//
+// What it answers (request frame -> report):
+// - 0A 00 01 -> 0A 00 01 v0 v1 v2(2 bytes LE) v3(4 bytes LE)           (setDeviceVersion)
+// - 0A 35 -> 0A 35 + MAC (6 bytes); 0A 36 -> 0A 36 + paired MAC         (setMac, setPairMac)
+// - 0A 30 + HCI command packet (01 op_lo op_hi len params) -> 0A 30 + HCI Command Complete
+//   (04 0E len 01 op_lo op_hi status [return values]):
+//     0x0C03 Reset: ends any test; the vendor transmit power and packet count return to
+//            0 dBm and 0.
+//     0x2034 LE Transmitter Test v2 (channel 0..39, length 0..255, payload 0..7, PHY 1..4):
+//            with a packet count above 0 (vendor command 0xFFD1) the board sends by itself,
+//            after count x packet air time (btPacketMicros), the report
+//            0A 30 04 0E 06 01 1F 20 00 + count (2 bytes LE) and the test ends.
+//     0x2033 LE Receiver Test v2 (channel 0..39, PHY 1..3, modulation index 0..1): counts
+//            packets (setReceiveModel, setReceiveCount).
+//     0x201F LE Test End: ends the test; returns 2 bytes LE Num_Packets: the received count
+//            after a receive test, 0 otherwise.
+//     0xFFC3 transmit power (one signed byte, -45..7 dBm), 0xFFD1 packet count
+//            (00 00 count-LE), 0xFFCA read RSSI (returns the 7 bytes of setRssiBytes),
+//            0xFFCB constant tone (channel 0..39).
+//     Status 0x12 for a parameter outside its range or a wrong parameter length, 0x0C for a
+//     test start while a test runs (end it first with LE Test End or Reset), 0x01 for an
+//     unknown opcode. A packet whose first byte is not 01 gets no answer.
+// - 0A 31 + 2.4G command (sub-command 1A start/end, 1B carrier, 1C hop, 1D receive,
+//   1E transmit, fixed lengths, last byte 01) -> the command echoed with its last byte 00.
+//   The end command after a receive test adds the received count (2 bytes LE). A transmit
+//   with a count above 0 sends by itself, after count x (setRf24gPacketTime / PHY code), the
+//   report 0A 31 1A 00 00 + count (2 bytes LE). Each command replaces the running activity;
+//   end stops it.
+// - Anything else (other header, unknown group or sub-command, a 2.4G command whose last
+//   byte is not 01) gets no answer.
+// Only one test runs at a time (radioState()). Replies leave in order: a delayed reply holds
+// back the ones behind it; the spontaneous end reports come at their own time.
+//
+// Time: setTimeScale(s) makes a board duration d take d x s of wall-clock time (0.01: a 5 s
+// counted transmission ends after 50 ms) and makes a receive test count as if wall time / s
+// had passed. Fault delays are wall-clock milliseconds, unscaled.
+//
+// Typical use in an end-to-end test: board->setTimeScale(0.01) so counted transmissions end
+// quickly; board->setReceiveCount(950) for a receive count that does not depend on timing;
+// a fault before the action under test (board->setSilentGroup(0x35, true) for a board that
+// does not answer the MAC request); then assert on board->receivedFrames() and
+// board->radioState(). Unplug and plug from any thread to model the cable.
+class SimBoard
+{
+public:
+    using Clock = std::chrono::steady_clock;
+
+    using Identity = SimBoardIdentity;
+
+    enum class Activity
+    {
+        Idle,
+        BtTransmit,
+        BtReceive,
+        BtTone,
+        Rf24gStarted, // 2.4G start received, no test yet
+        Rf24gCarrier,
+        Rf24gHop,
+        Rf24gTransmit,
+        Rf24gReceive,
+    };
+
+    // What the radio is doing, with the parameters of the command that started it.
+    struct RadioState
+    {
+        Activity activity = Activity::Idle;
+        int frequency_mhz = 0;     // Bluetooth: 2402 + 2 x channel; hop: the lowest frequency
+        int max_frequency_mhz = 0; // hop only
+        int power_dbm = 0;         // Bluetooth: the vendor transmit power
+        int phy = 0;
+        int data_length = 0;
+        int payload = 0;
+        int modulation_index = 0;
+        int packet_count = 0; // requested; Bluetooth: the vendor packet count
+        int hop_time_s = 0;
+    };
+
+    explicit SimBoard(Identity identity = Identity());
+    SimBoard(const SimBoard &) = delete;
+    SimBoard &operator=(const SimBoard &) = delete;
+
+    Identity identity() const;
+
+    // Device information. Version fields are 8, 8, 16 and 32 bits wide; wider values are cut.
+    void setDeviceVersion(const std::array<std::uint32_t, 4> &fields);
+    void setMac(const std::array<std::uint8_t, 6> &mac);
+    void setPairMac(const std::array<std::uint8_t, 6> &mac);
+    // RSSI OUT, RSSI RAW, RSSI SEG (2 bytes LE each) and gain, as the read-RSSI reply carries.
+    void setRssiBytes(const std::array<std::uint8_t, 7> &bytes);
+
+    // Receive tests count packets_per_second x (1 - loss) packets per second of board time
+    // (default 200 and 0), at most 65535.
+    void setReceiveModel(double packets_per_second, double loss);
+    // A fixed received count instead of the model (-1: back to the model).
+    void setReceiveCount(int count);
+    void setTimeScale(double scale);     // > 0; default 1
+    void setRf24gPacketTime(int micros); // air time of one 2.4G packet on 1M PHY; default 500
+    // Input reports padded with zeros to this size (0, the default: exactly the reply).
+    void setReportSize(int bytes);
+
+    // Air time in microseconds of one Bluetooth test packet of data_length bytes.
+    static double btPacketMicros(int phy, int data_length);
+
+    // Faults. The one-shot ones apply to the next report the board sends, a spontaneous one
+    // included, and may be combined.
+    void dropNextReport();
+    void corruptNextReport();              // its group byte (byte 1) XOR 0x01
+    void shortenNextReport(int bytes = 1); // its last bytes cut off (at least one byte stays)
+    void delayNextReport(int ms);          // wall-clock
+    void extendNextReport(int bytes = 8);  // 0x5A bytes appended: a report longer than its reply
+    void setDropAllReports(bool drop);
+    void setReportDelay(int ms); // every report, wall-clock
+    // Frames of this group (e.g. 0x35, the MAC request) get no answer.
+    void setSilentGroup(std::uint8_t group, bool silent);
+    void clearFaults();
+
+    // Plugging: unplug ends every open session (their writes fail, their reads return -1)
+    // and powers the radio down; plug powers it up again with the radio idle. Settings,
+    // faults and records stay. A board starts plugged.
+    void plug();
+    void unplug();
+    bool isPlugged() const;
+
+    RadioState radioState();
+    // Every frame received, in order, cut to the length the firmware parsed (a frame it does
+    // not know: the report without its trailing zeros).
+    std::vector<ByteList> receivedFrames() const;
+    // Every output report received, as it came (64 bytes from the channel).
+    std::vector<ByteList> receivedReports() const;
+    // Every input report sent, in the order sent, after the faults (dropped ones are absent).
+    std::vector<ByteList> sentReports() const;
+    void clearRecords();
+    // Recording on (the default) or off, for long runs such as the demo or a benchmark.
+    void setRecording(bool on);
+
+    // The wire, as SimBackend's device handles use it. connect() gives a session while the
+    // board is plugged; write() and read() fail once that session ended. read() waits up to
+    // timeout_ms and returns the byte count, 0 on time-out, -1 when the session ended.
+    std::optional<std::uint64_t> connect();
+    bool write(std::uint64_t session, const ByteList &report);
+    int read(std::uint64_t session, ByteList &report, int timeout_ms);
+
+private:
+    struct Pending
+    {
+        Clock::time_point ready;
+        ByteList bytes;
+    };
+    struct Timer
+    {
+        Clock::time_point due;
+        ByteList bytes;
+    };
+    struct OneShotFaults
+    {
+        bool drop = false;
+        bool corrupt = false;
+        int shorten = 0;
+        int delay_ms = 0;
+        int extend = 0;
+    };
+
+    void advance(Clock::time_point now);
+    void emitReport(ByteList bytes, Clock::time_point at);
+    void stopActivity();
+    void powerOn();
+    Clock::duration boardTime(double micros) const;
+    int receivedCount(Clock::time_point now) const;
+
+    void handleReport(const ByteList &report, Clock::time_point now);
+    void handleHci(const ByteList &frame, Clock::time_point now);
+    void handleRf24g(const ByteList &frame, int length, Clock::time_point now);
+    std::uint8_t startBtTest(Activity activity, Clock::time_point now);
+    void replyCommandComplete(std::uint16_t opcode, std::uint8_t status, const ByteList &values,
+                              Clock::time_point now);
+
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+
+    Identity identity_;
+    ByteList version_bytes_;
+    std::array<std::uint8_t, 6> mac_{};
+    std::array<std::uint8_t, 6> pair_mac_{};
+    std::array<std::uint8_t, 7> rssi_{};
+    double rx_packets_per_second_ = 200.0;
+    double rx_loss_ = 0.0;
+    int rx_fixed_count_ = -1;
+    double time_scale_ = 1.0;
+    int rf24g_packet_us_ = 500;
+    int report_size_ = 0;
+
+    OneShotFaults next_faults_;
+    bool drop_all_ = false;
+    int delay_all_ms_ = 0;
+    std::vector<std::uint8_t> silent_groups_;
+
+    bool plugged_ = true;
+    std::uint64_t session_ = 1;
+
+    RadioState radio_;
+    Clock::time_point rx_start_;
+    int bt_power_dbm_ = 0;
+    int bt_packet_count_ = 0;
+    std::optional<Timer> end_timer_;
+    std::deque<Pending> out_;
+    Clock::time_point last_ready_;
+
+    bool recording_ = true;
+    std::vector<ByteList> received_frames_;
+    std::vector<ByteList> received_reports_;
+    std::vector<ByteList> sent_reports_;
+};
