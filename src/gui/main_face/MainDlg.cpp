@@ -10,7 +10,6 @@
 #include "res/Icon.h"
 #include "res/StyleSheets.h"
 #include "rf_test/RfTestDlg.h"
-#include "ui_MainWindow.h"
 #include "update/UpdateProgressDlg.h"
 #include "update/VersionUpdate.h"
 #include "version/Version.h"
@@ -54,10 +53,10 @@ QMessageBox::Icon messageBoxIcon(int icon)
 
 } // namespace
 
-MainDlg::MainDlg(std::shared_ptr<HidBackend> backend) : ui(std::make_unique<Ui_MainWindow>())
+MainDlg::MainDlg(std::shared_ptr<HidBackend> backend)
 {
     registerSignalTypes();
-    ui->setupUi(this);
+    setupUi(this);
     if (const std::optional<QRect> screen = Fun::getCurrentScreenRect()) {
         setGeometry(calcWindowGeometry(*screen));
     }
@@ -67,15 +66,15 @@ MainDlg::MainDlg(std::shared_ptr<HidBackend> backend) : ui(std::make_unique<Ui_M
     setWindowTitle(gol::version->tool_name);
     setContextMenuPolicy(Qt::NoContextMenu);
     setWindowIcon(gol::icon->getIcon(QString::fromLatin1(ICON_LOGO)));
-    ui->centralwidget->setStyleSheet(QString::fromLatin1(tab_widget_content));
+    centralwidget->setStyleSheet(QString::fromLatin1(tab_widget_content));
     connect(this, &MainDlg::status_updated, this, &MainDlg::setStatusView);
 
     rf_test_face = new RfTestDlg(this, std::move(backend));
     rf_test_face->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    ui->faceLayout->addWidget(rf_test_face);
+    faceLayout->addWidget(rf_test_face);
 
     connect(this, &MainDlg::about_view, this, &MainDlg::viewAbout);
-    // The menu controller builds the File, View and Help menus on ui->menubar here.
+    // The menu controller builds the File, View and Help menus on menubar here.
     connect(this, &MainDlg::message_box_view, this, &MainDlg::viewMessageBox);
     exit_flag = false;
 
@@ -178,10 +177,10 @@ void MainDlg::setViewMessageBox(const QString &title, int mode, int icon, const 
 void MainDlg::setStatusView(const QString &text, const QColor &color)
 {
     if (text.isEmpty()) {
-        ui->statusLabel->clear();
+        statusLabel->clear();
         return;
     }
-    ui->statusLabel->setText(QStringLiteral(">> ") + gol::font->formatHtml(text, 4, color, true));
+    statusLabel->setText(QStringLiteral(">> ") + gol::font->formatHtml(text, 4, color, true));
 }
 
 void MainDlg::statusUpdateView(const QString &text, const QColor &color)

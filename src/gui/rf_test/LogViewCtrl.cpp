@@ -8,7 +8,6 @@
 #include "res/Font.h"
 #include "res/StyleSheets.h"
 #include "rf_test/RfTestDlg.h"
-#include "ui_rf_face.h"
 
 #include <QAction>
 #include <QColor>
@@ -56,7 +55,7 @@ LogViewCtrl::LogViewCtrl(RfTestDlg *face) : face(face) {}
 
 void LogViewCtrl::initFaceView()
 {
-    for (QPlainTextEdit *pane : {face->ui->rfTestLogPTE, face->ui->rfTranLogPTE}) {
+    for (QPlainTextEdit *pane : {face->rfTestLogPTE, face->rfTranLogPTE}) {
         pane->setStyleSheet(QString::fromLatin1(scroll_bar_content));
         // The panes only grow; an undo history would keep a second copy of every entry.
         pane->setUndoRedoEnabled(false);
@@ -78,12 +77,12 @@ void LogViewCtrl::showLogMenuOutput()
 void LogViewCtrl::saveLogToFile()
 {
     // The texts are taken before the dialog opens; a running test may go on logging meanwhile.
-    const QString test_log = face->ui->rfTestLogPTE->toPlainText();
+    const QString test_log = face->rfTestLogPTE->toPlainText();
     if (test_log.isEmpty()) {
         showSaveFailure(text(view_str::NO_LOG_STR));
         return;
     }
-    const QString tran_log = face->ui->rfTranLogPTE->toPlainText();
+    const QString tran_log = face->rfTranLogPTE->toPlainText();
     const QString path =
         gol::fun->getSaveFile({{QStringLiteral("File"), QStringLiteral(".txt")}},
                               QStringLiteral("log.txt"), text(view_str::LOG_SAVE_TO_FILE_STR));
@@ -96,12 +95,12 @@ void LogViewCtrl::saveLogToFile()
 
 bool LogViewCtrl::saveLogToPath(const QString &path)
 {
-    const QString test_log = face->ui->rfTestLogPTE->toPlainText();
+    const QString test_log = face->rfTestLogPTE->toPlainText();
     if (test_log.isEmpty()) {
         showSaveFailure(text(view_str::NO_LOG_STR));
         return false;
     }
-    return writeLogs(path, test_log, face->ui->rfTranLogPTE->toPlainText());
+    return writeLogs(path, test_log, face->rfTranLogPTE->toPlainText());
 }
 
 bool LogViewCtrl::writeLogs(const QString &path, const QString &test_log, const QString &tran_log)
@@ -129,17 +128,17 @@ void LogViewCtrl::showSaveFailure(const QString &detail)
 void LogViewCtrl::setLogView(const QString &html, bool clear)
 {
     if (clear) {
-        face->ui->rfTestLogPTE->clear();
+        face->rfTestLogPTE->clear();
     }
-    face->ui->rfTestLogPTE->appendHtml(html);
+    face->rfTestLogPTE->appendHtml(html);
 }
 
 void LogViewCtrl::setTranLogView(const QString &html, bool clear)
 {
     if (clear) {
-        face->ui->rfTranLogPTE->clear();
+        face->rfTranLogPTE->clear();
     }
-    face->ui->rfTranLogPTE->appendHtml(html);
+    face->rfTranLogPTE->appendHtml(html);
 }
 
 void LogViewCtrl::logViewUpdateView(const QString &html, bool clear)

@@ -7,7 +7,6 @@
 #include "main_face/MainDlg.h"
 #include "rf_test/LogViewCtrl.h"
 #include "splitter/Splitter.h"
-#include "ui_rf_face.h"
 
 #include <QColor>
 
@@ -21,28 +20,28 @@ QString text(const char *key)
 } // namespace
 
 RfTestDlg::RfTestDlg(QWidget *main, std::shared_ptr<HidBackend> backend)
-    : main_face(main), ui(std::make_unique<Ui_rf_face>()), usb_ctrl(std::move(backend))
+    : main_face(main), usb_ctrl(std::move(backend))
 {
     registerSignalTypes();
-    ui->setupUi(this);
+    setupUi(this);
     log_view_ctrl = std::make_unique<LogViewCtrl>(this);
 
-    ui->rfFaceLayout->removeWidget(ui->rfLeftWidget);
-    ui->rfFaceLayout->removeWidget(ui->rfRightWidget);
+    rfFaceLayout->removeWidget(rfLeftWidget);
+    rfFaceLayout->removeWidget(rfRightWidget);
     splitter = new Splitter(this);
     splitter->setHandleWidth(6);
-    splitter->addWidget(ui->rfLeftWidget);
-    splitter->addWidget(ui->rfRightWidget);
+    splitter->addWidget(rfLeftWidget);
+    splitter->addWidget(rfRightWidget);
     splitter->setOrientation(Qt::Horizontal);
     splitter->setSizes({300, width() - 300});
-    ui->rfFaceLayout->addWidget(splitter);
+    rfFaceLayout->addWidget(splitter);
 
-    connect(ui->bluetoothRadioBt, &QRadioButton::clicked, this, [this](bool checked) {
+    connect(bluetoothRadioBt, &QRadioButton::clicked, this, [this](bool checked) {
         if (checked) {
             selectDeviceMode(BLUETOOTH_DEVICE);
         }
     });
-    connect(ui->rf24gRadioBt, &QRadioButton::clicked, this, [this](bool checked) {
+    connect(rf24gRadioBt, &QRadioButton::clicked, this, [this](bool checked) {
         if (checked) {
             selectDeviceMode(RF_24G_DEVICE);
         }
@@ -94,10 +93,10 @@ void RfTestDlg::reflashView()
 {
     // The USB setting panel's texts come first; the Bluetooth and 2.4G controllers' texts
     // after the log tabs.
-    ui->bluetoothRadioBt->setText(text(view_str::BLUETOOTH_STR));
-    ui->rf24gRadioBt->setText(text(view_str::RF_24G_STR));
-    ui->rfLogTabWidget->setTabText(0, text(view_str::LOG_VIEW_STR));
-    ui->rfLogTabWidget->setTabText(1, text(view_str::TRAN_LOG_VIEW_STR));
+    bluetoothRadioBt->setText(text(view_str::BLUETOOTH_STR));
+    rf24gRadioBt->setText(text(view_str::RF_24G_STR));
+    rfLogTabWidget->setTabText(0, text(view_str::LOG_VIEW_STR));
+    rfLogTabWidget->setTabText(1, text(view_str::TRAN_LOG_VIEW_STR));
     reflashStatusView();
 }
 
@@ -135,16 +134,16 @@ void RfTestDlg::setDeviceModeView(int mode, bool init)
     if (init) {
         // setChecked does not emit clicked, so the mode handlers stay quiet.
         const bool bluetooth = mode == BLUETOOTH_DEVICE;
-        ui->bluetoothRadioBt->setChecked(bluetooth);
-        ui->rf24gRadioBt->setChecked(!bluetooth);
+        bluetoothRadioBt->setChecked(bluetooth);
+        rf24gRadioBt->setChecked(!bluetooth);
     }
-    ui->stackedWidget->setCurrentIndex(mode);
+    stackedWidget->setCurrentIndex(mode);
 }
 
 void RfTestDlg::setRfTestModeEnable(bool enable)
 {
-    ui->bluetoothRadioBt->setEnabled(enable);
-    ui->rf24gRadioBt->setEnabled(enable);
+    bluetoothRadioBt->setEnabled(enable);
+    rf24gRadioBt->setEnabled(enable);
 }
 
 bool RfTestDlg::checkAllowOpen() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fun/ByteList.h"
+#include "ui_rf_face.h"
 #include "usb_hid/HidDeviceControl.h"
 
 #include <QDialog>
@@ -15,7 +16,6 @@
 class HidBackend;
 class LogViewCtrl;
 class Splitter;
-class Ui_rf_face;
 
 // Device modes; each is also the page index of the form's stackedWidget.
 inline constexpr int BLUETOOTH_DEVICE = 0;
@@ -36,9 +36,10 @@ Q_DECLARE_METATYPE(DeviceVersionDatas)
 // keeps the device status in the main window's status bar and is the hub through which test
 // threads reach the widgets: they call the send* operations below, which only emit this
 // dialog's signals, and Qt runs the connected slots on the GUI thread. Everything else is GUI
-// thread only. The controllers reach the form's widgets as face->ui->objectName; a replaced
-// combo box stands under its form member.
-class RfTestDlg : public QDialog
+// thread only. The controllers reach the form's widgets by their object names, which are the
+// form's member names (face->bluetoothTxChCbx); a replaced combo box stands under its form
+// member.
+class RfTestDlg : public QDialog, public Ui_rf_face
 {
     Q_OBJECT
 
@@ -52,7 +53,6 @@ public:
     static void registerSignalTypes();
 
     QWidget *const main_face;
-    const std::unique_ptr<Ui_rf_face> ui;
     HidDeviceControl usb_ctrl;
     std::unique_ptr<LogViewCtrl> log_view_ctrl;
     Splitter *splitter = nullptr;
