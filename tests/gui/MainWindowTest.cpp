@@ -24,6 +24,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -412,6 +413,47 @@ TEST_F(MainWindow, FailedUpdateShowsTheFailureAndGoesOn)
     EXPECT_TRUE(main_dlg->update_face.isNull());
     EXPECT_FALSE(main_dlg->exit_flag);
     EXPECT_TRUE(main_dlg->isVisible());
+}
+
+TEST_F(MainWindow, UsableDownloadsEndTheProgramWithoutWritingSettings)
+{
+    // The test program runs as a development run: no question, the new version is started
+    // and the program ends. A download that was not unpacked (-1) counts as usable.
+    for (const int result : {1, -1}) {
+        SCOPED_TRACE(result);
+        QFile::remove(QStringLiteral("VorlinUsbDeviceRFTool.temp"));
+        makeWindow();
+        runStartStep();
+        main_dlg->viewUpdateDlg(QStringLiteral("Download"), QString());
+        MessageBoxAnswerer answerer({QMessageBox::Yes});
+        main_dlg->versionUpdateResult(result);
+        EXPECT_TRUE(answerer.seen().empty());
+        EXPECT_TRUE(main_dlg->update_face.isNull());
+        EXPECT_TRUE(main_dlg->exit_flag);
+        EXPECT_FALSE(main_dlg->isVisible());
+        EXPECT_FALSE(QFile::exists(QStringLiteral("VorlinUsbDeviceRFTool.temp")));
+        main_dlg.reset();
+        // The program's exit also refuses every later event loop; a main loop that runs and
+        // leaves again lets the next tests open their boxes.
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
+    }
+}
+
+TEST_F(MainWindow, NewVersionQuestionNamesTheVersion)
+{
+    makeWindow();
+    runStartStep();
+    MessageBoxAnswerer answerer({QMessageBox::No});
+    const QString name = QStringLiteral("VorlinUsbDeviceRFTool_V0.0.010.exe");
+    std::thread([&] { main_dlg->askVersionUpdate(name); }).join();
+    ASSERT_TRUE(answerer.waitAllAnswered());
+    const MessageBoxAnswerer::Seen &seen = answerer.seen()[0];
+    EXPECT_EQ(seen.title, str(view_str::V_UPDATE_STR));
+    EXPECT_EQ(seen.icon, QMessageBox::Question);
+    EXPECT_EQ(seen.text, gol::font->formatHtml(str(view_str::V_UPDATE_ASK_STR).replace("%s", name),
+                                               4, QColor(255, 100, 0), true));
+    EXPECT_TRUE(main_dlg->update_face.isNull());
 }
 
 TEST_F(MainWindow, AboutBoxIsModalAndSpeaksTheLanguage)
