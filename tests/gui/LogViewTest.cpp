@@ -142,6 +142,7 @@ TEST_F(LogView, PanesKeepNoUndoHistoryAndOfferTheirMenu)
         EXPECT_FALSE(pane->isUndoRedoEnabled());
         EXPECT_EQ(pane->contextMenuPolicy(), Qt::CustomContextMenu);
         EXPECT_FALSE(pane->styleSheet().isEmpty());
+        EXPECT_EQ(pane->font().family(), QStringLiteral("Times New Roman"));
     }
 }
 

@@ -7,15 +7,6 @@
 #include "res/Icon.h"
 #include "version/Version.h"
 
-namespace {
-
-QString text(const char *key)
-{
-    return gol::language->getStr(QString::fromLatin1(key));
-}
-
-} // namespace
-
 AboutDlg::AboutDlg(QWidget *parent) : QDialog(parent)
 {
     setupUi(this);
@@ -26,14 +17,15 @@ AboutDlg::AboutDlg(QWidget *parent) : QDialog(parent)
 void AboutDlg::show()
 {
     setWindowModality(Qt::ApplicationModal);
-    setWindowIcon(gol::icon->getIcon(QString::fromLatin1(ICON_LOGO)));
-    setWindowTitle(text(view_str::SEE_ABORT_STR) + QLatin1Char(' ') + gol::version->name);
-    logoLabel->setPixmap(gol::icon->getPixMap(QString::fromLatin1(ICON_LOGO)).value_or(QPixmap()));
+    setWindowIcon(gol::icon->getIcon(ICON_LOGO));
+    setWindowTitle(gol::language->getStr(view_str::SEE_ABORT_STR) + QLatin1Char(' ') +
+                   gol::version->name);
+    logoLabel->setPixmap(gol::icon->getPixMap(ICON_LOGO).value_or(QPixmap()));
     imageLabel->setTextFormat(Qt::RichText);
     imageLabel->setText(gol::font->formatHtml(gol::version->tool_name, 5, QColor(0, 0, 255), true) +
-                        QStringLiteral("<br><br>") + text(view_str::COPYRIGHT) +
-                        QStringLiteral("<br><br>") + text(view_str::RELEASE_DATE) +
+                        QStringLiteral("<br><br>") + gol::language->getStr(view_str::COPYRIGHT) +
+                        QStringLiteral("<br><br>") + gol::language->getStr(view_str::RELEASE_DATE) +
                         QStringLiteral(": ") + gol::version->tool_build_time);
-    okButton->setText(text(view_str::OK_STR));
+    okButton->setText(gol::language->getStr(view_str::OK_STR));
     QDialog::show();
 }

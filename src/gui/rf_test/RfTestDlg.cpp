@@ -10,20 +10,13 @@
 
 #include <QColor>
 
-namespace {
-
-QString text(const char *key)
-{
-    return gol::language->getStr(QString::fromLatin1(key));
-}
-
-} // namespace
-
 RfTestDlg::RfTestDlg(QWidget *main, std::shared_ptr<HidBackend> backend)
     : main_face(main), usb_ctrl(std::move(backend))
 {
     registerSignalTypes();
     setupUi(this);
+    // The USB setting panel, the Bluetooth and the 2.4G controller are created here, in that
+    // order and before the dialog is shown: each replaces its form combo boxes.
     log_view_ctrl = std::make_unique<LogViewCtrl>(this);
 
     rfFaceLayout->removeWidget(rfLeftWidget);
@@ -73,11 +66,8 @@ void RfTestDlg::initFace()
 void RfTestDlg::initData()
 {
     // A stored mode other than Bluetooth counts as 2.4G, so radio button and page agree.
-    device_mode =
-        gol::face_cfg->getIntCfg(QString::fromLatin1(FACE_I_DEV_MODE)).value_or(BLUETOOTH_DEVICE) ==
-                BLUETOOTH_DEVICE
-            ? BLUETOOTH_DEVICE
-            : RF_24G_DEVICE;
+    const int stored = gol::face_cfg->getIntCfg(FACE_I_DEV_MODE).value_or(BLUETOOTH_DEVICE);
+    device_mode = stored == BLUETOOTH_DEVICE ? BLUETOOTH_DEVICE : RF_24G_DEVICE;
     // Then the USB setting panel, the Bluetooth and the 2.4G controller read their settings,
     // in that order.
 }
@@ -93,10 +83,10 @@ void RfTestDlg::reflashView()
 {
     // The USB setting panel's texts come first; the Bluetooth and 2.4G controllers' texts
     // after the log tabs.
-    bluetoothRadioBt->setText(text(view_str::BLUETOOTH_STR));
-    rf24gRadioBt->setText(text(view_str::RF_24G_STR));
-    rfLogTabWidget->setTabText(0, text(view_str::LOG_VIEW_STR));
-    rfLogTabWidget->setTabText(1, text(view_str::TRAN_LOG_VIEW_STR));
+    bluetoothRadioBt->setText(gol::language->getStr(view_str::BLUETOOTH_STR));
+    rf24gRadioBt->setText(gol::language->getStr(view_str::RF_24G_STR));
+    rfLogTabWidget->setTabText(0, gol::language->getStr(view_str::LOG_VIEW_STR));
+    rfLogTabWidget->setTabText(1, gol::language->getStr(view_str::TRAN_LOG_VIEW_STR));
     reflashStatusView();
 }
 
@@ -107,13 +97,16 @@ void RfTestDlg::reflashStatusView()
     }
     switch (status_state.load()) {
     case 1:
-        gol::main_dlg->statusUpdateView(text(view_str::DEV_REDAY_STR), QColor(0, 200, 0));
+        gol::main_dlg->statusUpdateView(gol::language->getStr(view_str::DEV_REDAY_STR),
+                                        QColor(0, 200, 0));
         break;
     case -1:
-        gol::main_dlg->statusUpdateView(text(view_str::DEV_NO_OPEN_STR), QColor(200, 0, 0));
+        gol::main_dlg->statusUpdateView(gol::language->getStr(view_str::DEV_NO_OPEN_STR),
+                                        QColor(200, 0, 0));
         break;
     case -2:
-        gol::main_dlg->statusUpdateView(text(view_str::DEV_LOSE_STR), QColor(200, 0, 0));
+        gol::main_dlg->statusUpdateView(gol::language->getStr(view_str::DEV_LOSE_STR),
+                                        QColor(200, 0, 0));
         break;
     default:
         gol::main_dlg->statusUpdateView(QString(), QColor(0, 0, 0));
@@ -160,7 +153,7 @@ void RfTestDlg::resetFaceConfig()
 void RfTestDlg::selectDeviceMode(int mode)
 {
     device_mode = mode;
-    gol::face_cfg->setIntCfg(QString::fromLatin1(FACE_I_DEV_MODE), mode);
+    gol::face_cfg->setIntCfg(FACE_I_DEV_MODE, mode);
     setDeviceModeView(mode);
 }
 
