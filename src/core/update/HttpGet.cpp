@@ -114,6 +114,7 @@ HttpGet::StreamResult HttpGet::stream(const QString &url, const HeadCallback &on
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, limits.connect_timeout_ms);
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, limits.low_speed_bytes);
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, limits.low_speed_time_s);
+    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, limits.total_timeout_ms);
     // A URL from the version file may name only a web resource, never a local
     // file or another protocol, also after a redirect.
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");

@@ -12,6 +12,8 @@ struct UpdateLimits
     // seconds has stalled and fails (libcurl's low-speed check, whole seconds).
     long low_speed_bytes = 1;
     long low_speed_time_s = 15;
+    // A whole transfer may take this long; 0 sets no limit. For a query the window waits for.
+    long total_timeout_ms = 0;
     // A version file or a signature larger than this is not one.
     qint64 max_version_file_bytes = 1 << 20;
     qint64 max_signature_bytes = 16 << 10;

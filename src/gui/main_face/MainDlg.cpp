@@ -6,6 +6,7 @@
 #include "gol/gol.h"
 #include "language/LanguageControl.h"
 #include "language/view_str.h"
+#include "main_face/MenuCtrl.h"
 #include "res/Font.h"
 #include "res/Icon.h"
 #include "res/StyleSheets.h"
@@ -61,7 +62,7 @@ MainDlg::MainDlg(std::shared_ptr<HidBackend> backend)
     faceLayout->addWidget(rf_test_face);
 
     connect(this, &MainDlg::about_view, this, &MainDlg::viewAbout);
-    // The menu controller builds the File, View and Help menus on menubar here.
+    menu_ctrl = new MenuCtrl(this, menubar);
     connect(this, &MainDlg::message_box_view, this, &MainDlg::viewMessageBox);
     exit_flag = false;
 
@@ -300,10 +301,15 @@ void MainDlg::viewUpdateDlg(const QString &title, const QString &message)
 {
     // One progress dialog at a time: a new one replaces (and closes) the previous one.
     setUpdateDlgClose();
-    update_face = new UpdateProgressDlg(this);
-    update_face->setAttribute(Qt::WA_DeleteOnClose);
-    update_face->showDlg(title);
-    update_face->updateProgressMegView(message);
+    const QPointer<UpdateProgressDlg> dialog = new UpdateProgressDlg(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    update_face = dialog;
+    // Showing a modal window may deliver pending events, the end of a short download among
+    // them, which closes the dialog again.
+    dialog->showDlg(title);
+    if (!dialog.isNull()) {
+        dialog->updateProgressMegView(message);
+    }
 }
 
 void MainDlg::setUpdateDlgView(const QString &title, const QString &message)

@@ -13,6 +13,7 @@
 #include <memory>
 
 class HidBackend;
+class MenuCtrl;
 class RfTestDlg;
 class UpdateProgressDlg;
 class VersionUpdate;
@@ -41,6 +42,7 @@ public:
     static QRect calcWindowGeometry(const QRect &screen);
 
     RfTestDlg *rf_test_face = nullptr;
+    MenuCtrl *menu_ctrl = nullptr;
     // When true, closing does not write the start-up settings file.
     bool exit_flag = false;
     std::unique_ptr<VersionUpdate> version_update;
@@ -90,6 +92,9 @@ public:
 
     // The progress text of a download: "5.000 MB Have downloaded:2.500 MB ".
     static QString downloadProgressText(qint64 total, qint64 received);
+    // Any thread: runs fn on the GUI thread if the window still exists by then. For the
+    // update and download threads, which may outlive the window.
+    static void postToWindow(const QPointer<MainDlg> &window, std::function<void(MainDlg &)> fn);
 
 signals:
     void about_view();
@@ -107,7 +112,4 @@ protected:
 private:
     // The start step, 500 ms after construction.
     void waitFaceViewAfterRun();
-    // Any thread: runs fn on the GUI thread if the window still exists by then. For the
-    // call-backs of the update threads, which may outlive the window.
-    static void postToWindow(const QPointer<MainDlg> &window, std::function<void(MainDlg &)> fn);
 };

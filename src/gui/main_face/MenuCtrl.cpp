@@ -1,0 +1,360 @@
+#include "main_face/MenuCtrl.h"
+
+#include "config/FaceConfig.h"
+#include "gol/gol.h"
+#include "language/LanguageControl.h"
+#include "language/view_str.h"
+#include "main_face/MainDlg.h"
+#include "res/Font.h"
+#include "res/Icon.h"
+#include "rf_test/RfTestDlg.h"
+#include "update/UpdateLimits.h"
+#include "update/VersionUpdate.h"
+#include "version/Version.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+
+#include <system_error>
+#include <thread>
+
+namespace {
+
+const QColor BLACK(0, 0, 0);
+const QColor GREEN(0, 200, 0);
+const QColor RED(200, 0, 0);
+const QColor BLUE(0, 0, 255);
+const QColor WARNING_COLOR(255, 100, 0);
+const QColor MAGENTA(255, 0, 255);
+
+// Qt standard icons by number.
+constexpr int kOpenIcon = 42;
+constexpr int kSaveIcon = 43;
+constexpr int kExitIcon = 3;
+constexpr int kUpdateIcon = 50;
+constexpr int kAboutIcon = 9;
+
+const QString kConfigExtension = QStringLiteral(".ini");
+
+QString str(const char *key)
+{
+    return gol::language->getStr(QString::fromLatin1(key));
+}
+
+// A file path as message-box text: shown as it is, whatever characters it holds.
+QString pathHtml(const QString &path)
+{
+    return gol::font->formatHtml(path.toHtmlEscaped(), 3, BLACK, true);
+}
+
+Fun::FileTypes configFileTypes()
+{
+    return {{kConfigExtension, kConfigExtension}};
+}
+
+QAction *addEntry(QMenu *menu, const QIcon &icon, const QString &text,
+                  const QString &shortcut = QString())
+{
+    QAction *action = menu->addAction(icon, text);
+    if (!shortcut.isEmpty()) {
+        action->setShortcut(QKeySequence(shortcut));
+    }
+    return action;
+}
+
+// A downloaded program gets the tool's name with the server's version, in the folder it was
+// downloaded to; when that fails it keeps the name it came with.
+QString nameDownloadedProgram(const QString &file_name, int version)
+{
+    if (!file_name.endsWith(QStringLiteral(".exe"), Qt::CaseInsensitive)) {
+        return file_name;
+    }
+    // The same folder, written as the download names it.
+    const QString target = file_name.left(file_name.lastIndexOf(QLatin1Char('/')) + 1) +
+                           gol::version->getName(version, QStringLiteral(".exe"));
+    if (QFileInfo(target).absoluteFilePath() == QFileInfo(file_name).absoluteFilePath()) {
+        return file_name;
+    }
+    QFile::remove(target);
+    return QFile::rename(file_name, target) ? target : file_name;
+}
+
+} // namespace
+
+MenuCtrl::MenuCtrl(MainDlg *parent, QMenuBar *menubar)
+    : QObject(parent), parent(parent), menubar(menubar),
+      update_query_url(gol::version->update_http_url)
+{
+    shell.open_file = [](const Fun::FileTypes &types, const QString &title, const QString &folder) {
+        return gol::fun->getOpenFile(types, title, folder);
+    };
+    shell.save_file = [](const Fun::FileTypes &types, const QString &name, const QString &title,
+                         const QString &folder) {
+        return gol::fun->getSaveFile(types, name, title, folder);
+    };
+    shell.view_file = [](const QString &path) { FunBase::explorerViewFile(path); };
+    shell.open_run = [](const QString &path) { FunBase::openRun(path); };
+    initMenu();
+}
+
+void MenuCtrl::initMenu()
+{
+    menubar->clear();
+    // A rebuild may start from a handler of these very menus: they go once it has returned.
+    for (QMenu *menu : {file_menu, view_menu, help_menu}) {
+        if (menu != nullptr) {
+            menu->deleteLater();
+        }
+    }
+
+    file_menu = menubar->addMenu(str(view_str::FILE_STR));
+    open_cfg_action = addEntry(file_menu, Fun::getStyleIcon(kOpenIcon),
+                               str(view_str::RF_OPEN_CONFIG_STR), QStringLiteral("Ctrl+Alt+O"));
+    save_cfg_action = addEntry(file_menu, Fun::getStyleIcon(kSaveIcon),
+                               str(view_str::RF_SAVE_CONFIG_STR), QStringLiteral("Ctrl+Alt+S"));
+    file_menu->addSeparator();
+    exit_action = addEntry(file_menu, Fun::getStyleIcon(kExitIcon), str(view_str::EXIT_STR));
+    connect(file_menu, &QMenu::triggered, this, &MenuCtrl::dealFileMenu);
+
+    // The language submenu's entries reach the View menu's triggered signal as well.
+    view_menu = menubar->addMenu(str(view_str::VIEW_FUN_STR));
+    language_menu =
+        view_menu->addMenu(gol::icon->getIcon(ICON_LANGUAGE), str(view_str::LANGUAGE_STR));
+    const auto mark = [](bool current) {
+        return gol::icon->getIcon(current ? ICON_SELECT : ICON_BLANK);
+    };
+    chinese_action = addEntry(language_menu, mark(gol::language->isChineseModel()),
+                              QStringLiteral("简体中文"), QStringLiteral("Ctrl+Alt+C"));
+    english_action = addEntry(language_menu, mark(gol::language->isEnglishModel()),
+                              QStringLiteral("English"), QStringLiteral("Ctrl+Alt+E"));
+    connect(view_menu, &QMenu::triggered, this, &MenuCtrl::dealViewMenu);
+
+    help_menu = menubar->addMenu(str(view_str::HELP_FUN_STR));
+    help_file_action = addEntry(help_menu, gol::icon->getIcon(ICON_HELP_FILE),
+                                str(view_str::SEE_HELP_FILE_STR), QStringLiteral("F1"));
+    help_menu->addSeparator();
+    check_update_action = addEntry(help_menu, Fun::getStyleIcon(kUpdateIcon),
+                                   str(view_str::CHECK_UPDATE_STR), QStringLiteral("Ctrl+Alt+U"));
+    help_menu->addSeparator();
+    about_action = addEntry(help_menu, Fun::getStyleIcon(kAboutIcon), str(view_str::SEE_ABORT_STR),
+                            QStringLiteral("Ctrl+Alt+A"));
+    connect(help_menu, &QMenu::triggered, this, &MenuCtrl::dealHelpMenu);
+}
+
+void MenuCtrl::dealFileMenu(QAction *action)
+{
+    if (action == open_cfg_action) {
+        openFaceConfig(action->text());
+    } else if (action == save_cfg_action) {
+        saveFaceConfig(action->text());
+    } else if (action == exit_action) {
+        parent->setExit();
+    }
+}
+
+void MenuCtrl::dealViewMenu(QAction *action)
+{
+    if (action == chinese_action) {
+        setLanguage(LGM_CN);
+    } else if (action == english_action) {
+        setLanguage(LGM_EN);
+    }
+}
+
+void MenuCtrl::dealHelpMenu(QAction *action)
+{
+    if (action == help_file_action) {
+        dealSeeHelp();
+    } else if (action == check_update_action) {
+        dealCheckUpdate();
+    } else if (action == about_action) {
+        parent->setViewAbout();
+    }
+}
+
+void MenuCtrl::setLanguage(int model)
+{
+    if (!gol::language->setModel(model)) {
+        return;
+    }
+    gol::face_cfg->setIntCfg(FACE_I_LANGUAGE, model);
+    gol::main_app->setStyleSheet(gol::language->getLanguageMegBoxType());
+    initMenu();
+    parent->reflashView();
+}
+
+void MenuCtrl::openFaceConfig(const QString &title)
+{
+    if (!parent->rf_test_face->checkAllowOpen()) {
+        parent->viewMessageBox(
+            title, 0, QMessageBox::Warning,
+            gol::font->formatHtml(str(view_str::BUSY_NO_ALLOW_STR), 4, WARNING_COLOR, true));
+        return;
+    }
+    const QString folder = !open_cfg_dir.isEmpty() ? open_cfg_dir : save_cfg_dir;
+    const QString path = shell.open_file(configFileTypes(), title, folder);
+    if (path.isEmpty()) {
+        return;
+    }
+    open_cfg_dir = QFileInfo(path).absolutePath();
+    if (gol::face_cfg->loadConfig(path)) {
+        parent->viewMessageBox(
+            title, 0, QMessageBox::NoIcon, pathHtml(path),
+            gol::font->formatHtml(str(view_str::OPEN_SUCCESS_STR), 4, GREEN, true),
+            [this](bool flag) { resetFaceView(flag); });
+    } else {
+        parent->viewMessageBox(title, 0, QMessageBox::Critical, pathHtml(path),
+                               gol::font->formatHtml(str(view_str::OPEN_FAIL_STR), 4, RED, true));
+    }
+}
+
+void MenuCtrl::resetFaceView(bool)
+{
+    const int model = gol::face_cfg->getIntCfg(FACE_I_LANGUAGE).value_or(LGM_CN);
+    if (model != gol::language->getModel()) {
+        setLanguage(model);
+    }
+    parent->rf_test_face->resetFaceConfig();
+}
+
+void MenuCtrl::saveFaceConfig(const QString &title)
+{
+    const QString folder = !save_cfg_dir.isEmpty() ? save_cfg_dir : open_cfg_dir;
+    const QString chosen =
+        shell.save_file(configFileTypes(), proposeConfigName(folder), title, folder);
+    if (chosen.isEmpty()) {
+        return;
+    }
+    save_cfg_dir = QFileInfo(chosen).absolutePath();
+    const QString path = withIniExtension(chosen);
+    out_file_path = path;
+    if (gol::face_cfg->saveConfig(path)) {
+        parent->viewMessageBox(
+            title, 0, QMessageBox::NoIcon, pathHtml(path),
+            gol::font->formatHtml(str(view_str::SAVE_SUCCESS_STR), 4, GREEN, true),
+            [this, path](bool) { shell.view_file(path); });
+    } else {
+        parent->viewMessageBox(title, 0, QMessageBox::Critical, pathHtml(path),
+                               gol::font->formatHtml(str(view_str::SAVE_FAIL_STR), 4, RED, true));
+    }
+}
+
+QString MenuCtrl::proposeConfigName(const QString &folder)
+{
+    const QDir dir(folder.isEmpty() ? QDir::currentPath() : folder);
+    const QString stem = QStringLiteral("rf_tool_face_config");
+    QString name = stem + kConfigExtension;
+    for (int n = 1; dir.exists(name); ++n) {
+        name = stem + QString::number(n) + kConfigExtension;
+    }
+    return name;
+}
+
+QString MenuCtrl::withIniExtension(const QString &path)
+{
+    return path.endsWith(kConfigExtension, Qt::CaseInsensitive) ? path : path + kConfigExtension;
+}
+
+void MenuCtrl::dealSeeHelp()
+{
+    const QString name = gol::language->isEnglishModel() ? gol::version->help_en_file_name
+                                                         : gol::version->help_cn_file_name;
+    const QString relative = gol::version->res_file_path + QLatin1Char('/') + name;
+    if (QFileInfo(relative).isFile()) {
+        shell.open_run(relative);
+        return;
+    }
+    const QString shipped = FunBase::getRealPath(relative);
+    if (!QFileInfo(shipped).isFile()) {
+        return;
+    }
+    // A copy beside the settings file; an existing one stays as it is.
+    QFile::copy(shipped, name);
+    shell.open_run(shipped);
+}
+
+void MenuCtrl::dealCheckUpdate()
+{
+    const QString title = str(view_str::CHECK_UPDATE_STR);
+    VersionUpdate update(*gol::version, update_query_url, gol::version->update_public_key);
+    // The window waits for the answer: no longer for a server that answers too slowly than for
+    // one that cannot be reached.
+    UpdateLimits limits;
+    limits.total_timeout_ms = limits.connect_timeout_ms;
+    update.setLimits(limits);
+    const ServerVersion server = update.getServerVersion();
+    // Without a version line there is nothing to compare or to name a download after.
+    if (!server.ok || server.version < 0) {
+        parent->viewMessageBox(
+            title, 0, QMessageBox::Critical,
+            gol::font->formatHtml(str(view_str::CHECK_UPDATE_FAIL_STR), 4, RED, true));
+        return;
+    }
+    server_version = server.version;
+    server_url = server.url;
+    const QString text =
+        gol::font->formatHtml(str(view_str::CURRENT_VERSION_STR), 3, BLACK, true) +
+        gol::font->formatHtml(QStringLiteral(" V") + gol::version->calcVersionStr(), 4, BLUE,
+                              true) +
+        QStringLiteral(" - ") +
+        gol::font->formatHtml(str(view_str::SEVER_VERSION_STR), 3, BLACK, true) +
+        gol::font->formatHtml(QStringLiteral("V") + gol::version->calcVersionStr(server_version), 4,
+                              WARNING_COLOR, true);
+    if (parent->viewMessageBox(
+            title, 1, QMessageBox::Question, text,
+            gol::font->formatHtml(str(view_str::ASK_DOWNLOAD_STR), 4, MAGENTA, true))) {
+        startDownload();
+    }
+}
+
+void MenuCtrl::startDownload()
+{
+    // A folder program downloads beside its own folder.
+    const QString folder = Fun::checkSelfMode() == 2 ? QStringLiteral("..") : QString();
+    const QPointer<MainDlg> window(parent);
+    try {
+        std::thread(&MenuCtrl::dealDownloadFile, window, server_url, server_version, folder, shell)
+            .detach();
+    } catch (const std::system_error &) {
+        parent->viewMessageBox(
+            str(view_str::DOWNLOAD_STR), 0, QMessageBox::Critical,
+            gol::font->formatHtml(str(view_str::V_UPDATE_FAIL_STR), 4, RED, true));
+    }
+}
+
+void MenuCtrl::dealDownloadFile(const QPointer<MainDlg> &window, const QString &url, int version,
+                                const QString &folder, const Shell &shell)
+{
+    // The window may close while the file arrives: it is reached only from the GUI thread.
+    MainDlg::postToWindow(window, [](MainDlg &main) {
+        main.setUpdateDlgView(str(view_str::DOWNLOAD_STR), str(view_str::DLD_UPDATE_STR));
+    });
+    VersionUpdate update(*gol::version, QString(), QString());
+    const DownloadResult downloaded = update.downloadUpdateFile(
+        url,
+        [&window](qint64 total, qint64 received) {
+            MainDlg::postToWindow(window, [total, received](MainDlg &main) {
+                main.versionUpdateProgressView(total, received);
+            });
+        },
+        folder);
+    const bool ok = downloaded.ok;
+    MainDlg::postToWindow(window, [ok](MainDlg &main) { main.sendUpdateProgressOver(ok, 0); });
+    if (!ok) {
+        MainDlg::postToWindow(window, [](MainDlg &main) {
+            main.setViewMessageBox(
+                str(view_str::DOWNLOAD_STR), 0, QMessageBox::Critical,
+                gol::font->formatHtml(str(view_str::V_UPDATE_FAIL_STR), 4, RED, true));
+        });
+        return;
+    }
+    // Only shown, never started: nothing here has been verified.
+    shell.view_file(nameDownloadedProgram(downloaded.file_name, version));
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "fun/Fun.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+
+class MainDlg;
+class QAction;
+class QMenu;
+class QMenuBar;
+
+// The main window's menus: File (open and save a configuration file, exit), View (language)
+// and Help (help document, update check by hand, about). Everything runs on the GUI thread
+// except the download by hand, which runs on its own thread and reaches the window only
+// through the main window's thread-safe operations.
+class MenuCtrl final : public QObject
+{
+    Q_OBJECT
+
+public:
+    // What leaves the program: the file dialogs and the shell. Tests replace them.
+    struct Shell
+    {
+        std::function<QString(const Fun::FileTypes &types, const QString &title,
+                              const QString &folder)>
+            open_file;
+        std::function<QString(const Fun::FileTypes &types, const QString &name,
+                              const QString &title, const QString &folder)>
+            save_file;
+        // Any thread: shows the file selected in the file manager.
+        std::function<void(const QString &path)> view_file;
+        // Opens the file with its associated program.
+        std::function<void(const QString &path)> open_run;
+    };
+
+    // Builds the menus on menubar, which belongs to parent.
+    MenuCtrl(MainDlg *parent, QMenuBar *menubar);
+
+    MainDlg *const parent;
+    QMenuBar *const menubar;
+    Shell shell;
+    // The version query of the check by hand: the product's by default.
+    QString update_query_url;
+
+    QMenu *file_menu = nullptr;
+    QAction *open_cfg_action = nullptr;
+    QAction *save_cfg_action = nullptr;
+    QAction *exit_action = nullptr;
+    QMenu *view_menu = nullptr;
+    QMenu *language_menu = nullptr;
+    QAction *chinese_action = nullptr;
+    QAction *english_action = nullptr;
+    QMenu *help_menu = nullptr;
+    QAction *help_file_action = nullptr;
+    QAction *check_update_action = nullptr;
+    QAction *about_action = nullptr;
+
+    // Kept for this run only.
+    QString open_cfg_dir;
+    QString save_cfg_dir;
+    QString out_file_path;
+    int server_version = -1;
+    QString server_url;
+
+    // Empties the menu bar and builds File, View and Help in the current language.
+    void initMenu();
+    // Switches to the language model: the setting, the message-box buttons, the menus and
+    // every text of the window. Nothing happens for the current model.
+    void setLanguage(int model);
+
+    void openFaceConfig(const QString &title);
+    void saveFaceConfig(const QString &title);
+    // After a configuration file was loaded: its language, then every panel.
+    void resetFaceView(bool flag);
+
+    void dealSeeHelp();
+    // Asks the update server on the GUI thread; the window waits at most a few seconds.
+    void dealCheckUpdate();
+    // Runs dealDownloadFile on the thread "dealDownloadFile".
+    void startDownload();
+    // The body of the download thread: the file at url into folder ("" the working
+    // directory); a package program is renamed after the server's version.
+    static void dealDownloadFile(const QPointer<MainDlg> &window, const QString &url, int version,
+                                 const QString &folder, const Shell &shell);
+
+    // The first of rf_tool_face_config.ini, rf_tool_face_config1.ini, ... that folder ("" the
+    // working directory) does not hold.
+    static QString proposeConfigName(const QString &folder);
+    // The path with ".ini" appended unless it already ends so (any case).
+    static QString withIniExtension(const QString &path);
+
+private:
+    void dealFileMenu(QAction *action);
+    void dealViewMenu(QAction *action);
+    void dealHelpMenu(QAction *action);
+};
