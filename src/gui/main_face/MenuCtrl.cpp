@@ -59,6 +59,14 @@ Fun::FileTypes configFileTypes()
     return {{kConfigExtension, kConfigExtension}};
 }
 
+// Menus open as windows of their own, which do not take the menu bar's font by themselves.
+QMenu *addMenu(QMenuBar *menubar, const QString &title)
+{
+    QMenu *menu = menubar->addMenu(title);
+    menu->setFont(menubar->font());
+    return menu;
+}
+
 QAction *addEntry(QMenu *menu, const QIcon &icon, const QString &text,
                   const QString &shortcut = QString())
 {
@@ -114,7 +122,7 @@ void MenuCtrl::initMenu()
         }
     }
 
-    file_menu = menubar->addMenu(str(view_str::FILE_STR));
+    file_menu = addMenu(menubar, str(view_str::FILE_STR));
     open_cfg_action = addEntry(file_menu, Fun::getStyleIcon(kOpenIcon),
                                str(view_str::RF_OPEN_CONFIG_STR), QStringLiteral("Ctrl+Alt+O"));
     save_cfg_action = addEntry(file_menu, Fun::getStyleIcon(kSaveIcon),
@@ -124,9 +132,10 @@ void MenuCtrl::initMenu()
     connect(file_menu, &QMenu::triggered, this, &MenuCtrl::dealFileMenu);
 
     // The language submenu's entries reach the View menu's triggered signal as well.
-    view_menu = menubar->addMenu(str(view_str::VIEW_FUN_STR));
+    view_menu = addMenu(menubar, str(view_str::VIEW_FUN_STR));
     language_menu =
         view_menu->addMenu(gol::icon->getIcon(ICON_LANGUAGE), str(view_str::LANGUAGE_STR));
+    language_menu->setFont(menubar->font());
     const auto mark = [](bool current) {
         return gol::icon->getIcon(current ? ICON_SELECT : ICON_BLANK);
     };
@@ -136,7 +145,7 @@ void MenuCtrl::initMenu()
                               QStringLiteral("English"), QStringLiteral("Ctrl+Alt+E"));
     connect(view_menu, &QMenu::triggered, this, &MenuCtrl::dealViewMenu);
 
-    help_menu = menubar->addMenu(str(view_str::HELP_FUN_STR));
+    help_menu = addMenu(menubar, str(view_str::HELP_FUN_STR));
     help_file_action = addEntry(help_menu, gol::icon->getIcon(ICON_HELP_FILE),
                                 str(view_str::SEE_HELP_FILE_STR), QStringLiteral("F1"));
     help_menu->addSeparator();
