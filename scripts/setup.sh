@@ -8,7 +8,7 @@ packages=(
   libhidapi-dev libcurl4-openssl-dev libzip-dev libsodium-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang-format python3 minisign zip
-  xvfb xauth x11-apps imagemagick
+  xvfb xauth x11-apps imagemagick librsvg2-bin
   fonts-liberation fonts-wqy-microhei
 )
 

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Renders the icon sources in res/image/src/*.svg into the multi-size .ico files
+# in res/image (64, 48, 32 and 16 px, 32-bit with alpha).
+# Needs rsvg-convert (librsvg2-bin) and ImageMagick's convert; scripts/setup.sh installs both.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+src="$root/res/image/src"
+out="$root/res/image"
+# Largest first: a reader that takes only the first image (Qt does) gets the sharpest one.
+sizes=(64 48 32 16)
+
+command -v convert >/dev/null || { echo "make-icons.sh: convert missing (imagemagick)" >&2; exit 1; }
+command -v rsvg-convert >/dev/null || { echo "make-icons.sh: rsvg-convert missing (librsvg2-bin)" >&2; exit 1; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+for svg in "$src"/*.svg; do
+  name=$(basename "$svg" .svg)
+  pngs=()
+  for size in "${sizes[@]}"; do
+    png="$work/${name}_${size}.png"
+    rsvg-convert --width "$size" --height "$size" --format png --output "$png" "$svg"
+    pngs+=("PNG32:$png")
+  done
+  convert "${pngs[@]}" "$out/$name.ico"
+  echo "made res/image/$name.ico"
+done

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+
+// Coloured HTML fragments for log panes, the status bar and message boxes.
+// Stateless: any thread may call it. The text is inserted unescaped, so callers
+// pass "<", ">" and "&" already escaped when they mean them literally.
+class Font
+{
+public:
+    // "<font color=#rrggbb>text</font>"
+    QString formatColor(const QString &text, const QColor &color = QColor(0, 0, 0)) const;
+    // "<font color=#rrggbb size=N>text</font>", wrapped in "<b>…</b>" when bold.
+    QString formatHtml(const QString &text, int size = 3, const QColor &color = QColor(0, 0, 0),
+                       bool bold = false) const;
+};

@@ -1,0 +1,80 @@
+#include "res/Icon.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+namespace {
+
+struct IconFile
+{
+    const char *id;
+    const char *file;
+};
+
+const IconFile kIconFiles[] = {
+    {ICON_LOGO, "logo.ico"},         {ICON_HELP_FILE, "help_file.ico"}, {ICON_SELECT, "sel.ico"},
+    {ICON_LANGUAGE, "language.ico"}, {ICON_BLANK, "blank.ico"},
+};
+
+bool isSeparator(QChar c)
+{
+    return c == QLatin1Char('\\') || c == QLatin1Char('/');
+}
+
+} // namespace
+
+QString Icon::getIconPath(const QString &id) const
+{
+    for (const IconFile &icon : kIconFiles) {
+        if (id == QLatin1String(icon.id)) {
+            return QLatin1Char('\\') + icon_path + QLatin1Char('\\') + QLatin1String(icon.file);
+        }
+    }
+    return QString();
+}
+
+QString Icon::getRealPath(const QString &path) const
+{
+    const QString base = QCoreApplication::applicationDirPath();
+    QString real;
+    if (!path.isEmpty() && isSeparator(path.at(0))) {
+        real = base + path;
+    } else if (path.size() >= 2 && path.at(0) == QLatin1Char('.') && isSeparator(path.at(1))) {
+        real = base + path.mid(1);
+    } else {
+        real = base + QLatin1Char('/') + path;
+    }
+    return real.replace(QLatin1Char('\\'), QLatin1Char('/'));
+}
+
+QString Icon::findFile(const QString &id) const
+{
+    const QString path = getIconPath(id);
+    return QFileInfo::exists(path) ? path : getRealPath(path);
+}
+
+QIcon Icon::getIcon(const QString &id) const
+{
+    if (getIconPath(id).isEmpty()) {
+        return QIcon();
+    }
+    QIcon icon;
+    icon.addPixmap(QPixmap(findFile(id)), QIcon::Normal, QIcon::Off);
+    return icon;
+}
+
+std::optional<QPixmap> Icon::getPixMap(const QString &id) const
+{
+    if (getIconPath(id).isEmpty()) {
+        return std::nullopt;
+    }
+    return QPixmap(findFile(id));
+}
+
+std::optional<QImage> Icon::getImage(const QString &id) const
+{
+    if (getIconPath(id).isEmpty()) {
+        return std::nullopt;
+    }
+    return QImage(findFile(id));
+}

@@ -1,0 +1,12 @@
+#include "SimBackend.h"
+#include "main_face/AppStart.h"
+
+// The tool with one simulated board plugged in, found at once by the default USB settings.
+int main(int argc, char **argv)
+{
+    return AppStart::run(argc, argv, [] {
+        auto backend = std::make_shared<SimBackend>();
+        backend->addBoard();
+        return backend;
+    });
+}

@@ -1,0 +1,151 @@
+#include "combox/ExtendedComboBox.h"
+
+#include "combox/ComboBoxTools.h"
+
+#include <QAbstractItemView>
+#include <QCompleter>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QLineEdit>
+#include <QSortFilterProxyModel>
+
+namespace {
+
+QFont defaultFont(int font_size)
+{
+    QFont font(QStringLiteral("Times New Roman"));
+    font.setPixelSize(font_size);
+    return font;
+}
+
+bool isEnterKey(const QKeyEvent *event)
+{
+    return event->key() == Qt::Key_Enter || event->key() == Qt::Key_Return;
+}
+
+} // namespace
+
+ExtendedComboBox::ExtendedComboBox(QWidget *parent, int font_size, QComboBox *form_box,
+                                   QLayout *layout)
+    : QComboBox(parent), font(defaultFont(font_size)), font_metrics(font)
+{
+    if (form_box != nullptr) {
+        font = ComboBoxTools::copyFormLook(this, form_box);
+        font_metrics = QFontMetrics(font);
+    } else {
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    }
+    setFont(font);
+    setFocusPolicy(Qt::StrongFocus);
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+    lineEdit()->setFont(font);
+
+    pFilterModel = new QSortFilterProxyModel(this);
+    pFilterModel->setFilterCaseSensitivity(Qt::CaseInsensitive);
+    pFilterModel->setSourceModel(model());
+    completer = new QCompleter(pFilterModel, this);
+    completer->setCaseSensitivity(Qt::CaseInsensitive);
+    completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
+    setCompleter(completer);
+    // Enter in the completer's list without a chosen row reaches this filter before the
+    // completer's own, so it gets the same handling as Enter in the box.
+    completer->popup()->installEventFilter(this);
+
+    connect(lineEdit(), &QLineEdit::textChanged, this, &ExtendedComboBox::findTextChanged);
+    connect(completer, QOverload<const QString &>::of(&QCompleter::activated), this,
+            &ExtendedComboBox::on_completer_activated);
+
+    if (form_box != nullptr) {
+        ComboBoxTools::replaceInLayout(layout, form_box, this);
+    }
+}
+
+void ExtendedComboBox::showPopup()
+{
+    setFont(font);
+    emit clicked();
+    ComboBoxTools::showFittedPopup(this, calcDropDownFitWidth());
+}
+
+int ExtendedComboBox::calcDropDownFitWidth() const
+{
+    return ComboBoxTools::fitWidth(this, font_metrics);
+}
+
+void ExtendedComboBox::setModel(QAbstractItemModel *model)
+{
+    // The standard setModel may point a completer at the raw model; ours must stay on the filter.
+    QComboBox::setModel(model);
+    pFilterModel->setSourceModel(model);
+    completer->setModel(pFilterModel);
+}
+
+void ExtendedComboBox::setModelColumn(int visible_column)
+{
+    completer->setCompletionColumn(visible_column);
+    pFilterModel->setFilterKeyColumn(visible_column);
+    QComboBox::setModelColumn(visible_column);
+}
+
+void ExtendedComboBox::keyPressEvent(QKeyEvent *event)
+{
+    if (isEnterKey(event)) {
+        selectSearchTarget();
+    }
+    QComboBox::keyPressEvent(event);
+}
+
+bool ExtendedComboBox::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == completer->popup() && event->type() == QEvent::KeyPress) {
+        auto *key_event = static_cast<QKeyEvent *>(event);
+        if (isEnterKey(key_event) && !completer->popup()->currentIndex().isValid()) {
+            keyPressEvent(key_event);
+            return true;
+        }
+    }
+    return QComboBox::eventFilter(watched, event);
+}
+
+void ExtendedComboBox::findTextChanged(const QString &text)
+{
+    pFilterModel->setFilterFixedString(text);
+    if (text.isEmpty()) {
+        return;
+    }
+    find_list_item.clear();
+    const int column = pFilterModel->filterKeyColumn();
+    for (int row = 0; row < pFilterModel->rowCount(); ++row) {
+        find_list_item.append(pFilterModel->index(row, column).data().toString());
+    }
+}
+
+void ExtendedComboBox::on_completer_activated(const QString &text)
+{
+    if (text.isEmpty()) {
+        return;
+    }
+    const int index = findText(text);
+    setCurrentIndex(index);
+    emit textActivated(itemText(index));
+}
+
+void ExtendedComboBox::selectSearchTarget()
+{
+    int target = currentIndex();
+    if (!find_list_item.isEmpty()) {
+        const int match =
+            findText(find_list_item.first(), Qt::MatchContains | Qt::MatchCaseSensitive);
+        if (match >= 0) {
+            target = match;
+        }
+    }
+    completer->popup()->hide();
+    if (target < 0) {
+        return;
+    }
+    setCurrentIndex(target);
+    // setCurrentIndex leaves a typed text in place when the index does not change.
+    setEditText(itemText(target));
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QComboBox>
+#include <QFont>
+#include <QFontMetrics>
+#include <QStringList>
+
+class QCompleter;
+class QLayout;
+class QSortFilterProxyModel;
+
+// An editable combo box for long lists: typing filters the completer's list to the entries
+// that contain the typed text in any case, Enter selects the best entry, and the box always
+// ends on one of its entries (typed text is never added). Its drop-down list widens to fit the
+// longest entry. Takes the place of a form's combo box like MyQComboBox:
+//     ui->bluetoothTxChCbx = tx_ch = new ExtendedComboBox(face, 12, ui->bluetoothTxChCbx,
+//                                                         ui->bluetoothTxTabLayout);
+// GUI thread only.
+class ExtendedComboBox : public QComboBox
+{
+    Q_OBJECT
+
+public:
+    explicit ExtendedComboBox(QWidget *parent = nullptr, int font_size = 12,
+                              QComboBox *form_box = nullptr, QLayout *layout = nullptr);
+
+    void showPopup() override;
+    int calcDropDownFitWidth() const;
+
+    // Keep the filter and the completer on the box's model and column.
+    void setModel(QAbstractItemModel *model);
+    void setModelColumn(int visible_column);
+
+    // Entries that matched the last non-empty search text, in model order.
+    const QStringList &findListItem() const { return find_list_item; }
+    QCompleter *boxCompleter() const { return completer; }
+
+signals:
+    void clicked();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void findTextChanged(const QString &text);
+    void on_completer_activated(const QString &text);
+    void selectSearchTarget();
+
+    QFont font;
+    QFontMetrics font_metrics;
+    QSortFilterProxyModel *pFilterModel = nullptr;
+    QCompleter *completer = nullptr;
+    QStringList find_list_item;
+};

@@ -1,0 +1,360 @@
+#include "main_face/MainDlg.h"
+
+#include "about/AboutDlg.h"
+#include "config/FaceConfig.h"
+#include "fun/Fun.h"
+#include "gol/gol.h"
+#include "language/LanguageControl.h"
+#include "language/view_str.h"
+#include "res/Font.h"
+#include "res/Icon.h"
+#include "res/StyleSheets.h"
+#include "rf_test/RfTestDlg.h"
+#include "ui_MainWindow.h"
+#include "update/UpdateProgressDlg.h"
+#include "update/VersionUpdate.h"
+#include "version/Version.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMessageBox>
+#include <QTimer>
+
+namespace {
+
+const QColor RED(200, 0, 0);
+const QColor WARNING_COLOR(255, 100, 0);
+
+QString text(const char *key)
+{
+    return gol::language->getStr(QString::fromLatin1(key));
+}
+
+// The minisign public key that update packages must be signed with. The build setting is
+// compiled into the core library only; while it is not reachable here the key is empty and
+// no package passes verification.
+QString updatePublicKey()
+{
+    return QString();
+}
+
+QMessageBox::Icon messageBoxIcon(int icon)
+{
+    switch (icon) {
+    case QMessageBox::Information:
+    case QMessageBox::Warning:
+    case QMessageBox::Critical:
+    case QMessageBox::Question:
+        return static_cast<QMessageBox::Icon>(icon);
+    default:
+        return QMessageBox::NoIcon;
+    }
+}
+
+} // namespace
+
+MainDlg::MainDlg(std::shared_ptr<HidBackend> backend) : ui(std::make_unique<Ui_MainWindow>())
+{
+    registerSignalTypes();
+    ui->setupUi(this);
+    if (const std::optional<QRect> screen = Fun::getCurrentScreenRect()) {
+        setGeometry(calcWindowGeometry(*screen));
+    }
+    gol::main_dlg = this;
+    gol::fun->main_face = this;
+
+    setWindowTitle(gol::version->tool_name);
+    setContextMenuPolicy(Qt::NoContextMenu);
+    setWindowIcon(gol::icon->getIcon(QString::fromLatin1(ICON_LOGO)));
+    ui->centralwidget->setStyleSheet(QString::fromLatin1(tab_widget_content));
+    connect(this, &MainDlg::status_updated, this, &MainDlg::setStatusView);
+
+    rf_test_face = new RfTestDlg(this, std::move(backend));
+    rf_test_face->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    ui->faceLayout->addWidget(rf_test_face);
+
+    connect(this, &MainDlg::about_view, this, &MainDlg::viewAbout);
+    // The menu controller builds the File, View and Help menus on ui->menubar here.
+    connect(this, &MainDlg::message_box_view, this, &MainDlg::viewMessageBox);
+    exit_flag = false;
+
+    QTimer::singleShot(500, this, &MainDlg::waitFaceViewAfterRun);
+}
+
+MainDlg::~MainDlg()
+{
+    if (gol::main_dlg == this) {
+        gol::main_dlg = nullptr;
+    }
+    if (gol::fun != nullptr && gol::fun->main_face == this) {
+        gol::fun->main_face = nullptr;
+    }
+}
+
+void MainDlg::registerSignalTypes()
+{
+    qRegisterMetaType<MessageCallback>("MessageCallback");
+    RfTestDlg::registerSignalTypes();
+}
+
+QRect MainDlg::calcWindowGeometry(const QRect &screen)
+{
+    const int width = screen.width() * 6 / 10;
+    const int height = screen.height() * 6 / 10;
+    return QRect(screen.left() + (screen.width() - width) / 2,
+                 screen.top() + (screen.height() - height) / 2, width, height);
+}
+
+void MainDlg::waitFaceViewAfterRun()
+{
+    rf_test_face->initFace();
+    connect(this, &MainDlg::version_updated, this, &MainDlg::versionUpdateAskView,
+            Qt::UniqueConnection);
+    connect(this, &MainDlg::update_progress_show, this, &MainDlg::viewUpdateDlg,
+            Qt::UniqueConnection);
+    connect(this, &MainDlg::update_progress_over, this, &MainDlg::updateProgressOver,
+            Qt::UniqueConnection);
+    version_update = std::make_unique<VersionUpdate>(*gol::version, gol::version->update_http_url,
+                                                     updatePublicKey());
+    const QPointer<MainDlg> self(this);
+    version_update->startUpdateCheck([self](const QString &name) {
+        postToWindow(self, [name](MainDlg &window) { window.askVersionUpdate(name); });
+    });
+}
+
+void MainDlg::postToWindow(const QPointer<MainDlg> &window, std::function<void(MainDlg &)> fn)
+{
+    QMetaObject::invokeMethod(
+        qApp,
+        [window, fn = std::move(fn)] {
+            if (!window.isNull()) {
+                fn(*window);
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+bool MainDlg::viewMessageBox(const QString &title, int mode, int icon, const QString &text,
+                             const QString &informative, const MessageCallback &callback,
+                             QWidget *parent)
+{
+    QMessageBox box(parent != nullptr ? parent : this);
+    box.setWindowIcon(gol::icon->getIcon(QString::fromLatin1(ICON_LOGO)));
+    box.setWindowTitle(title);
+    box.setIcon(messageBoxIcon(icon));
+    if (!text.isEmpty()) {
+        box.setText(text);
+    }
+    if (!informative.isEmpty()) {
+        box.setInformativeText(informative);
+    }
+    QMessageBox::StandardButton accept_button = QMessageBox::Ok;
+    if (mode == 1) {
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        accept_button = QMessageBox::Yes;
+    } else if (mode == 2) {
+        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+    } else {
+        box.setStandardButtons(QMessageBox::Ok);
+    }
+    box.exec();
+    // With the single OK button, Escape and the close button also end the box through OK.
+    const bool result =
+        box.clickedButton() != nullptr && box.clickedButton() == box.button(accept_button);
+    if (callback) {
+        callback(result);
+    }
+    return result;
+}
+
+void MainDlg::setViewMessageBox(const QString &title, int mode, int icon, const QString &text,
+                                const QString &informative, const MessageCallback &callback,
+                                QWidget *parent)
+{
+    emit message_box_view(title, mode, icon, text, informative, callback, parent);
+}
+
+void MainDlg::setStatusView(const QString &text, const QColor &color)
+{
+    if (text.isEmpty()) {
+        ui->statusLabel->clear();
+        return;
+    }
+    ui->statusLabel->setText(QStringLiteral(">> ") + gol::font->formatHtml(text, 4, color, true));
+}
+
+void MainDlg::statusUpdateView(const QString &text, const QColor &color)
+{
+    emit status_updated(text, color);
+}
+
+void MainDlg::setViewAbout()
+{
+    emit about_view();
+}
+
+void MainDlg::viewAbout()
+{
+    auto *about = new AboutDlg(this);
+    about->setAttribute(Qt::WA_DeleteOnClose);
+    about->show();
+}
+
+void MainDlg::reflashView()
+{
+    rf_test_face->reflashView();
+}
+
+void MainDlg::setExit(bool flag)
+{
+    exit_flag = flag;
+    close();
+    QCoreApplication::exit(0);
+}
+
+void MainDlg::closeEvent(QCloseEvent *event)
+{
+    if (!exit_flag) {
+        gol::face_cfg->saveConfig(gol::version->name + QStringLiteral(".temp"));
+    }
+    event->accept();
+}
+
+void MainDlg::askVersionUpdate(const QString &name)
+{
+    emit version_updated(name);
+}
+
+void MainDlg::versionUpdateAskView(const QString &name)
+{
+    const QString question = text(view_str::V_UPDATE_ASK_STR).replace(QStringLiteral("%s"), name);
+    if (!viewMessageBox(text(view_str::V_UPDATE_STR), 1, QMessageBox::Question,
+                        gol::font->formatHtml(question, 4, WARNING_COLOR, true))) {
+        return;
+    }
+    viewUpdateDlg(text(view_str::DLD_UPDATE_STR), QString());
+    const QPointer<MainDlg> self(this);
+    const bool started = version_update->startUpdate(
+        [self](qint64 total, qint64 received) {
+            postToWindow(self, [total, received](MainDlg &window) {
+                window.versionUpdateProgressView(total, received);
+            });
+        },
+        [self](int result) {
+            postToWindow(self, [result](MainDlg &window) { window.versionUpdateResult(result); });
+        });
+    if (!started) {
+        setUpdateDlgClose();
+    }
+}
+
+QString MainDlg::downloadProgressText(qint64 total, qint64 received)
+{
+    const auto megabytes = [](qint64 bytes) {
+        return QString::asprintf("%.3f MB ", double(bytes) / 1024 / 1024);
+    };
+    return megabytes(total) + text(view_str::UPDATE_HAVE_DLD_STR) + QLatin1Char(':') +
+           megabytes(received);
+}
+
+void MainDlg::versionUpdateProgressView(qint64 total, qint64 received)
+{
+    setUpdatedDlgMegView(downloadProgressText(total, received));
+    setUpdateDlgProgressView(total, received);
+}
+
+void MainDlg::versionUpdateResult(int result)
+{
+    // 1 unpacked and -1 not unpacked (a plain program file) are both a usable download.
+    sendUpdateProgressOver(result != 0, 1);
+}
+
+void MainDlg::sendUpdateProgressOver(bool ok, int view_result)
+{
+    emit update_progress_over(ok, view_result);
+}
+
+void MainDlg::updateProgressOver(bool ok, int view_result)
+{
+    setUpdateDlgClose();
+    if (view_result != 0) {
+        versionUpdateResultView(ok);
+    }
+}
+
+void MainDlg::versionUpdateResultView(bool ok)
+{
+    if (!ok) {
+        viewMessageBox(text(view_str::V_UPDATE_STR), 0, QMessageBox::Critical,
+                       gol::font->formatHtml(text(view_str::V_UPDATE_FAIL_STR), 4, RED, true));
+        return;
+    }
+    if (version_update == nullptr) {
+        return;
+    }
+    if (Fun::checkSelfMode() > 0) {
+        const bool delete_old =
+            viewMessageBox(text(view_str::V_UPDATE_STR), 1, QMessageBox::Question,
+                           gol::font->formatHtml(text(view_str::DEL_OLD_V_ASK_STR), 4, RED, true));
+        version_update->setRunUpdate();
+        if (delete_old) {
+            version_update->setDeleteSelf();
+        }
+    } else {
+        version_update->setRunUpdate();
+    }
+    setExit(true);
+}
+
+void MainDlg::viewUpdateDlg(const QString &title, const QString &message)
+{
+    // One progress dialog at a time: a new one replaces (and closes) the previous one.
+    setUpdateDlgClose();
+    update_face = new UpdateProgressDlg(this);
+    update_face->setAttribute(Qt::WA_DeleteOnClose);
+    update_face->showDlg(title);
+    update_face->updateProgressMegView(message);
+}
+
+void MainDlg::setUpdateDlgView(const QString &title, const QString &message)
+{
+    emit update_progress_show(title, message);
+}
+
+void MainDlg::setUpdateDlgClose()
+{
+    QMetaObject::invokeMethod(this, [this] {
+        if (!update_face.isNull()) {
+            update_face->close();
+            update_face = nullptr;
+        }
+    });
+}
+
+void MainDlg::setUpdateDlgProgressView(qint64 total, qint64 received)
+{
+    QMetaObject::invokeMethod(this, [this, total, received] {
+        if (!update_face.isNull()) {
+            update_face->setProgressView(total, received);
+        }
+    });
+}
+
+void MainDlg::setUpdatedDlgTitleView(const QString &title)
+{
+    QMetaObject::invokeMethod(this, [this, title] {
+        if (!update_face.isNull()) {
+            update_face->updateTitleView(title);
+        }
+    });
+}
+
+void MainDlg::setUpdatedDlgMegView(const QString &message)
+{
+    QMetaObject::invokeMethod(this, [this, message] {
+        if (!update_face.isNull()) {
+            update_face->updateProgressMegView(message);
+        }
+    });
+}

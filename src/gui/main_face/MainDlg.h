@@ -1,0 +1,113 @@
+#pragma once
+
+#include <QColor>
+#include <QMainWindow>
+#include <QMetaType>
+#include <QPointer>
+#include <QRect>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class HidBackend;
+class RfTestDlg;
+class UpdateProgressDlg;
+class VersionUpdate;
+class Ui_MainWindow;
+
+// Called with a message box's result (true: OK, or Yes in mode 1).
+using MessageCallback = std::function<void(bool)>;
+Q_DECLARE_METATYPE(MessageCallback)
+
+// The program's only top-level window: the RF test dialog as its content, the menu bar and a
+// one-line status bar. It is also the service point for message boxes, the status text and
+// the update screens. The set*/…UpdateView operations documented as "any thread" only emit
+// signals or post to the GUI thread; everything else is GUI thread only.
+class MainDlg : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit MainDlg(std::shared_ptr<HidBackend> backend);
+    ~MainDlg() override;
+
+    // Registers the types that this window's and the RF test dialog's signals carry across
+    // threads (idempotent).
+    static void registerSignalTypes();
+
+    // 60 % of the screen in each direction, centred on it.
+    static QRect calcWindowGeometry(const QRect &screen);
+
+    const std::unique_ptr<Ui_MainWindow> ui;
+    RfTestDlg *rf_test_face = nullptr;
+    // When true, closing does not write the start-up settings file.
+    bool exit_flag = false;
+    std::unique_ptr<VersionUpdate> version_update;
+    QPointer<UpdateProgressDlg> update_face;
+
+    // Modal box. mode: 0 OK, 1 Yes/No, 2 OK/Cancel (other values as 0); icon: QMessageBox::Icon
+    // value. Text and informative text are shown only when not empty. The call-back, if set,
+    // gets the result. Parent: the given widget, else this window.
+    bool viewMessageBox(const QString &title, int mode = 1, int icon = 0,
+                        const QString &text = QString(), const QString &informative = QString(),
+                        const MessageCallback &callback = MessageCallback(),
+                        QWidget *parent = nullptr);
+    // Any thread. On the GUI thread the box is shown before this returns; from another thread
+    // this returns at once and the box, then the call-back, follow on the GUI thread.
+    void setViewMessageBox(const QString &title, int mode = 1, int icon = 0,
+                           const QString &text = QString(), const QString &informative = QString(),
+                           const MessageCallback &callback = MessageCallback(),
+                           QWidget *parent = nullptr);
+
+    // Empty text clears the bar; otherwise ">> " and the text in bold, size 4, in the colour.
+    void setStatusView(const QString &text = QString(), const QColor &color = QColor(0, 0, 0));
+    // Any thread.
+    void statusUpdateView(const QString &text = QString(), const QColor &color = QColor(0, 0, 0));
+
+    void setViewAbout();
+    void viewAbout();
+    // Reloads every text of the RF test dialog in the current language.
+    void reflashView();
+    // Stores the flag and ends the program with exit code 0, through the close handling.
+    void setExit(bool flag = false);
+
+    // Update screens. askVersionUpdate, versionUpdateProgressView, versionUpdateResult,
+    // sendUpdateProgressOver and the setUpdateDlg*/setUpdated* forwarders: any thread.
+    void askVersionUpdate(const QString &name);
+    void versionUpdateAskView(const QString &name);
+    void versionUpdateProgressView(qint64 total, qint64 received);
+    void versionUpdateResult(int result);
+    void sendUpdateProgressOver(bool ok, int view_result);
+    void updateProgressOver(bool ok, int view_result);
+    void versionUpdateResultView(bool ok);
+    void viewUpdateDlg(const QString &title, const QString &message);
+    void setUpdateDlgView(const QString &title, const QString &message);
+    void setUpdateDlgClose();
+    void setUpdateDlgProgressView(qint64 total, qint64 received);
+    void setUpdatedDlgTitleView(const QString &title);
+    void setUpdatedDlgMegView(const QString &message);
+
+    // The progress text of a download: "5.000 MB Have downloaded:2.500 MB ".
+    static QString downloadProgressText(qint64 total, qint64 received);
+
+signals:
+    void about_view();
+    void message_box_view(const QString &title, int mode, int icon, const QString &text,
+                          const QString &informative, const MessageCallback &callback,
+                          QWidget *parent);
+    void version_updated(const QString &name);
+    void update_progress_show(const QString &title, const QString &message);
+    void update_progress_over(bool ok, int view_result);
+    void status_updated(const QString &text, const QColor &color);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    // The start step, 500 ms after construction.
+    void waitFaceViewAfterRun();
+    // Any thread: runs fn on the GUI thread if the window still exists by then. For the
+    // call-backs of the update threads, which may outlive the window.
+    static void postToWindow(const QPointer<MainDlg> &window, std::function<void(MainDlg &)> fn);
+};

@@ -1,0 +1,246 @@
+#include "rf_test/LogViewCtrl.h"
+
+#include "fun/Fun.h"
+#include "gol/gol.h"
+#include "language/LanguageControl.h"
+#include "language/view_str.h"
+#include "main_face/MainDlg.h"
+#include "res/Font.h"
+#include "res/StyleSheets.h"
+#include "rf_test/RfTestDlg.h"
+#include "ui_rf_face.h"
+
+#include <QAction>
+#include <QColor>
+#include <QCursor>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QSaveFile>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+const QColor TIME_COLOR(150, 150, 150);
+const QColor TITLE_COLOR(0, 0, 255);
+const QColor SEND_ARROW_COLOR(255, 127, 0);
+const QColor SEND_BYTES_COLOR(0, 0, 255);
+const QColor RECEIVE_COLOR(0, 205, 0);
+const QColor SUCCESS_COLOR(0, 200, 0);
+const QColor TIMEOUT_COLOR(200, 127, 0);
+const QColor FAIL_COLOR(200, 0, 0);
+
+const QString RESULT_PREFIX = QStringLiteral(">>> ");
+
+QString text(const char *key)
+{
+    return gol::language->getStr(QString::fromLatin1(key));
+}
+
+QString colored(const QString &plain, const QColor &color)
+{
+    return gol::font->formatColor(plain, color);
+}
+
+void pause()
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(LogViewCtrl::LOG_PAUSE_MS));
+}
+
+} // namespace
+
+LogViewCtrl::LogViewCtrl(RfTestDlg *face) : face(face) {}
+
+void LogViewCtrl::initFaceView()
+{
+    for (QPlainTextEdit *pane : {face->ui->rfTestLogPTE, face->ui->rfTranLogPTE}) {
+        pane->setStyleSheet(QString::fromLatin1(scroll_bar_content));
+        // The panes only grow; an undo history would keep a second copy of every entry.
+        pane->setUndoRedoEnabled(false);
+        pane->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(pane, &QPlainTextEdit::customContextMenuRequested, this,
+                &LogViewCtrl::showLogMenuOutput);
+    }
+}
+
+void LogViewCtrl::showLogMenuOutput()
+{
+    QMenu menu(face);
+    QAction *save_action =
+        menu.addAction(Fun::getStyleIcon(43), text(view_str::LOG_SAVE_TO_FILE_STR));
+    connect(save_action, &QAction::triggered, this, &LogViewCtrl::saveLogToFile);
+    menu.exec(QCursor::pos());
+}
+
+void LogViewCtrl::saveLogToFile()
+{
+    // The texts are taken before the dialog opens; a running test may go on logging meanwhile.
+    const QString test_log = face->ui->rfTestLogPTE->toPlainText();
+    if (test_log.isEmpty()) {
+        showSaveFailure(text(view_str::NO_LOG_STR));
+        return;
+    }
+    const QString tran_log = face->ui->rfTranLogPTE->toPlainText();
+    const QString path =
+        gol::fun->getSaveFile({{QStringLiteral("File"), QStringLiteral(".txt")}},
+                              QStringLiteral("log.txt"), text(view_str::LOG_SAVE_TO_FILE_STR));
+    if (path.isEmpty()) {
+        showSaveFailure(QString());
+        return;
+    }
+    writeLogs(path, test_log, tran_log);
+}
+
+bool LogViewCtrl::saveLogToPath(const QString &path)
+{
+    const QString test_log = face->ui->rfTestLogPTE->toPlainText();
+    if (test_log.isEmpty()) {
+        showSaveFailure(text(view_str::NO_LOG_STR));
+        return false;
+    }
+    return writeLogs(path, test_log, face->ui->rfTranLogPTE->toPlainText());
+}
+
+bool LogViewCtrl::writeLogs(const QString &path, const QString &test_log, const QString &tran_log)
+{
+    const QString file_path =
+        QFileInfo(path).suffix().isEmpty() ? path + QStringLiteral(".txt") : path;
+    const QByteArray content = logFileContent(test_log, tran_log);
+    QSaveFile file(file_path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() ||
+        !file.commit()) {
+        showSaveFailure(QString());
+        return false;
+    }
+    Fun::openRun(file_path);
+    return true;
+}
+
+void LogViewCtrl::showSaveFailure(const QString &detail)
+{
+    gol::main_dlg->setViewMessageBox(
+        text(view_str::LOG_SAVE_TO_FILE_STR), 0, QMessageBox::Critical,
+        gol::font->formatHtml(text(view_str::SAVE_FAIL_STR), 4, FAIL_COLOR, true), detail);
+}
+
+void LogViewCtrl::setLogView(const QString &html, bool clear)
+{
+    if (clear) {
+        face->ui->rfTestLogPTE->clear();
+    }
+    face->ui->rfTestLogPTE->appendHtml(html);
+}
+
+void LogViewCtrl::setTranLogView(const QString &html, bool clear)
+{
+    if (clear) {
+        face->ui->rfTranLogPTE->clear();
+    }
+    face->ui->rfTranLogPTE->appendHtml(html);
+}
+
+void LogViewCtrl::logViewUpdateView(const QString &html, bool clear)
+{
+    face->sendRfTestLogView(html, clear);
+    pause();
+}
+
+void LogViewCtrl::tranLogUpdateView(const QString &html, bool clear)
+{
+    face->sendRfTestTranLogView(html, clear);
+    pause();
+}
+
+void LogViewCtrl::setCmdSendLogView(const ByteList &cmd, const QString &title,
+                                    const QStringList &params, bool first, bool log_view)
+{
+    const QString now = Fun::getNowTimeStr();
+    if (log_view) {
+        logViewUpdateView(cmdLogEntry(now, title, params), first);
+    } else if (first) {
+        logViewUpdateView(QString(), true);
+    }
+    if (!cmd.empty()) {
+        tranLogUpdateView(cmdTranEntry(now, cmd), first);
+    }
+}
+
+void LogViewCtrl::setRxLogView(const ByteList &data)
+{
+    tranLogUpdateView(rxTranEntry(Fun::getNowTimeStr(), data));
+}
+
+void LogViewCtrl::setResultLogView(int result, const QString &ret_str, const QString &cmd_str,
+                                   bool log_view)
+{
+    if (const std::optional<QString> entry = resultLogEntry(result, ret_str, cmd_str, log_view)) {
+        logViewUpdateView(*entry);
+    }
+}
+
+QString LogViewCtrl::timeStampHtml(const QString &now)
+{
+    return colored(QLatin1Char('[') + now + QLatin1Char(']'), TIME_COLOR);
+}
+
+QString LogViewCtrl::cmdLogEntry(const QString &now, const QString &title,
+                                 const QStringList &params)
+{
+    QString entry = timeStampHtml(now) + QLatin1Char(' ') + colored(title, TITLE_COLOR);
+    for (const QString &param : params) {
+        entry += QStringLiteral("<br>>>> ") + param;
+    }
+    return entry;
+}
+
+QString LogViewCtrl::cmdTranEntry(const QString &now, const ByteList &cmd)
+{
+    return timeStampHtml(now) + colored(QStringLiteral("-&gt;:"), SEND_ARROW_COLOR) +
+           QLatin1Char(' ') + colored(Fun::getHexStr(cmd), SEND_BYTES_COLOR);
+}
+
+QString LogViewCtrl::rxTranEntry(const QString &now, const ByteList &data)
+{
+    return timeStampHtml(now) + colored(QStringLiteral("&lt;-:"), RECEIVE_COLOR) +
+           QLatin1Char(' ') + colored(Fun::getHexStr(data), RECEIVE_COLOR);
+}
+
+std::optional<QString> LogViewCtrl::resultLogEntry(int result, const QString &ret_str,
+                                                   const QString &cmd_str, bool log_view)
+{
+    QString entry;
+    if (result == CMD_OK) {
+        const QString success = colored(text(view_str::SUCCESS_W_STR), SUCCESS_COLOR);
+        if (ret_str.isEmpty()) {
+            if (!log_view) {
+                return std::nullopt;
+            }
+            entry = RESULT_PREFIX + success;
+        } else if (log_view) {
+            entry = RESULT_PREFIX + success + QStringLiteral("<br>") + RESULT_PREFIX + ret_str;
+        } else {
+            entry = RESULT_PREFIX + ret_str;
+        }
+    } else if (result == CMD_SEND_FAIL || result == CMD_RPT_FAIL) {
+        const char *key =
+            result == CMD_SEND_FAIL ? view_str::SEND_FAIL_STR : view_str::RPT_FAIL_STR;
+        const QString failure = RESULT_PREFIX + colored(text(key), FAIL_COLOR);
+        entry =
+            log_view ? failure : colored(cmd_str, TITLE_COLOR) + QStringLiteral("<br>") + failure;
+    } else {
+        entry = RESULT_PREFIX + colored(text(view_str::TIMEOUT_NO_RPT_STR), TIMEOUT_COLOR);
+    }
+    return entry + QStringLiteral("<br>");
+}
+
+QByteArray LogViewCtrl::logFileContent(const QString &test_log, const QString &tran_log)
+{
+    const QString rule = QString(66, QLatin1Char('-')) + QLatin1Char('\n');
+    const QString content = rule + text(view_str::LOG_VIEW_STR) + QLatin1Char('\n') + rule +
+                            test_log + rule + text(view_str::TRAN_LOG_VIEW_STR) +
+                            QLatin1Char('\n') + rule + tran_log;
+    return content.toUtf8();
+}

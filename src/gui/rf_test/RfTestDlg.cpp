@@ -1,0 +1,201 @@
+#include "rf_test/RfTestDlg.h"
+
+#include "config/FaceConfig.h"
+#include "gol/gol.h"
+#include "language/LanguageControl.h"
+#include "language/view_str.h"
+#include "main_face/MainDlg.h"
+#include "rf_test/LogViewCtrl.h"
+#include "splitter/Splitter.h"
+#include "ui_rf_face.h"
+
+#include <QColor>
+
+namespace {
+
+QString text(const char *key)
+{
+    return gol::language->getStr(QString::fromLatin1(key));
+}
+
+} // namespace
+
+RfTestDlg::RfTestDlg(QWidget *main, std::shared_ptr<HidBackend> backend)
+    : main_face(main), ui(std::make_unique<Ui_rf_face>()), usb_ctrl(std::move(backend))
+{
+    registerSignalTypes();
+    ui->setupUi(this);
+    log_view_ctrl = std::make_unique<LogViewCtrl>(this);
+
+    ui->rfFaceLayout->removeWidget(ui->rfLeftWidget);
+    ui->rfFaceLayout->removeWidget(ui->rfRightWidget);
+    splitter = new Splitter;
+    splitter->setHandleWidth(6);
+    splitter->addWidget(ui->rfLeftWidget);
+    splitter->addWidget(ui->rfRightWidget);
+    splitter->setOrientation(Qt::Horizontal);
+    splitter->setSizes({300, width() - 300});
+    ui->rfFaceLayout->addWidget(splitter);
+
+    connect(ui->bluetoothRadioBt, &QRadioButton::clicked, this, [this](bool checked) {
+        if (checked) {
+            selectDeviceMode(BLUETOOTH_DEVICE);
+        }
+    });
+    connect(ui->rf24gRadioBt, &QRadioButton::clicked, this, [this](bool checked) {
+        if (checked) {
+            selectDeviceMode(RF_24G_DEVICE);
+        }
+    });
+}
+
+RfTestDlg::~RfTestDlg() = default;
+
+void RfTestDlg::registerSignalTypes()
+{
+    qRegisterMetaType<ByteList>("ByteList");
+    qRegisterMetaType<DeviceVersionDatas>("DeviceVersionDatas");
+}
+
+void RfTestDlg::initFace()
+{
+    log_view_ctrl->initFaceView();
+    connect(this, &RfTestDlg::rf_test_log_view, log_view_ctrl.get(), &LogViewCtrl::setLogView,
+            Qt::UniqueConnection);
+    connect(this, &RfTestDlg::rf_test_tran_log_view, log_view_ctrl.get(),
+            &LogViewCtrl::setTranLogView, Qt::UniqueConnection);
+    // usb_open_view and device_version_view go to the USB setting panel's setOpenView and
+    // setDeviceVersionDatasView; the two test-over signals to the test controllers' setStopTest.
+    initData();
+    initFaceView();
+    reflashView();
+}
+
+void RfTestDlg::initData()
+{
+    // A stored mode other than Bluetooth counts as 2.4G, so radio button and page agree.
+    device_mode =
+        gol::face_cfg->getIntCfg(QString::fromLatin1(FACE_I_DEV_MODE)).value_or(BLUETOOTH_DEVICE) ==
+                BLUETOOTH_DEVICE
+            ? BLUETOOTH_DEVICE
+            : RF_24G_DEVICE;
+    // Then the USB setting panel, the Bluetooth and the 2.4G controller read their settings,
+    // in that order.
+}
+
+void RfTestDlg::initFaceView()
+{
+    // The USB setting panel shows its settings first; the Bluetooth and 2.4G controllers after
+    // the device mode.
+    setDeviceModeView(device_mode, true);
+}
+
+void RfTestDlg::reflashView()
+{
+    // The USB setting panel's texts come first; the Bluetooth and 2.4G controllers' texts
+    // after the log tabs.
+    ui->bluetoothRadioBt->setText(text(view_str::BLUETOOTH_STR));
+    ui->rf24gRadioBt->setText(text(view_str::RF_24G_STR));
+    ui->rfLogTabWidget->setTabText(0, text(view_str::LOG_VIEW_STR));
+    ui->rfLogTabWidget->setTabText(1, text(view_str::TRAN_LOG_VIEW_STR));
+    reflashStatusView();
+}
+
+void RfTestDlg::reflashStatusView()
+{
+    if (gol::main_dlg == nullptr) {
+        return;
+    }
+    switch (status_state.load()) {
+    case 1:
+        gol::main_dlg->statusUpdateView(text(view_str::DEV_REDAY_STR), QColor(0, 200, 0));
+        break;
+    case -1:
+        gol::main_dlg->statusUpdateView(text(view_str::DEV_NO_OPEN_STR), QColor(200, 0, 0));
+        break;
+    case -2:
+        gol::main_dlg->statusUpdateView(text(view_str::DEV_LOSE_STR), QColor(200, 0, 0));
+        break;
+    default:
+        gol::main_dlg->statusUpdateView(QString(), QColor(0, 0, 0));
+        break;
+    }
+}
+
+void RfTestDlg::usbOpenCallback(bool open)
+{
+    status_state = open ? 1 : -1;
+    reflashStatusView();
+    // Open: both test controllers' Start buttons are enabled. Closed: a busy controller is
+    // stopped and both Start buttons are disabled.
+}
+
+void RfTestDlg::setDeviceModeView(int mode, bool init)
+{
+    if (init) {
+        // setChecked does not emit clicked, so the mode handlers stay quiet.
+        const bool bluetooth = mode == BLUETOOTH_DEVICE;
+        ui->bluetoothRadioBt->setChecked(bluetooth);
+        ui->rf24gRadioBt->setChecked(!bluetooth);
+    }
+    ui->stackedWidget->setCurrentIndex(mode);
+}
+
+void RfTestDlg::setRfTestModeEnable(bool enable)
+{
+    ui->bluetoothRadioBt->setEnabled(enable);
+    ui->rf24gRadioBt->setEnabled(enable);
+}
+
+bool RfTestDlg::checkAllowOpen() const
+{
+    return !usb_ctrl.isOpen();
+}
+
+void RfTestDlg::resetFaceConfig()
+{
+    initData();
+    initFaceView();
+}
+
+void RfTestDlg::selectDeviceMode(int mode)
+{
+    device_mode = mode;
+    gol::face_cfg->setIntCfg(QString::fromLatin1(FACE_I_DEV_MODE), mode);
+    setDeviceModeView(mode);
+}
+
+void RfTestDlg::sendUsbOpenView(bool open, const QString &name)
+{
+    emit usb_open_view(open, name);
+}
+
+void RfTestDlg::sendDeviceVersionView(const DeviceVersionDatas &datas)
+{
+    emit device_version_view(datas);
+}
+
+void RfTestDlg::sendRfTestLogView(const QString &html, bool clear)
+{
+    emit rf_test_log_view(html, clear);
+}
+
+void RfTestDlg::sendRfTestTranLogView(const QString &html, bool clear)
+{
+    emit rf_test_tran_log_view(html, clear);
+}
+
+void RfTestDlg::sendBluetoothRfTestOvered()
+{
+    emit bluetooth_rf_test_overed();
+}
+
+void RfTestDlg::sendRf24gRfTestOvered()
+{
+    emit rf24g_rf_test_overed();
+}
+
+void RfTestDlg::sendRf24gRxWaitUpdated(const QString &html)
+{
+    emit rf24g_rx_wait_updated(html);
+}

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "fun/ByteList.h"
+#include "usb_hid/HidDeviceControl.h"
+
+#include <QDialog>
+#include <QMetaType>
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class HidBackend;
+class LogViewCtrl;
+class Splitter;
+class Ui_rf_face;
+
+// Device modes; each is also the page index of the form's stackedWidget.
+inline constexpr int BLUETOOTH_DEVICE = 0;
+inline constexpr int RF_24G_DEVICE = 1;
+
+// What the device information label shows: the version fields, MAC and paired MAC of a
+// proven board. All empty clears the label.
+struct DeviceVersionDatas
+{
+    std::vector<std::uint32_t> version;
+    ByteList mac;
+    ByteList pair_mac;
+};
+Q_DECLARE_METATYPE(DeviceVersionDatas)
+
+// The working area of the main window: the RF test form, the one device channel and the
+// controllers of the USB panel, the two test modes and the logs. It switches the device mode,
+// keeps the device status in the main window's status bar and is the hub through which test
+// threads reach the widgets: they call the send* operations below, which only emit this
+// dialog's signals, and Qt runs the connected slots on the GUI thread. Everything else is GUI
+// thread only. The controllers reach the form's widgets as face->ui->objectName; a replaced
+// combo box stands under its form member.
+class RfTestDlg : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // Built without a Qt parent; the main window adopts it when it puts it into its layout.
+    // Nothing reads the settings until initFace.
+    RfTestDlg(QWidget *main, std::shared_ptr<HidBackend> backend);
+    ~RfTestDlg() override;
+
+    // Registers the types that this dialog's signals carry across threads (idempotent).
+    static void registerSignalTypes();
+
+    QWidget *const main_face;
+    const std::unique_ptr<Ui_rf_face> ui;
+    HidDeviceControl usb_ctrl;
+    std::unique_ptr<LogViewCtrl> log_view_ctrl;
+    Splitter *splitter = nullptr;
+    int device_mode = BLUETOOTH_DEVICE;
+    // 1 ready, -1 not open, -2 lost; the auto-open threads write it before reflashStatusView.
+    std::atomic<int> status_state{-1};
+
+    // The deferred start: log panes, connections, settings, texts. Called once by the main
+    // window's start step.
+    void initFace();
+    void initData();
+    void initFaceView();
+    // Every text in the current language, the status text included.
+    void reflashView();
+    // Sends the status text of status_state to the status bar; any thread.
+    void reflashStatusView();
+    // The USB panel opened (true) or closed (false) the device.
+    void usbOpenCallback(bool open);
+    void setDeviceModeView(int mode, bool init = false);
+    void setRfTestModeEnable(bool enable);
+    // False while the device is open: a configuration file may not be loaded then.
+    bool checkAllowOpen() const;
+    // Every panel re-reads the settings store (after a configuration file was loaded).
+    void resetFaceConfig();
+
+    // Any thread: each emits the signal of the same name.
+    void sendUsbOpenView(bool open, const QString &name = QString());
+    void sendDeviceVersionView(const DeviceVersionDatas &datas);
+    void sendRfTestLogView(const QString &html, bool clear);
+    void sendRfTestTranLogView(const QString &html, bool clear);
+    void sendBluetoothRfTestOvered();
+    void sendRf24gRfTestOvered();
+    void sendRf24gRxWaitUpdated(const QString &html);
+
+signals:
+    void usb_open_view(bool open, const QString &name);
+    void device_version_view(const DeviceVersionDatas &datas);
+    void rf_test_log_view(const QString &html, bool clear);
+    void rf_test_tran_log_view(const QString &html, bool clear);
+    void bluetooth_rf_test_overed();
+    void rf24g_rf_test_overed();
+    void rf24g_rx_wait_updated(const QString &html);
+
+private:
+    void selectDeviceMode(int mode);
+};

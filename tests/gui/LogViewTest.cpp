@@ -1,0 +1,402 @@
+#include "GuiContext.h"
+#include "MessageBoxAnswerer.h"
+
+#include "SimBackend.h"
+#include "gol/gol.h"
+#include "language/LanguageControl.h"
+#include "language/view_str.h"
+#include "main_face/MainDlg.h"
+#include "res/Font.h"
+#include "rf_test/LogViewCtrl.h"
+#include "rf_test/RfTestDlg.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <thread>
+
+namespace {
+
+const QString NOW = QStringLiteral("2024-11-26 16:51:38.123456");
+const QString STAMP = QStringLiteral("<font color=#969696>[2024-11-26 16:51:38.123456]</font>");
+const QString RULE = QString(66, QLatin1Char('-')) + QLatin1Char('\n');
+
+QString str(const char *key)
+{
+    return gol::language->getStr(QString::fromLatin1(key));
+}
+
+TEST(LogEntries, CommandAndReplyEntriesAreExactHtml)
+{
+    GuiContext::reset();
+    gol::language->setModel(LGM_EN);
+    EXPECT_EQ(LogViewCtrl::timeStampHtml(NOW), STAMP);
+    EXPECT_EQ(LogViewCtrl::cmdLogEntry(NOW, QStringLiteral("[Start Command]"), {}),
+              STAMP + QStringLiteral(" <font color=#0000ff>[Start Command]</font>"));
+    EXPECT_EQ(LogViewCtrl::cmdLogEntry(NOW, QStringLiteral("[LE Tx]"),
+                                       {QStringLiteral("<font color=#000000>Frequency: 2402 "
+                                                       "MHz</font>"),
+                                        QStringLiteral("Power: 0 dBm")}),
+              STAMP + QStringLiteral(" <font color=#0000ff>[LE Tx]</font><br>>>> <font "
+                                     "color=#000000>Frequency: 2402 MHz</font><br>>>> Power: 0 "
+                                     "dBm"));
+    EXPECT_EQ(LogViewCtrl::cmdTranEntry(NOW, {0x0A, 0x30, 0x01, 0xFF}),
+              STAMP + QStringLiteral("<font color=#ff7f00>-&gt;:</font> <font "
+                                     "color=#0000ff>0A 30 01 FF</font>"));
+    EXPECT_EQ(LogViewCtrl::rxTranEntry(NOW, {0x0A, 0x00}),
+              STAMP + QStringLiteral("<font color=#00cd00>&lt;-:</font> <font "
+                                     "color=#00cd00>0A 00</font>"));
+    EXPECT_EQ(LogViewCtrl::rxTranEntry(NOW, {}),
+              STAMP + QStringLiteral("<font color=#00cd00>&lt;-:</font> <font "
+                                     "color=#00cd00></font>"));
+}
+
+TEST(LogEntries, ResultEntriesFollowTheCodeAndTheShowFlag)
+{
+    GuiContext::reset();
+    gol::language->setModel(LGM_EN);
+    const QString name = QStringLiteral("<font color=#0000ff>LE Tx</font>");
+    const QString success = QStringLiteral(">>> <font color=#00c800>Success!</font>");
+    const QString send_fail = QStringLiteral(">>> <font color=#c80000>Send failed!</font>");
+    const QString reply_fail = QStringLiteral(">>> <font color=#c80000>Reply failed!</font>");
+    const QString timeout = QStringLiteral(">>> <font color=#c87f00>No reply for timeout!</font>");
+    const struct
+    {
+        int code;
+        QString ret_str;
+        QString cmd_str;
+        bool log_view;
+        std::optional<QString> entry;
+    } cases[] = {
+        {CMD_OK, {}, QStringLiteral("LE Tx"), true, success + "<br>"},
+        {CMD_OK, {}, QStringLiteral("LE Tx"), false, std::nullopt},
+        {CMD_OK, QStringLiteral("Rx: 12"), {}, true, success + "<br>>>> Rx: 12<br>"},
+        {CMD_OK, QStringLiteral("Rx: 12"), {}, false, QStringLiteral(">>> Rx: 12<br>")},
+        {CMD_SEND_FAIL, {}, QStringLiteral("LE Tx"), true, send_fail + "<br>"},
+        {CMD_SEND_FAIL, {}, QStringLiteral("LE Tx"), false, name + "<br>" + send_fail + "<br>"},
+        {CMD_RPT_FAIL, {}, QStringLiteral("LE Tx"), true, reply_fail + "<br>"},
+        {CMD_RPT_FAIL, {}, QStringLiteral("LE Tx"), false, name + "<br>" + reply_fail + "<br>"},
+        {CMD_RPT_FAIL,
+         {},
+         {},
+         false,
+         QStringLiteral("<font color=#0000ff></font><br>") + reply_fail + "<br>"},
+        {CMD_TIMEOUT_NO_RPT, {}, QStringLiteral("LE Tx"), true, timeout + "<br>"},
+        {CMD_TIMEOUT_NO_RPT, {}, QStringLiteral("LE Tx"), false, timeout + "<br>"},
+        {5, QStringLiteral("ignored"), QStringLiteral("LE Tx"), false, timeout + "<br>"},
+        {-3, {}, {}, true, timeout + "<br>"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(LogViewCtrl::resultLogEntry(c.code, c.ret_str, c.cmd_str, c.log_view), c.entry);
+    }
+}
+
+class LogView : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        GuiContext::reset();
+        main_dlg = std::make_unique<MainDlg>(std::make_shared<SimBackend>());
+        face = main_dlg->rf_test_face;
+        face->initFace();
+        log = face->log_view_ctrl.get();
+        test_pane = face->findChild<QPlainTextEdit *>("rfTestLogPTE");
+        tran_pane = face->findChild<QPlainTextEdit *>("rfTranLogPTE");
+    }
+
+    void fillPanes()
+    {
+        log->setLogView(QStringLiteral("<font color=#0000ff>[Start Command]</font><br>>>> a"),
+                        false);
+        log->setLogView(QStringLiteral(">>> <font color=#00c800>Success!</font><br>"), false);
+        log->setTranLogView(QStringLiteral("-&gt;: 0A 30"), false);
+        log->setTranLogView(QStringLiteral("&lt;-: 0A 30 01"), false);
+    }
+
+    std::unique_ptr<MainDlg> main_dlg;
+    RfTestDlg *face = nullptr;
+    LogViewCtrl *log = nullptr;
+    QPlainTextEdit *test_pane = nullptr;
+    QPlainTextEdit *tran_pane = nullptr;
+};
+
+TEST_F(LogView, PanesKeepNoUndoHistoryAndOfferTheirMenu)
+{
+    for (QPlainTextEdit *pane : {test_pane, tran_pane}) {
+        EXPECT_FALSE(pane->isUndoRedoEnabled());
+        EXPECT_EQ(pane->contextMenuPolicy(), Qt::CustomContextMenu);
+        EXPECT_FALSE(pane->styleSheet().isEmpty());
+    }
+}
+
+TEST_F(LogView, FirstCommandWithoutShowFlagEmptiesTheTestPaneAndReplacesTheTranPane)
+{
+    fillPanes();
+    log->setCmdSendLogView({0x0A, 0x30, 0x01}, QStringLiteral("[Start Command]"), {}, true, false);
+    EXPECT_EQ(test_pane->toPlainText(), QString());
+    const QString tran = tran_pane->toPlainText();
+    EXPECT_FALSE(tran.contains(QLatin1Char('\n')));
+    EXPECT_TRUE(tran.startsWith(QLatin1Char('[')));
+    EXPECT_TRUE(tran.endsWith(QStringLiteral("]->: 0A 30 01"))) << tran.toStdString();
+}
+
+TEST_F(LogView, FirstCommandWithShowFlagStartsBothPanesAfresh)
+{
+    fillPanes();
+    log->setCmdSendLogView({0x01}, QStringLiteral("[Start Command]"), {QStringLiteral("p")}, true);
+    EXPECT_TRUE(test_pane->toPlainText().endsWith(QStringLiteral("] [Start Command]\n>>> p")));
+    EXPECT_EQ(test_pane->blockCount(), 1);
+    EXPECT_EQ(tran_pane->blockCount(), 1);
+}
+
+TEST_F(LogView, WaitStepWithoutBytesWritesOnlyItsTitle)
+{
+    fillPanes();
+    const QString tran_before = tran_pane->toPlainText();
+    const int blocks_before = test_pane->blockCount();
+    log->setCmdSendLogView({}, QStringLiteral("[Wait]"));
+    EXPECT_EQ(test_pane->blockCount(), blocks_before + 1);
+    EXPECT_TRUE(test_pane->toPlainText().endsWith(QStringLiteral("] [Wait]")));
+    EXPECT_EQ(tran_pane->toPlainText(), tran_before);
+}
+
+TEST_F(LogView, SuccessWithoutTextAndShowFlagClearWritesNothing)
+{
+    fillPanes();
+    const QString before = test_pane->toPlainText();
+    log->setResultLogView(CMD_OK, QString(), QStringLiteral("LE Tx"), false);
+    EXPECT_EQ(test_pane->toPlainText(), before);
+    log->setResultLogView(CMD_OK, QStringLiteral("Rx: 7"), QStringLiteral("LE Tx"), false);
+    EXPECT_TRUE(test_pane->toPlainText().endsWith(QStringLiteral("\n>>> Rx: 7\n")));
+}
+
+TEST_F(LogView, EntriesFromATestThreadArriveInOrderAfterTheirPause)
+{
+    gol::language->setModel(LGM_EN);
+    const int entries = 15;
+    QElapsedTimer timer;
+    timer.start();
+    std::thread test_thread([&] {
+        for (int i = 0; i < entries; ++i) {
+            log->setCmdSendLogView({std::uint8_t(i)}, QStringLiteral("[cmd %1]").arg(i), {},
+                                   i == 0);
+            log->setRxLogView({std::uint8_t(i), 0xEE});
+            log->setResultLogView(CMD_OK, QStringLiteral("n=%1").arg(i));
+        }
+    });
+    // The GUI thread logs too, meanwhile; its entries go straight in.
+    test_thread.join();
+    // Three entries per command in the test pane's two and the tran pane's two: 4 pauses.
+    EXPECT_GE(timer.elapsed(), entries * 4 * LogViewCtrl::LOG_PAUSE_MS);
+    QCoreApplication::processEvents();
+
+    const QStringList lines = test_pane->toPlainText().split(QLatin1Char('\n'));
+    const QStringList tran = tran_pane->toPlainText().split(QLatin1Char('\n'));
+    ASSERT_EQ(tran.size(), entries * 2);
+    int line = 0;
+    for (int i = 0; i < entries; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(lines[line++].endsWith(QStringLiteral("] [cmd %1]").arg(i)));
+        EXPECT_EQ(lines[line++], QStringLiteral(">>> Success!"));
+        EXPECT_EQ(lines[line++], QStringLiteral(">>> n=%1").arg(i));
+        EXPECT_EQ(lines[line++], QString());
+        EXPECT_TRUE(tran[2 * i].endsWith(
+            QStringLiteral("]->: %1").arg(i, 2, 16, QLatin1Char('0')).toUpper()));
+        EXPECT_TRUE(tran[2 * i + 1].endsWith(
+            QStringLiteral("<-: %1 EE").arg(i, 2, 16, QLatin1Char('0')).toUpper()));
+    }
+}
+
+TEST_F(LogView, SavedFileHoldsBothSectionsByteForByte)
+{
+    const struct
+    {
+        int model;
+        QByteArray test_title;
+        QByteArray tran_title;
+    } cases[] = {{LGM_EN, "Test Information", "Test Communication Information"},
+                 {LGM_CN, "测试信息", "测试通讯信息"}};
+    for (const auto &c : cases) {
+        gol::language->setModel(c.model);
+        const QByteArray content =
+            LogViewCtrl::logFileContent(QStringLiteral("t1\nt2\n"), QStringLiteral("c1\nc2"));
+        const QByteArray rule = QByteArray(66, '-') + '\n';
+        EXPECT_EQ(content, rule + str(view_str::LOG_VIEW_STR).toUtf8() + '\n' + rule + "t1\nt2\n" +
+                               rule + str(view_str::TRAN_LOG_VIEW_STR).toUtf8() + '\n' + rule +
+                               "c1\nc2");
+        EXPECT_TRUE(content.startsWith(rule + c.test_title + '\n'));
+    }
+}
+
+// A stand-in for the desktop's opener that records what it was asked to open.
+class FakeOpener
+{
+public:
+    FakeOpener()
+    {
+        const QString script = dir.filePath(QStringLiteral("xdg-open"));
+        QFile file(script);
+        file.open(QIODevice::WriteOnly);
+        file.write("#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"$(dirname \"$0\")/opened.txt\"\n");
+        file.close();
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        old_path = qgetenv("PATH");
+        qputenv("PATH", dir.path().toLocal8Bit() + ':' + old_path);
+    }
+    ~FakeOpener() { qputenv("PATH", old_path); }
+
+    QString opened()
+    {
+        QFile file(dir.filePath(QStringLiteral("opened.txt")));
+        QTest::qWaitFor([&] { return file.exists(); }, 3000);
+        file.open(QIODevice::ReadOnly);
+        return QString::fromLocal8Bit(file.readAll()).trimmed();
+    }
+
+private:
+    QTemporaryDir dir;
+    QByteArray old_path;
+};
+
+TEST_F(LogView, SavingWritesThePanesAndOpensTheFile)
+{
+    gol::language->setModel(LGM_EN);
+    fillPanes();
+    QTemporaryDir dir;
+    const struct
+    {
+        QString chosen;
+        QString written;
+    } cases[] = {
+        {QStringLiteral("mylog"), QStringLiteral("mylog.txt")},
+        {QStringLiteral("mylog.log"), QStringLiteral("mylog.log")},
+        {QStringLiteral("a.d/mylog"), QStringLiteral("a.d/mylog.txt")},
+    };
+    QDir(dir.path()).mkdir(QStringLiteral("a.d"));
+    const QByteArray expected = RULE.toUtf8() + "Test Information\n" + RULE.toUtf8() +
+                                "[Start Command]\n>>> a\n>>> Success!\n" + RULE.toUtf8() +
+                                "Test Communication Information\n" + RULE.toUtf8() +
+                                "->: 0A 30\n<-: 0A 30 01";
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.chosen.toStdString());
+        FakeOpener opener;
+        const QString written = dir.filePath(c.written);
+        ASSERT_TRUE(log->saveLogToPath(dir.filePath(c.chosen)));
+        QFile file(written);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), expected);
+        EXPECT_EQ(opener.opened(), QFileInfo(written).absoluteFilePath());
+    }
+}
+
+TEST_F(LogView, SaveFailuresShowTheBoxAndLoseNothing)
+{
+    gol::language->setModel(LGM_EN);
+    QTemporaryDir dir;
+    QFile blocker(dir.filePath(QStringLiteral("not_a_folder")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    // An empty test log is refused even when the communication log has text.
+    log->setTranLogView(QStringLiteral("-&gt;: 01"), false);
+    {
+        MessageBoxAnswerer answerer({QMessageBox::Ok});
+        EXPECT_FALSE(log->saveLogToPath(dir.filePath(QStringLiteral("x.txt"))));
+        ASSERT_EQ(answerer.seen().size(), 1u);
+        EXPECT_EQ(answerer.seen()[0].informative_text, QStringLiteral("No data can be saved!"));
+        EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("x.txt"))));
+    }
+
+    fillPanes();
+    const QString test_before = test_pane->toPlainText();
+    const QString tran_before = tran_pane->toPlainText();
+    MessageBoxAnswerer answerer({Qt::Key_Escape});
+    EXPECT_FALSE(log->saveLogToPath(dir.filePath(QStringLiteral("not_a_folder/x.txt"))));
+    ASSERT_EQ(answerer.seen().size(), 1u);
+    const MessageBoxAnswerer::Seen &seen = answerer.seen()[0];
+    EXPECT_EQ(seen.title, QStringLiteral("Save To File"));
+    EXPECT_EQ(seen.icon, QMessageBox::Critical);
+    EXPECT_EQ(seen.text, QStringLiteral("<b><font color=#c80000 size=4>Save failed!</font></b>"));
+    EXPECT_TRUE(seen.informative_text.isEmpty());
+    EXPECT_EQ(seen.button_texts.size(), 1);
+    EXPECT_EQ(test_pane->toPlainText(), test_before);
+    EXPECT_EQ(tran_pane->toPlainText(), tran_before);
+}
+
+// Answers the next file dialog with a file name (or cancels it for an empty one).
+void answerFileDialog(const QString &file_name)
+{
+    auto *poll = new QTimer;
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, [poll, file_name] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (dialog == nullptr) {
+            return;
+        }
+        poll->stop();
+        poll->deleteLater();
+        if (file_name.isEmpty()) {
+            dialog->reject();
+            return;
+        }
+        dialog->selectFile(file_name);
+        dialog->accept();
+    });
+    poll->start();
+}
+
+TEST_F(LogView, ContextMenuSavesThroughTheFileDialog)
+{
+    gol::language->setModel(LGM_EN);
+    QTemporaryDir dir;
+    fillPanes();
+    QString menu_text;
+    bool menu_has_icon = false;
+    const auto use_menu = [&] {
+        QTimer::singleShot(50, [&] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            ASSERT_NE(menu, nullptr);
+            ASSERT_EQ(menu->actions().size(), 1);
+            menu_text = menu->actions()[0]->text();
+            menu_has_icon = !menu->actions()[0]->icon().isNull();
+            menu->setActiveAction(menu->actions()[0]);
+            QTest::keyClick(menu, Qt::Key_Return);
+        });
+    };
+
+    {
+        // Cancelling the dialog ends in the failure box without detail.
+        MessageBoxAnswerer answerer({QMessageBox::Ok});
+        answerFileDialog(QString());
+        use_menu();
+        log->showLogMenuOutput();
+        EXPECT_EQ(menu_text, QStringLiteral("Save To File"));
+        EXPECT_TRUE(menu_has_icon);
+        ASSERT_TRUE(answerer.waitAllAnswered());
+        EXPECT_TRUE(answerer.seen()[0].informative_text.isEmpty());
+    }
+
+    FakeOpener opener;
+    answerFileDialog(dir.filePath(QStringLiteral("chosen")));
+    use_menu();
+    log->showLogMenuOutput();
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("chosen.txt"))));
+}
+
+} // namespace

@@ -1,0 +1,442 @@
+#include "GuiContext.h"
+#include "MessageBoxAnswerer.h"
+
+#include "SimBackend.h"
+#include "about/AboutDlg.h"
+#include "config/FaceConfig.h"
+#include "gol/gol.h"
+#include "language/LanguageControl.h"
+#include "language/view_str.h"
+#include "main_face/MainDlg.h"
+#include "res/Font.h"
+#include "rf_test/RfTestDlg.h"
+#include "update/UpdateProgressDlg.h"
+#include "version/Version.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QRadioButton>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTest>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+namespace {
+
+QString str(const char *key)
+{
+    return gol::language->getStr(QString::fromLatin1(key));
+}
+
+QString statusHtml(const QString &text, const QColor &color)
+{
+    return QStringLiteral(">> ") + gol::font->formatHtml(text, 4, color, true);
+}
+
+const QColor GREEN(0, 200, 0);
+const QColor RED(200, 0, 0);
+
+class MainWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        GuiContext::reset();
+        backend = std::make_shared<SimBackend>();
+    }
+
+    void makeWindow()
+    {
+        main_dlg = std::make_unique<MainDlg>(backend);
+        main_dlg->show();
+    }
+
+    // The start step runs 500 ms after construction.
+    void runStartStep()
+    {
+        ASSERT_TRUE(QTest::qWaitFor([this] { return main_dlg->version_update != nullptr; }, 3000));
+    }
+
+    QLabel *statusLabel() const { return main_dlg->findChild<QLabel *>("statusLabel"); }
+    template <class T> T *child(const char *name) const
+    {
+        return main_dlg->findChild<T *>(QLatin1String(name));
+    }
+
+    std::shared_ptr<SimBackend> backend;
+    std::unique_ptr<MainDlg> main_dlg;
+};
+
+TEST(WindowGeometry, SixtyPercentOfTheScreenCentred)
+{
+    const struct
+    {
+        QRect screen;
+        QRect window;
+    } cases[] = {
+        {{0, 0, 1920, 1080}, {384, 216, 1152, 648}},
+        {{1920, 0, 1920, 1080}, {1920 + 384, 216, 1152, 648}},
+        {{0, 0, 1366, 768}, {273, 154, 819, 460}},
+        {{-1280, -100, 1280, 1024}, {-1280 + 256, -100 + 205, 768, 614}},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(MainDlg::calcWindowGeometry(c.screen), c.window);
+    }
+}
+
+TEST_F(MainWindow, IsPlacedOnTheScreenUnderTheMouse)
+{
+    makeWindow();
+    QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
+    ASSERT_NE(screen, nullptr);
+    const QRect expected = MainDlg::calcWindowGeometry(screen->geometry());
+    // The form's minimum size (700 x 600) wins on a small screen.
+    EXPECT_EQ(main_dlg->width(), std::max(expected.width(), 700));
+    EXPECT_EQ(main_dlg->height(), std::max(expected.height(), 600));
+    if (expected.width() >= 700 && expected.height() >= 600) {
+        EXPECT_EQ(main_dlg->geometry(), expected);
+    }
+    EXPECT_EQ(main_dlg->windowTitle(), QStringLiteral("VorlinUsbDeviceRFTool_V0.0.009"));
+    EXPECT_EQ(main_dlg->contextMenuPolicy(), Qt::NoContextMenu);
+    EXPECT_EQ(gol::main_dlg, main_dlg.get());
+    EXPECT_EQ(main_dlg->rf_test_face->parentWidget(), child<QWidget>("centralwidget"));
+}
+
+TEST_F(MainWindow, MessageBoxResultsFollowTheModeAndTheAnswer)
+{
+    using SB = QMessageBox::StandardButton;
+    const struct
+    {
+        int mode;
+        MessageBoxAnswerer::Answer answer;
+        bool result;
+        int buttons;
+    } cases[] = {
+        {0, Qt::Key_Escape, true, 1}, {0, SB::Ok, true, 1},          {1, Qt::Key_Escape, false, 2},
+        {1, SB::Yes, true, 2},        {1, SB::No, false, 2},         {2, SB::Ok, true, 2},
+        {2, SB::Cancel, false, 2},    {2, Qt::Key_Escape, false, 2}, {7, Qt::Key_Escape, true, 1},
+    };
+    makeWindow();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.mode);
+        MessageBoxAnswerer answerer({c.answer});
+        int calls = 0;
+        bool called_with = !c.result;
+        const bool result =
+            main_dlg->viewMessageBox(QStringLiteral("title"), c.mode, QMessageBox::Warning,
+                                     QStringLiteral("text"), QString(), [&](bool answer) {
+                                         ++calls;
+                                         called_with = answer;
+                                     });
+        ASSERT_EQ(answerer.seen().size(), 1u);
+        const MessageBoxAnswerer::Seen &seen = answerer.seen()[0];
+        EXPECT_FALSE(seen.button_missing);
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(called_with, c.result);
+        EXPECT_EQ(seen.button_texts.size(), c.buttons);
+        EXPECT_EQ(seen.title, QStringLiteral("title"));
+        EXPECT_EQ(seen.text, QStringLiteral("text"));
+        EXPECT_TRUE(seen.informative_text.isEmpty());
+        EXPECT_EQ(seen.icon, QMessageBox::Warning);
+        EXPECT_EQ(seen.parent, main_dlg.get());
+    }
+}
+
+TEST_F(MainWindow, MessageBoxButtonsSpeakTheLanguage)
+{
+    makeWindow();
+    const struct
+    {
+        int model;
+        QStringList yes_no;
+    } cases[] = {{LGM_CN, {str(view_str::YES_STR), str(view_str::NO_STR)}},
+                 {LGM_EN, {QStringLiteral("Yes"), QStringLiteral("No")}}};
+    for (const auto &c : cases) {
+        gol::language->setModel(c.model);
+        qApp->setStyleSheet(gol::language->getLanguageMegBoxType());
+        gol::language->setModel(c.model);
+        MessageBoxAnswerer answerer({QMessageBox::No});
+        main_dlg->viewMessageBox(QStringLiteral("t"), 1);
+        ASSERT_EQ(answerer.seen().size(), 1u);
+        QStringList seen = answerer.seen()[0].button_texts;
+        for (QString &text : seen) {
+            text.remove(QLatin1Char('&'));
+        }
+        EXPECT_TRUE(
+            seen.contains(gol::language->getStr(QString::fromLatin1(view_str::YES_STR), c.model)))
+            << seen.join(',').toStdString();
+    }
+}
+
+TEST_F(MainWindow, ThreadSafeBoxReturnsAtOnceAndCallsBackOnTheGuiThread)
+{
+    makeWindow();
+    MessageBoxAnswerer answerer({QMessageBox::Yes});
+    std::atomic<bool> caller_returned{false};
+    std::atomic<int> calls{0};
+    std::atomic<bool> returned_before_answer{false};
+    std::atomic<bool> on_gui_thread{false};
+    std::thread test_thread([&] {
+        main_dlg->setViewMessageBox(QStringLiteral("from thread"), 1, QMessageBox::Question,
+                                    QStringLiteral("question"), QStringLiteral("detail"),
+                                    [&](bool result) {
+                                        returned_before_answer = caller_returned.load();
+                                        on_gui_thread = QThread::currentThread() == qApp->thread();
+                                        calls += result ? 1 : 100;
+                                    });
+        caller_returned = true;
+    });
+    test_thread.join();
+    EXPECT_TRUE(caller_returned);
+    EXPECT_EQ(calls, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return calls != 0; }, 3000));
+    QTest::qWait(50);
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(returned_before_answer);
+    EXPECT_TRUE(on_gui_thread);
+    ASSERT_EQ(answerer.seen().size(), 1u);
+    EXPECT_EQ(answerer.seen()[0].informative_text, QStringLiteral("detail"));
+}
+
+TEST_F(MainWindow, StatusBarShowsBoldColouredTextOrNothing)
+{
+    makeWindow();
+    main_dlg->setStatusView(QStringLiteral("abc"), GREEN);
+    EXPECT_EQ(statusLabel()->text(),
+              QStringLiteral(">> <b><font color=#00c800 size=4>abc</font></b>"));
+    main_dlg->setStatusView();
+    EXPECT_TRUE(statusLabel()->text().isEmpty());
+
+    std::thread([&] { main_dlg->statusUpdateView(QStringLiteral("late"), RED); }).join();
+    EXPECT_TRUE(statusLabel()->text().isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !statusLabel()->text().isEmpty(); }, 1000));
+    EXPECT_EQ(statusLabel()->text(), statusHtml(QStringLiteral("late"), RED));
+}
+
+TEST_F(MainWindow, StartStepShowsTheDeviceNotOpenAndTheStoredMode)
+{
+    const struct
+    {
+        int dev_mode;
+        int page;
+        bool bluetooth_checked;
+    } cases[] = {{0, 0, true}, {1, 1, false}, {5, 1, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.dev_mode);
+        gol::face_cfg->setIntCfg(QString::fromLatin1(FACE_I_DEV_MODE), c.dev_mode);
+        makeWindow();
+        EXPECT_TRUE(statusLabel()->text().isEmpty());
+        runStartStep();
+        EXPECT_EQ(statusLabel()->text(), statusHtml(str(view_str::DEV_NO_OPEN_STR), RED));
+        EXPECT_EQ(child<QStackedWidget>("stackedWidget")->currentIndex(), c.page);
+        EXPECT_EQ(child<QRadioButton>("bluetoothRadioBt")->isChecked(), c.bluetooth_checked);
+        EXPECT_EQ(child<QRadioButton>("rf24gRadioBt")->isChecked(), !c.bluetooth_checked);
+        EXPECT_EQ(child<QTabWidget>("rfLogTabWidget")->tabText(0), str(view_str::LOG_VIEW_STR));
+        main_dlg.reset();
+    }
+}
+
+TEST_F(MainWindow, ClickingAModeButtonStoresTheModeAndShowsItsPage)
+{
+    makeWindow();
+    runStartStep();
+    auto *bluetooth = child<QRadioButton>("bluetoothRadioBt");
+    auto *rf24g = child<QRadioButton>("rf24gRadioBt");
+    QTest::mouseClick(rf24g, Qt::LeftButton);
+    EXPECT_EQ(main_dlg->rf_test_face->device_mode, RF_24G_DEVICE);
+    EXPECT_EQ(gol::face_cfg->getIntCfg(QString::fromLatin1(FACE_I_DEV_MODE)), 1);
+    EXPECT_EQ(child<QStackedWidget>("stackedWidget")->currentIndex(), 1);
+    QTest::mouseClick(bluetooth, Qt::LeftButton);
+    EXPECT_EQ(gol::face_cfg->getIntCfg(QString::fromLatin1(FACE_I_DEV_MODE)), 0);
+    EXPECT_EQ(child<QStackedWidget>("stackedWidget")->currentIndex(), 0);
+
+    main_dlg->rf_test_face->setRfTestModeEnable(false);
+    EXPECT_FALSE(bluetooth->isEnabled());
+    EXPECT_FALSE(rf24g->isEnabled());
+    QTest::mouseClick(rf24g, Qt::LeftButton);
+    EXPECT_EQ(child<QStackedWidget>("stackedWidget")->currentIndex(), 0);
+}
+
+TEST_F(MainWindow, DeviceStatusTextsFollowTheStateAndTheLanguage)
+{
+    makeWindow();
+    runStartStep();
+    RfTestDlg *face = main_dlg->rf_test_face;
+    const struct
+    {
+        int state;
+        const char *key;
+        QColor color;
+    } cases[] = {{1, view_str::DEV_REDAY_STR, GREEN},
+                 {-1, view_str::DEV_NO_OPEN_STR, RED},
+                 {-2, view_str::DEV_LOSE_STR, RED},
+                 {0, nullptr, QColor()}};
+    for (int model : {LGM_CN, LGM_EN}) {
+        gol::language->setModel(model);
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.state);
+            face->status_state = c.state;
+            std::thread([face] { face->reflashStatusView(); }).join();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(statusLabel()->text(),
+                      c.key == nullptr ? QString() : statusHtml(str(c.key), c.color));
+        }
+    }
+    face->usbOpenCallback(true);
+    EXPECT_EQ(face->status_state, 1);
+    EXPECT_EQ(statusLabel()->text(), statusHtml(str(view_str::DEV_REDAY_STR), GREEN));
+    face->usbOpenCallback(false);
+    EXPECT_EQ(face->status_state, -1);
+    EXPECT_EQ(statusLabel()->text(), statusHtml(str(view_str::DEV_NO_OPEN_STR), RED));
+}
+
+TEST_F(MainWindow, LanguageSwitchRelabelsModesTabsAndStatus)
+{
+    makeWindow();
+    runStartStep();
+    gol::language->setModel(LGM_EN);
+    main_dlg->reflashView();
+    EXPECT_EQ(child<QRadioButton>("bluetoothRadioBt")->text(), str(view_str::BLUETOOTH_STR));
+    EXPECT_EQ(child<QRadioButton>("rf24gRadioBt")->text(), str(view_str::RF_24G_STR));
+    auto *tabs = child<QTabWidget>("rfLogTabWidget");
+    EXPECT_EQ(tabs->tabText(0), QStringLiteral("Test Information"));
+    EXPECT_EQ(tabs->tabText(1), QStringLiteral("Test Communication Information"));
+    EXPECT_EQ(statusLabel()->text(), statusHtml(str(view_str::DEV_NO_OPEN_STR), RED));
+    EXPECT_NE(str(view_str::DEV_NO_OPEN_STR),
+              gol::language->getStr(QString::fromLatin1(view_str::DEV_NO_OPEN_STR), LGM_CN));
+}
+
+TEST_F(MainWindow, ConfigurationLoadIsRefusedWhileTheDeviceIsOpen)
+{
+    backend->addBoard();
+    makeWindow();
+    RfTestDlg *face = main_dlg->rf_test_face;
+    face->usb_ctrl.list_ctrl.setHidDeviceId(0x046D, 0xC077, QStringLiteral("&MI_02"));
+    ASSERT_EQ(face->usb_ctrl.findUsbDevice().size(), 1);
+    EXPECT_TRUE(face->checkAllowOpen());
+    ASSERT_TRUE(face->usb_ctrl.open_index_device(0));
+    EXPECT_FALSE(face->checkAllowOpen());
+    face->usb_ctrl.close_device();
+    EXPECT_TRUE(face->checkAllowOpen());
+}
+
+TEST_F(MainWindow, ClosingWritesTheSettingsFileUnlessExitFlagIsSet)
+{
+    const QString file_name = QStringLiteral("VorlinUsbDeviceRFTool.temp");
+    for (const bool exit_flag : {false, true}) {
+        SCOPED_TRACE(exit_flag);
+        QFile::remove(file_name);
+        makeWindow();
+        gol::face_cfg->setIntCfg(QString::fromLatin1(FACE_I_USB_PID), 0x1234);
+        main_dlg->exit_flag = exit_flag;
+        main_dlg->close();
+        EXPECT_EQ(QFile::exists(file_name), !exit_flag);
+        if (!exit_flag) {
+            QFile file(file_name);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(file.readAll().contains("USB_PID=4660\n"));
+        }
+        main_dlg.reset();
+    }
+}
+
+TEST_F(MainWindow, DownloadProgressText)
+{
+    gol::language->setModel(LGM_EN);
+    EXPECT_EQ(MainDlg::downloadProgressText(5242880, 2621440),
+              QStringLiteral("5.000 MB Have downloaded:2.500 MB "));
+    EXPECT_EQ(MainDlg::downloadProgressText(1000, 0),
+              QStringLiteral("0.001 MB Have downloaded:0.000 MB "));
+}
+
+TEST_F(MainWindow, ProgressDialogFollowsTheForwardersFromAnyThread)
+{
+    makeWindow();
+    // Without a dialog the forwarders do nothing.
+    main_dlg->setUpdateDlgProgressView(10, 5);
+    main_dlg->setUpdatedDlgMegView(QStringLiteral("x"));
+    main_dlg->setUpdateDlgClose();
+
+    std::thread([&] {
+        main_dlg->setUpdateDlgView(QStringLiteral("Download"), QStringLiteral("m"));
+    }).join();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !main_dlg->update_face.isNull(); }, 1000));
+    UpdateProgressDlg *dialog = main_dlg->update_face;
+    EXPECT_TRUE(dialog->isVisible());
+    std::thread([&] {
+        main_dlg->versionUpdateProgressView(1000, 500);
+        main_dlg->setUpdatedDlgTitleView(QStringLiteral("new title"));
+    }).join();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->progressBar->value() == 50; }, 1000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return dialog->labelUpdateMeg->text() == "new title"; }, 1000));
+
+    std::thread([&] { main_dlg->sendUpdateProgressOver(true, 0); }).join();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return main_dlg->update_face.isNull(); }, 1000));
+}
+
+TEST_F(MainWindow, FailedUpdateShowsTheFailureAndGoesOn)
+{
+    makeWindow();
+    runStartStep();
+    main_dlg->viewUpdateDlg(QStringLiteral("Download"), QString());
+    MessageBoxAnswerer answerer({QMessageBox::Ok});
+    std::thread([&] { main_dlg->versionUpdateResult(0); }).join();
+    ASSERT_TRUE(answerer.waitAllAnswered());
+    EXPECT_EQ(answerer.seen()[0].title, str(view_str::V_UPDATE_STR));
+    EXPECT_EQ(answerer.seen()[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(answerer.seen()[0].text,
+              gol::font->formatHtml(str(view_str::V_UPDATE_FAIL_STR), 4, RED, true));
+    EXPECT_TRUE(main_dlg->update_face.isNull());
+    EXPECT_FALSE(main_dlg->exit_flag);
+    EXPECT_TRUE(main_dlg->isVisible());
+}
+
+TEST_F(MainWindow, AboutBoxIsModalAndSpeaksTheLanguage)
+{
+    makeWindow();
+    const struct
+    {
+        int model;
+        QString title;
+        QString date_line;
+        QString button;
+    } cases[] = {
+        {LGM_CN, QStringLiteral("关于 VorlinUsbDeviceRFTool"),
+         QStringLiteral("发布日期: 2024-11-26 16:51:38"), QStringLiteral("确定")},
+        {LGM_EN, QStringLiteral("About VorlinUsbDeviceRFTool"),
+         QStringLiteral("Release Date: 2024-11-26 16:51:38"), QStringLiteral("OK")},
+    };
+    for (const auto &c : cases) {
+        gol::language->setModel(c.model);
+        main_dlg->setViewAbout();
+        auto *about = main_dlg->findChild<AboutDlg *>();
+        ASSERT_NE(about, nullptr);
+        EXPECT_TRUE(about->isVisible());
+        EXPECT_EQ(about->windowModality(), Qt::ApplicationModal);
+        EXPECT_EQ(about->windowTitle(), c.title);
+        auto *text = about->findChild<QLabel *>("imageLabel");
+        EXPECT_TRUE(text->text().startsWith(gol::font->formatHtml(
+            QStringLiteral("VorlinUsbDeviceRFTool_V0.0.009"), 5, QColor(0, 0, 255), true)));
+        EXPECT_TRUE(text->text().endsWith(QStringLiteral("<br><br>") + c.date_line));
+        auto *ok = about->findChild<QPushButton *>("okButton");
+        EXPECT_EQ(ok->text(), c.button);
+        EXPECT_EQ(QApplication::activeModalWidget(), about);
+        QTest::mouseClick(ok, Qt::LeftButton);
+        EXPECT_FALSE(about->isVisible());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(main_dlg->findChild<AboutDlg *>(), nullptr);
+    }
+}
+
+} // namespace
