@@ -1,0 +1,178 @@
+#include "update/HttpGet.h"
+
+#include <QUrl>
+
+#include <curl/curl.h>
+
+#include <memory>
+#include <mutex>
+
+namespace {
+
+#ifdef CURL_WRITEFUNC_ERROR
+constexpr size_t kWriteAbort = CURL_WRITEFUNC_ERROR;
+#else
+constexpr size_t kWriteAbort = 0;
+#endif
+
+struct Transfer
+{
+    Transfer(const HttpGet::HeadCallback &on_head, const HttpGet::BodySink &sink)
+        : on_head(on_head), sink(sink)
+    {}
+
+    const HttpGet::HeadCallback &on_head;
+    const HttpGet::BodySink &sink;
+    HttpGet::Head head;
+    bool head_delivered = false;
+    bool rejected = false;
+    bool sink_failed = false;
+
+    bool deliverHead()
+    {
+        if (!head_delivered) {
+            head_delivered = true;
+            rejected = !on_head(head);
+        }
+        return !rejected;
+    }
+};
+
+// Headers of every response arrive here, redirects included; a status line
+// starts the head of the next response.
+size_t onHeader(char *buffer, size_t size, size_t count, void *user)
+{
+    auto *t = static_cast<Transfer *>(user);
+    const size_t n = size * count;
+    const QByteArray line = QByteArray(buffer, int(n)).trimmed();
+    if (line.startsWith("HTTP/")) {
+        t->head = HttpGet::Head();
+        const QList<QByteArray> parts = line.split(' ');
+        if (parts.size() > 1) {
+            t->head.status = parts[1].toLong();
+        }
+        return n;
+    }
+    const int colon = line.indexOf(':');
+    if (colon > 0) {
+        const QByteArray name = line.left(colon).trimmed().toLower();
+        const QByteArray value = line.mid(colon + 1).trimmed();
+        if (name == "content-type") {
+            t->head.content_type = value;
+        } else if (name == "content-length") {
+            t->head.content_length = value;
+        }
+    }
+    return n;
+}
+
+size_t onBody(char *data, size_t size, size_t count, void *user)
+{
+    auto *t = static_cast<Transfer *>(user);
+    const size_t n = size * count;
+    if (!t->deliverHead()) {
+        return kWriteAbort;
+    }
+    if (n > 0 && !t->sink(data, n)) {
+        t->sink_failed = true;
+        return kWriteAbort;
+    }
+    return n;
+}
+
+} // namespace
+
+void HttpGet::globalInit()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+HttpGet::HttpGet(const UpdateLimits &limits) : limits(limits)
+{
+    globalInit();
+}
+
+HttpGet::StreamResult HttpGet::stream(const QString &url, const HeadCallback &on_head,
+                                      const BodySink &sink) const
+{
+    const QUrl parsed(url, QUrl::TolerantMode);
+    if (url.trimmed().isEmpty() || !parsed.isValid()) {
+        return StreamResult::TransferFailed;
+    }
+    const QByteArray encoded = parsed.toEncoded();
+    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> handle(curl_easy_init(),
+                                                               &curl_easy_cleanup);
+    if (!handle) {
+        return StreamResult::TransferFailed;
+    }
+    Transfer transfer(on_head, sink);
+    CURL *h = handle.get();
+    curl_easy_setopt(h, CURLOPT_URL, encoded.constData());
+    // Worker threads: no signals for name-resolution time-outs.
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, limits.connect_timeout_ms);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, limits.low_speed_bytes);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, limits.low_speed_time_s);
+    // A URL from the version file may name only a web resource, never a local
+    // file or another protocol, also after a redirect.
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(h, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &onHeader);
+    curl_easy_setopt(h, CURLOPT_HEADERDATA, &transfer);
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &onBody);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
+
+    const CURLcode rc = curl_easy_perform(h);
+    if (transfer.rejected) {
+        return StreamResult::Rejected;
+    }
+    if (transfer.sink_failed) {
+        return StreamResult::SinkFailed;
+    }
+    if (rc != CURLE_OK) {
+        return StreamResult::TransferFailed;
+    }
+    // An empty body never reached onBody.
+    return transfer.deliverHead() ? StreamResult::Ok : StreamResult::Rejected;
+}
+
+HttpGet::Response HttpGet::fetch(const QString &url, qint64 max_bytes) const
+{
+    Response response;
+    const auto on_head = [&response](const Head &head) {
+        response.head = head;
+        return true;
+    };
+    const auto sink = [&response, max_bytes](const char *data, size_t size) {
+        if (response.body.size() + qint64(size) > max_bytes) {
+            return false;
+        }
+        response.body.append(data, int(size));
+        return true;
+    };
+    response.ok = stream(url, on_head, sink) == StreamResult::Ok;
+    if (!response.ok) {
+        response.body.clear();
+    }
+    return response;
+}
+
+QByteArray HttpGet::charsetOf(const QByteArray &content_type)
+{
+    const QList<QByteArray> params = content_type.split(';');
+    for (int i = 1; i < params.size(); ++i) {
+        const QByteArray param = params[i].trimmed();
+        const int eq = param.indexOf('=');
+        if (eq > 0 && param.left(eq).trimmed().toLower() == "charset") {
+            QByteArray value = param.mid(eq + 1).trimmed();
+            if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"')) {
+                value = value.mid(1, value.size() - 2);
+            }
+            return value.toLower();
+        }
+    }
+    return QByteArray();
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QtGlobal>
+
+// Every time and size limit of the update transfers, in one place. The product
+// uses the defaults; tests shorten the times so a stalled server fails quickly.
+struct UpdateLimits
+{
+    // Connecting to the update server may take this long.
+    long connect_timeout_ms = 5000;
+    // A transfer slower than low_speed_bytes per second for low_speed_time_s
+    // seconds has stalled and fails (libcurl's low-speed check, whole seconds).
+    long low_speed_bytes = 1;
+    long low_speed_time_s = 15;
+    // A version file or a signature larger than this is not one.
+    qint64 max_version_file_bytes = 1 << 20;
+    qint64 max_signature_bytes = 16 << 10;
+    // Largest package accepted; enforced while the body arrives, since the
+    // server's content-length is only a claim.
+    qint64 max_package_bytes = qint64(1) << 30;
+};

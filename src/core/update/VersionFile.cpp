@@ -1,0 +1,55 @@
+#include "update/VersionFile.h"
+
+#include <QTextCodec>
+
+namespace {
+
+// The text after the first "=" when that "=" is not the line's first character.
+bool valueAfterEquals(const QString &line, QString *value)
+{
+    const int eq = line.indexOf(QLatin1Char('='));
+    if (eq < 1) {
+        return false;
+    }
+    *value = line.mid(eq + 1).trimmed();
+    return true;
+}
+
+} // namespace
+
+VersionFile VersionFile::parse(const QString &text)
+{
+    VersionFile file;
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (const QString &line : lines) {
+        QString value;
+        if (file.version == -1 && line.contains(QLatin1String("version"))) {
+            // A version line is never read as a fileurl line, even when its
+            // number does not convert.
+            if (valueAfterEquals(line, &value)) {
+                bool ok = false;
+                const int number = value.toInt(&ok, 10);
+                if (ok) {
+                    file.version = number;
+                }
+            }
+        } else if (file.url.isEmpty() && line.contains(QLatin1String("fileurl"))) {
+            if (valueAfterEquals(line, &value)) {
+                file.url = value;
+            }
+        }
+        if (file.version >= 0 && !file.url.isEmpty()) {
+            break;
+        }
+    }
+    return file;
+}
+
+QString VersionFile::decode(const QByteArray &body, const QByteArray &charset)
+{
+    QTextCodec *codec = charset.isEmpty() ? nullptr : QTextCodec::codecForName(charset);
+    if (codec == nullptr) {
+        codec = QTextCodec::codecForName("UTF-8");
+    }
+    return codec->toUnicode(body);
+}

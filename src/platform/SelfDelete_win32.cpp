@@ -1,0 +1,21 @@
+#include "SelfDelete.h"
+
+#include <QDir>
+
+#include <windows.h>
+
+#include <shellapi.h>
+
+namespace platform {
+
+bool startSelfDelete(const QString &script_path)
+{
+    const QString quoted =
+        QLatin1Char('"') + QDir::toNativeSeparators(script_path) + QLatin1Char('"');
+    const HINSTANCE started = ShellExecuteW(
+        nullptr, L"open", reinterpret_cast<LPCWSTR>(quoted.utf16()), L"", L"", SW_HIDE);
+    // ShellExecute reports success with a value above 32.
+    return reinterpret_cast<INT_PTR>(started) > 32;
+}
+
+} // namespace platform
