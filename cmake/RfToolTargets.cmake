@@ -27,6 +27,11 @@ function(rftool_library name folder)
   endforeach()
   target_link_libraries(${name} PUBLIC ${libs})
   set_target_properties(${name} PROPERTIES AUTOUIC_SEARCH_PATHS ${CMAKE_SOURCE_DIR}/${folder})
+  # Form classes derive from their generated Ui_ classes, so users of a form's header
+  # need the generated ui_*.h too.
+  if(sources MATCHES "\\.ui(;|$)")
+    target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/include)
+  endif()
 endfunction()
 
 # rftool_app(name folder LIBS ...): an executable of the sources in folder.

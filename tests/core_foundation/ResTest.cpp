@@ -1,3 +1,4 @@
+#include "fun/FunBase.h"
 #include "res/Font.h"
 #include "res/Icon.h"
 #include "res/StyleSheets.h"
@@ -145,7 +146,7 @@ TEST(Icon, PathsOfIds)
 TEST(Icon, RealPathInsideBaseFolder)
 {
     const Icon icon;
-    const QString base = QCoreApplication::applicationDirPath();
+    const QString base = FunBase::getBasePath();
     struct Case
     {
         const char *path;

@@ -1,6 +1,7 @@
 #include "res/Icon.h"
 
-#include <QCoreApplication>
+#include "fun/FunBase.h"
+
 #include <QFileInfo>
 
 namespace {
@@ -16,11 +17,6 @@ const IconFile kIconFiles[] = {
     {ICON_LANGUAGE, "language.ico"}, {ICON_BLANK, "blank.ico"},
 };
 
-bool isSeparator(QChar c)
-{
-    return c == QLatin1Char('\\') || c == QLatin1Char('/');
-}
-
 } // namespace
 
 QString Icon::getIconPath(const QString &id) const
@@ -35,16 +31,7 @@ QString Icon::getIconPath(const QString &id) const
 
 QString Icon::getRealPath(const QString &path) const
 {
-    const QString base = QCoreApplication::applicationDirPath();
-    QString real;
-    if (!path.isEmpty() && isSeparator(path.at(0))) {
-        real = base + path;
-    } else if (path.size() >= 2 && path.at(0) == QLatin1Char('.') && isSeparator(path.at(1))) {
-        real = base + path.mid(1);
-    } else {
-        real = base + QLatin1Char('/') + path;
-    }
-    return real.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return FunBase::getRealPath(path);
 }
 
 QString Icon::findFile(const QString &id) const

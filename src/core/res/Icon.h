@@ -23,8 +23,7 @@ public:
 
     // "\" + icon_path + "\" + file name; "" for an id outside the table.
     QString getIconPath(const QString &id) const;
-    // The path made absolute inside the program base folder; "\" and "/" both
-    // count as separators.
+    // The path made absolute inside the program base folder (FunBase::getRealPath).
     QString getRealPath(const QString &path) const;
 
     // An empty QIcon for an id outside the table.

@@ -1,0 +1,36 @@
+#include "gol/gol.h"
+
+#include "config/FaceConfig.h"
+#include "fun/Fun.h"
+#include "language/LanguageControl.h"
+#include "res/Font.h"
+#include "res/Icon.h"
+#include "version/Version.h"
+
+#include <QApplication>
+
+namespace gol {
+
+// Runs once on the GUI thread before the main window and any other thread exist.
+// The objects live until the process ends.
+void init(QApplication *app)
+{
+    main_app = app;
+    main_dlg = nullptr;
+
+    version = new Version();
+    icon = new Icon();
+
+    // The start-up settings file sits in the working directory. Its absence is
+    // normal on a first run: every setting then keeps its default.
+    face_cfg = new FaceConfig();
+    face_cfg->loadConfig(version->name + QStringLiteral(".temp"));
+
+    language = new LanguageControl(face_cfg->getIntCfg(FACE_I_LANGUAGE).value_or(LGM_CN));
+    main_app->setStyleSheet(language->getLanguageMegBoxType());
+
+    fun = new Fun();
+    font = new Font();
+}
+
+} // namespace gol
