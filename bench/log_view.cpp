@@ -1,9 +1,11 @@
 // Cost of one log entry against a bare appendHtml of the same HTML, and the longest single
 // append while a pane fills up to 100 000 entries.
 //   bench_log_view [--benchmark_* flags]
-// Prints both timings and their ratio (limit 1.2), then the fill test's worst append (limit
-// 50 ms); fails when a limit is exceeded. The 10 ms pause that follows each entry on purpose
-// is left out: the entry is built and delivered as the logging operations do it.
+// Google Benchmark reports both costs; the ratio (limit 1.2) comes from rounds that alternate
+// between the two, so that load from other processes hits both alike. Then the fill test's
+// worst append (limit 50 ms). Fails when a limit is exceeded. The 10 ms pause that follows
+// each entry on purpose is left out: the entry is built and delivered as the logging
+// operations do it.
 #include "SimBackend.h"
 #include "config/FaceConfig.h"
 #include "fun/FunBase.h"
@@ -16,14 +18,13 @@
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <QWindow>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <map>
 #include <memory>
-#include <string>
 #include <vector>
 
 namespace {
@@ -34,6 +35,18 @@ constexpr int FILL_ENTRIES = 100000;
 constexpr int ITERATIONS = 20000;
 
 RfTestDlg *face = nullptr;
+
+// Both panes are measured on a window that the platform shows, with its backing store in use.
+void waitExposed(QWidget &window)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while ((window.windowHandle() == nullptr || !window.windowHandle()->isExposed()) &&
+           timer.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    QCoreApplication::processEvents();
+}
 
 QString resultHtml()
 {
@@ -51,7 +64,9 @@ void BM_BareAppendHtml(benchmark::State &state)
     QPlainTextEdit pane;
     pane.setReadOnly(true);
     pane.setLineWrapMode(QPlainTextEdit::NoWrap);
+    pane.resize(testPane()->size());
     pane.show();
+    waitExposed(pane);
     const QString html = resultHtml();
     for (auto _ : state) {
         pane.appendHtml(html);
@@ -69,25 +84,38 @@ void BM_LogEntry(benchmark::State &state)
     }
 }
 
-BENCHMARK(BM_BareAppendHtml)->Iterations(ITERATIONS)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_LogEntry)->Iterations(ITERATIONS)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_BareAppendHtml)->Iterations(ITERATIONS);
+BENCHMARK(BM_LogEntry)->Iterations(ITERATIONS);
 
-// Keeps the median real time of each benchmark.
-class MedianReporter : public benchmark::ConsoleReporter
+// Median time per entry of rounds that alternate between a bare pane and the tool's pane.
+double interleavedRatio(QPlainTextEdit &bare_pane, double &bare_us, double &entry_us)
 {
-public:
-    std::map<std::string, double> medians;
-
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs) {
-            if (run.aggregate_name == "median") {
-                medians[run.run_name.function_name] = run.GetAdjustedRealTime();
-            }
+    constexpr int ROUNDS = 21;
+    constexpr int PER_ROUND = 500;
+    const QString html = resultHtml();
+    std::vector<double> bare_times, entry_times;
+    QElapsedTimer timer;
+    for (int round = 0; round < ROUNDS; ++round) {
+        timer.start();
+        for (int i = 0; i < PER_ROUND; ++i) {
+            bare_pane.appendHtml(html);
         }
-        ConsoleReporter::ReportRuns(runs);
+        bare_times.push_back(double(timer.nsecsElapsed()) / PER_ROUND / 1000);
+        timer.start();
+        for (int i = 0; i < PER_ROUND; ++i) {
+            face->sendRfTestLogView(*LogViewCtrl::resultLogEntry(CMD_OK,
+                                                                 QStringLiteral("Rx count: 1000"),
+                                                                 QStringLiteral("LE Rx"), true),
+                                    false);
+        }
+        entry_times.push_back(double(timer.nsecsElapsed()) / PER_ROUND / 1000);
     }
-};
+    std::sort(bare_times.begin(), bare_times.end());
+    std::sort(entry_times.begin(), entry_times.end());
+    bare_us = bare_times[ROUNDS / 2];
+    entry_us = entry_times[ROUNDS / 2];
+    return entry_us / bare_us;
+}
 
 // Fills the test pane with entries, painting as a running test would, and returns the
 // longest single append in milliseconds.
@@ -125,20 +153,25 @@ int main(int argc, char **argv)
     dialog.initFace();
     dialog.resize(1000, 700);
     dialog.show();
+    waitExposed(dialog);
     face = &dialog;
 
     benchmark::Initialize(&argc, argv);
-    MedianReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    int failures = 0;
-    const auto bare = reporter.medians.find("BM_BareAppendHtml");
-    const auto entry = reporter.medians.find("BM_LogEntry");
-    if (bare != reporter.medians.end() && entry != reporter.medians.end()) {
-        const double ratio = entry->second / bare->second;
-        std::printf("one log entry: %.2f us, bare appendHtml: %.2f us, ratio %.2f (limit %.1f)\n",
-                    entry->second / 1000, bare->second / 1000, ratio, ENTRY_LIMIT);
-        failures += ratio > ENTRY_LIMIT;
-    }
+    benchmark::RunSpecifiedBenchmarks();
+
+    QPlainTextEdit bare_pane;
+    bare_pane.setReadOnly(true);
+    bare_pane.setLineWrapMode(QPlainTextEdit::NoWrap);
+    bare_pane.resize(testPane()->size());
+    bare_pane.show();
+    waitExposed(bare_pane);
+    testPane()->clear();
+    double bare_us = 0;
+    double entry_us = 0;
+    const double ratio = interleavedRatio(bare_pane, bare_us, entry_us);
+    std::printf("one log entry: %.1f us, bare appendHtml: %.1f us, ratio %.2f (limit %.1f)\n",
+                entry_us, bare_us, ratio, ENTRY_LIMIT);
+    int failures = ratio > ENTRY_LIMIT;
     const double worst_ms = fillAndFindWorstAppend();
     std::printf("%d entries in one pane: worst single append %.2f ms (limit %.0f ms), %d "
                 "blocks\n",

@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstdio>
@@ -25,16 +26,18 @@ namespace {
 
 constexpr double LIMIT = 1.5;
 
-// The child's report, printed once the window's first paint went through the event loop.
+// The child's report, printed once the platform shows the window.
 void reportWhenShown(QWidget &window)
 {
-    QTimer::singleShot(0, &window, [&window] {
-        if (window.isVisible()) {
+    auto *poll = new QTimer(&window);
+    QObject::connect(poll, &QTimer::timeout, &window, [&window] {
+        if (window.windowHandle() != nullptr && window.windowHandle()->isExposed()) {
             std::puts("shown");
             std::fflush(stdout);
+            QCoreApplication::exit(0);
         }
-        QCoreApplication::exit(0);
     });
+    poll->start(0);
 }
 
 int runBareChild(int argc, char **argv)

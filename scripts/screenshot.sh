@@ -31,7 +31,7 @@ for size in "${sizes[@]}"; do
     out="$shot_dir/${program}_${language}_${size}.png"
     (
       cd "$work"
-      xvfb-run -a -s "-screen 0 ${size}x24" bash -c '
+      xvfb-run -a -s "-screen 0 ${size}x24 -dpi 96" bash -c '
         "$1" & pid=$!
         sleep "$2"
         xwininfo -root -tree | grep -F "\"VorlinUsbDeviceRFTool_V" | head -n 1 || true

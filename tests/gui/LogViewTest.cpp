@@ -142,6 +142,7 @@ TEST_F(LogView, PanesKeepNoUndoHistoryAndOfferTheirMenu)
         EXPECT_FALSE(pane->isUndoRedoEnabled());
         EXPECT_EQ(pane->contextMenuPolicy(), Qt::CustomContextMenu);
         EXPECT_FALSE(pane->styleSheet().isEmpty());
+        EXPECT_EQ(pane->font().family(), QStringLiteral("Times New Roman"));
     }
 }
 
@@ -264,7 +265,9 @@ public:
     QString opened()
     {
         QFile file(dir.filePath(QStringLiteral("opened.txt")));
-        QTest::qWaitFor([&] { return file.exists(); }, 3000);
+        if (!QTest::qWaitFor([&] { return file.exists(); }, 3000)) {
+            return QString();
+        }
         file.open(QIODevice::ReadOnly);
         return QString::fromLocal8Bit(file.readAll()).trimmed();
     }
@@ -355,8 +358,13 @@ void answerFileDialog(const QString &file_name)
             dialog->reject();
             return;
         }
-        dialog->selectFile(file_name);
-        dialog->accept();
+        // The name field takes an absolute path at once; selectFile would first have the
+        // dialog change folder in the background.
+        auto *name_edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name_edit, nullptr);
+        name_edit->setText(file_name);
+        // QFileDialog's accept is protected; QDialog's is public and virtual.
+        static_cast<QDialog *>(dialog)->accept();
     });
     poll->start();
 }
@@ -396,7 +404,9 @@ TEST_F(LogView, ContextMenuSavesThroughTheFileDialog)
     answerFileDialog(dir.filePath(QStringLiteral("chosen")));
     use_menu();
     log->showLogMenuOutput();
-    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("chosen.txt"))));
+    const QString written = dir.filePath(QStringLiteral("chosen.txt"));
+    EXPECT_TRUE(QFile::exists(written));
+    EXPECT_EQ(opener.opened(), written);
 }
 
 } // namespace

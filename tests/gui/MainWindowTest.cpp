@@ -17,12 +17,14 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -109,6 +111,13 @@ TEST_F(MainWindow, IsPlacedOnTheScreenUnderTheMouse)
     EXPECT_EQ(main_dlg->contextMenuPolicy(), Qt::NoContextMenu);
     EXPECT_EQ(gol::main_dlg, main_dlg.get());
     EXPECT_EQ(main_dlg->rf_test_face->parentWidget(), child<QWidget>("centralwidget"));
+    // Moving the dialog into the window keeps the form's fonts.
+    for (const char *name :
+         {"usbVidLabel", "bluetoothTxFreqLabel", "rfTestLogPTE", "statusLabel"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(child<QWidget>(name)->font().family(), QStringLiteral("Times New Roman"));
+        EXPECT_EQ(child<QWidget>(name)->font().pointSize(), 10);
+    }
 }
 
 TEST_F(MainWindow, MessageBoxResultsFollowTheModeAndTheAnswer)
@@ -158,23 +167,21 @@ TEST_F(MainWindow, MessageBoxButtonsSpeakTheLanguage)
     const struct
     {
         int model;
-        QStringList yes_no;
-    } cases[] = {{LGM_CN, {str(view_str::YES_STR), str(view_str::NO_STR)}},
-                 {LGM_EN, {QStringLiteral("Yes"), QStringLiteral("No")}}};
+        QStringList labels;
+    } cases[] = {{LGM_CN, {QStringLiteral("是(Y)"), QStringLiteral("否(N)")}},
+                 {LGM_EN, {QStringLiteral("Yes"), QStringLiteral("No")}},
+                 {LGM_CN, {QStringLiteral("是(Y)"), QStringLiteral("否(N)")}}};
     for (const auto &c : cases) {
         gol::language->setModel(c.model);
         qApp->setStyleSheet(gol::language->getLanguageMegBoxType());
-        gol::language->setModel(c.model);
         MessageBoxAnswerer answerer({QMessageBox::No});
-        main_dlg->viewMessageBox(QStringLiteral("t"), 1);
+        EXPECT_FALSE(main_dlg->viewMessageBox(QStringLiteral("t"), 1));
         ASSERT_EQ(answerer.seen().size(), 1u);
         QStringList seen = answerer.seen()[0].button_texts;
-        for (QString &text : seen) {
-            text.remove(QLatin1Char('&'));
-        }
-        EXPECT_TRUE(
-            seen.contains(gol::language->getStr(QString::fromLatin1(view_str::YES_STR), c.model)))
-            << seen.join(',').toStdString();
+        seen.sort();
+        QStringList expected = c.labels;
+        expected.sort();
+        EXPECT_EQ(seen, expected);
     }
 }
 
@@ -362,6 +369,7 @@ TEST_F(MainWindow, DownloadProgressText)
 TEST_F(MainWindow, ProgressDialogFollowsTheForwardersFromAnyThread)
 {
     makeWindow();
+    runStartStep();
     // Without a dialog the forwarders do nothing.
     main_dlg->setUpdateDlgProgressView(10, 5);
     main_dlg->setUpdatedDlgMegView(QStringLiteral("x"));
@@ -377,9 +385,14 @@ TEST_F(MainWindow, ProgressDialogFollowsTheForwardersFromAnyThread)
         main_dlg->versionUpdateProgressView(1000, 500);
         main_dlg->setUpdatedDlgTitleView(QStringLiteral("new title"));
     }).join();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->progressBar->value() == 50; }, 1000));
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return dialog->labelUpdateMeg->text() == "new title"; }, 1000));
+    auto *bar = dialog->findChild<QProgressBar *>(QStringLiteral("progressBar"));
+    auto *title = dialog->findChild<QLabel *>(QStringLiteral("labelUpdateMeg"));
+    auto *message = dialog->findChild<QLabel *>(QStringLiteral("labelProgress"));
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(title, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->value() == 50; }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return title->text() == "new title"; }, 1000));
+    EXPECT_EQ(message->text(), MainDlg::downloadProgressText(1000, 500));
 
     std::thread([&] { main_dlg->sendUpdateProgressOver(true, 0); }).join();
     ASSERT_TRUE(QTest::qWaitFor([&] { return main_dlg->update_face.isNull(); }, 1000));
@@ -400,6 +413,47 @@ TEST_F(MainWindow, FailedUpdateShowsTheFailureAndGoesOn)
     EXPECT_TRUE(main_dlg->update_face.isNull());
     EXPECT_FALSE(main_dlg->exit_flag);
     EXPECT_TRUE(main_dlg->isVisible());
+}
+
+TEST_F(MainWindow, UsableDownloadsEndTheProgramWithoutWritingSettings)
+{
+    // The test program runs as a development run: no question, the new version is started
+    // and the program ends. A download that was not unpacked (-1) counts as usable.
+    for (const int result : {1, -1}) {
+        SCOPED_TRACE(result);
+        QFile::remove(QStringLiteral("VorlinUsbDeviceRFTool.temp"));
+        makeWindow();
+        runStartStep();
+        main_dlg->viewUpdateDlg(QStringLiteral("Download"), QString());
+        MessageBoxAnswerer answerer({QMessageBox::Yes});
+        main_dlg->versionUpdateResult(result);
+        EXPECT_TRUE(answerer.seen().empty());
+        EXPECT_TRUE(main_dlg->update_face.isNull());
+        EXPECT_TRUE(main_dlg->exit_flag);
+        EXPECT_FALSE(main_dlg->isVisible());
+        EXPECT_FALSE(QFile::exists(QStringLiteral("VorlinUsbDeviceRFTool.temp")));
+        main_dlg.reset();
+        // The program's exit also refuses every later event loop; a main loop that runs and
+        // leaves again lets the next tests open their boxes.
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
+    }
+}
+
+TEST_F(MainWindow, NewVersionQuestionNamesTheVersion)
+{
+    makeWindow();
+    runStartStep();
+    MessageBoxAnswerer answerer({QMessageBox::No});
+    const QString name = QStringLiteral("VorlinUsbDeviceRFTool_V0.0.010.exe");
+    std::thread([&] { main_dlg->askVersionUpdate(name); }).join();
+    ASSERT_TRUE(answerer.waitAllAnswered());
+    const MessageBoxAnswerer::Seen &seen = answerer.seen()[0];
+    EXPECT_EQ(seen.title, str(view_str::V_UPDATE_STR));
+    EXPECT_EQ(seen.icon, QMessageBox::Question);
+    EXPECT_EQ(seen.text, gol::font->formatHtml(str(view_str::V_UPDATE_ASK_STR).replace("%s", name),
+                                               4, QColor(255, 100, 0), true));
+    EXPECT_TRUE(main_dlg->update_face.isNull());
 }
 
 TEST_F(MainWindow, AboutBoxIsModalAndSpeaksTheLanguage)

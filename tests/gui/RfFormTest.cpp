@@ -16,6 +16,7 @@
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -375,7 +376,12 @@ TEST_F(RfForm, TheHalvesSitInTheSplitter)
     EXPECT_EQ(dlg->splitter->widget(1), find<QWidget>("rfRightWidget"));
     EXPECT_EQ(dlg->splitter->orientation(), Qt::Horizontal);
     EXPECT_EQ(dlg->splitter->handleWidth(), 6);
-    EXPECT_EQ(dlg->splitter->sizes(), QList<int>({300, 1037 - 300}));
+    // At the form's width the requested 300 : 737 split is scaled to the 1031 pixels beside the
+    // 6-pixel handle.
+    dlg->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.get()));
+    EXPECT_EQ(dlg->width(), 1037);
+    EXPECT_EQ(dlg->splitter->sizes(), QList<int>({298, 733}));
 }
 
 TEST_F(RfForm, VendorAndProductLabelsStayInBothLanguages)

@@ -10,7 +10,6 @@
 #include "res/Icon.h"
 #include "res/StyleSheets.h"
 #include "rf_test/RfTestDlg.h"
-#include "ui_MainWindow.h"
 #include "update/UpdateProgressDlg.h"
 #include "update/VersionUpdate.h"
 #include "version/Version.h"
@@ -25,11 +24,6 @@ namespace {
 
 const QColor RED(200, 0, 0);
 const QColor WARNING_COLOR(255, 100, 0);
-
-QString text(const char *key)
-{
-    return gol::language->getStr(QString::fromLatin1(key));
-}
 
 // The minisign public key that update packages must be signed with. The build setting is
 // compiled into the core library only; while it is not reachable here the key is empty and
@@ -54,10 +48,10 @@ QMessageBox::Icon messageBoxIcon(int icon)
 
 } // namespace
 
-MainDlg::MainDlg(std::shared_ptr<HidBackend> backend) : ui(std::make_unique<Ui_MainWindow>())
+MainDlg::MainDlg(std::shared_ptr<HidBackend> backend)
 {
     registerSignalTypes();
-    ui->setupUi(this);
+    setupUi(this);
     if (const std::optional<QRect> screen = Fun::getCurrentScreenRect()) {
         setGeometry(calcWindowGeometry(*screen));
     }
@@ -66,16 +60,16 @@ MainDlg::MainDlg(std::shared_ptr<HidBackend> backend) : ui(std::make_unique<Ui_M
 
     setWindowTitle(gol::version->tool_name);
     setContextMenuPolicy(Qt::NoContextMenu);
-    setWindowIcon(gol::icon->getIcon(QString::fromLatin1(ICON_LOGO)));
-    ui->centralwidget->setStyleSheet(QString::fromLatin1(tab_widget_content));
+    setWindowIcon(gol::icon->getIcon(ICON_LOGO));
+    centralwidget->setStyleSheet(tab_widget_content);
     connect(this, &MainDlg::status_updated, this, &MainDlg::setStatusView);
 
     rf_test_face = new RfTestDlg(this, std::move(backend));
     rf_test_face->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    ui->faceLayout->addWidget(rf_test_face);
+    faceLayout->addWidget(rf_test_face);
 
     connect(this, &MainDlg::about_view, this, &MainDlg::viewAbout);
-    // The menu controller builds the File, View and Help menus on ui->menubar here.
+    // The menu controller builds the File, View and Help menus on menubar here.
     connect(this, &MainDlg::message_box_view, this, &MainDlg::viewMessageBox);
     exit_flag = false;
 
@@ -140,7 +134,7 @@ bool MainDlg::viewMessageBox(const QString &title, int mode, int icon, const QSt
                              QWidget *parent)
 {
     QMessageBox box(parent != nullptr ? parent : this);
-    box.setWindowIcon(gol::icon->getIcon(QString::fromLatin1(ICON_LOGO)));
+    box.setWindowIcon(gol::icon->getIcon(ICON_LOGO));
     box.setWindowTitle(title);
     box.setIcon(messageBoxIcon(icon));
     if (!text.isEmpty()) {
@@ -178,10 +172,10 @@ void MainDlg::setViewMessageBox(const QString &title, int mode, int icon, const 
 void MainDlg::setStatusView(const QString &text, const QColor &color)
 {
     if (text.isEmpty()) {
-        ui->statusLabel->clear();
+        statusLabel->clear();
         return;
     }
-    ui->statusLabel->setText(QStringLiteral(">> ") + gol::font->formatHtml(text, 4, color, true));
+    statusLabel->setText(QStringLiteral(">> ") + gol::font->formatHtml(text, 4, color, true));
 }
 
 void MainDlg::statusUpdateView(const QString &text, const QColor &color)
@@ -228,12 +222,13 @@ void MainDlg::askVersionUpdate(const QString &name)
 
 void MainDlg::versionUpdateAskView(const QString &name)
 {
-    const QString question = text(view_str::V_UPDATE_ASK_STR).replace(QStringLiteral("%s"), name);
-    if (!viewMessageBox(text(view_str::V_UPDATE_STR), 1, QMessageBox::Question,
+    const QString question =
+        gol::language->getStr(view_str::V_UPDATE_ASK_STR).replace(QStringLiteral("%s"), name);
+    if (!viewMessageBox(gol::language->getStr(view_str::V_UPDATE_STR), 1, QMessageBox::Question,
                         gol::font->formatHtml(question, 4, WARNING_COLOR, true))) {
         return;
     }
-    viewUpdateDlg(text(view_str::DLD_UPDATE_STR), QString());
+    viewUpdateDlg(gol::language->getStr(view_str::DLD_UPDATE_STR), QString());
     const QPointer<MainDlg> self(this);
     const bool started = version_update->startUpdate(
         [self](qint64 total, qint64 received) {
@@ -254,8 +249,8 @@ QString MainDlg::downloadProgressText(qint64 total, qint64 received)
     const auto megabytes = [](qint64 bytes) {
         return QString::asprintf("%.3f MB ", double(bytes) / 1024 / 1024);
     };
-    return megabytes(total) + text(view_str::UPDATE_HAVE_DLD_STR) + QLatin1Char(':') +
-           megabytes(received);
+    return megabytes(total) + gol::language->getStr(view_str::UPDATE_HAVE_DLD_STR) +
+           QLatin1Char(':') + megabytes(received);
 }
 
 void MainDlg::versionUpdateProgressView(qint64 total, qint64 received)
@@ -286,8 +281,9 @@ void MainDlg::updateProgressOver(bool ok, int view_result)
 void MainDlg::versionUpdateResultView(bool ok)
 {
     if (!ok) {
-        viewMessageBox(text(view_str::V_UPDATE_STR), 0, QMessageBox::Critical,
-                       gol::font->formatHtml(text(view_str::V_UPDATE_FAIL_STR), 4, RED, true));
+        viewMessageBox(gol::language->getStr(view_str::V_UPDATE_STR), 0, QMessageBox::Critical,
+                       gol::font->formatHtml(gol::language->getStr(view_str::V_UPDATE_FAIL_STR), 4,
+                                             RED, true));
         return;
     }
     if (version_update == nullptr) {
@@ -295,8 +291,9 @@ void MainDlg::versionUpdateResultView(bool ok)
     }
     if (Fun::checkSelfMode() > 0) {
         const bool delete_old =
-            viewMessageBox(text(view_str::V_UPDATE_STR), 1, QMessageBox::Question,
-                           gol::font->formatHtml(text(view_str::DEL_OLD_V_ASK_STR), 4, RED, true));
+            viewMessageBox(gol::language->getStr(view_str::V_UPDATE_STR), 1, QMessageBox::Question,
+                           gol::font->formatHtml(gol::language->getStr(view_str::DEL_OLD_V_ASK_STR),
+                                                 4, RED, true));
         version_update->setRunUpdate();
         if (delete_old) {
             version_update->setDeleteSelf();

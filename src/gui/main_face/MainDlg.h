@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui_MainWindow.h"
+
 #include <QColor>
 #include <QMainWindow>
 #include <QMetaType>
@@ -14,7 +16,6 @@ class HidBackend;
 class RfTestDlg;
 class UpdateProgressDlg;
 class VersionUpdate;
-class Ui_MainWindow;
 
 // Called with a message box's result (true: OK, or Yes in mode 1).
 using MessageCallback = std::function<void(bool)>;
@@ -24,7 +25,7 @@ Q_DECLARE_METATYPE(MessageCallback)
 // one-line status bar. It is also the service point for message boxes, the status text and
 // the update screens. The set*/…UpdateView operations documented as "any thread" only emit
 // signals or post to the GUI thread; everything else is GUI thread only.
-class MainDlg : public QMainWindow
+class MainDlg : public QMainWindow, public Ui_MainWindow
 {
     Q_OBJECT
 
@@ -39,7 +40,6 @@ public:
     // 60 % of the screen in each direction, centred on it.
     static QRect calcWindowGeometry(const QRect &screen);
 
-    const std::unique_ptr<Ui_MainWindow> ui;
     RfTestDlg *rf_test_face = nullptr;
     // When true, closing does not write the start-up settings file.
     bool exit_flag = false;

@@ -16,7 +16,6 @@
 #include "rf_test/TestThreadRunner.h"
 #include "rf_test/UsbSettingCtrl.h"
 #include "rf_test/WidgetEvents.h"
-#include "ui_rf_face.h"
 
 #include <QColor>
 
@@ -45,27 +44,26 @@ int storedInt(const char *key, int current)
 BluetoothRfTest::BluetoothRfTest(RfTestDlg *face)
     : face(face), exchanger(face->usb_ctrl, *face->log_view_ctrl)
 {
-    Ui_rf_face &ui = *face->ui;
-    ui.bluetoothTxChCbx = tx_ch_box =
-        new ExtendedComboBox(face, 12, ui.bluetoothTxChCbx, ui.bluetoothTxTabLayout);
-    ui.bluetoothTxDataLenCbx = tx_data_len_box =
-        new ExtendedComboBox(face, 12, ui.bluetoothTxDataLenCbx, ui.bluetoothTxTabLayout);
-    ui.bluetoothTxPayloadCbx = tx_payload_box =
-        new MyQComboBox(face, ui.bluetoothTxPayloadCbx, ui.bluetoothTxTabLayout);
-    ui.bluetoothTxPhyCbx = tx_phy_box =
-        new MyQComboBox(face, ui.bluetoothTxPhyCbx, ui.bluetoothTxTabLayout);
-    ui.bluetoothTxPowCbx = tx_pow_box =
-        new ExtendedComboBox(face, 12, ui.bluetoothTxPowCbx, ui.bluetoothTxTabLayout);
-    ui.bluetoothRxChCbx = rx_ch_box =
-        new ExtendedComboBox(face, 12, ui.bluetoothRxChCbx, ui.bluetoothRxGridLayout);
-    ui.bluetoothRxPhyCbx = rx_phy_box =
-        new MyQComboBox(face, ui.bluetoothRxPhyCbx, ui.bluetoothRxGridLayout);
-    ui.bluetoothRxModuIdxCbx = rx_modu_box =
-        new MyQComboBox(face, ui.bluetoothRxModuIdxCbx, ui.bluetoothRxGridLayout);
-    ui.bluetoothCarrierChCbx = carrier_ch_box =
-        new ExtendedComboBox(face, 12, ui.bluetoothCarrierChCbx, ui.bluetoothCarrierTabLayout);
-    ui.bluetoothCarrierPowCbx = carrier_pow_box =
-        new ExtendedComboBox(face, 12, ui.bluetoothCarrierPowCbx, ui.bluetoothCarrierTabLayout);
+    face->bluetoothTxChCbx = tx_ch_box =
+        new ExtendedComboBox(face, 12, face->bluetoothTxChCbx, face->bluetoothTxTabLayout);
+    face->bluetoothTxDataLenCbx = tx_data_len_box =
+        new ExtendedComboBox(face, 12, face->bluetoothTxDataLenCbx, face->bluetoothTxTabLayout);
+    face->bluetoothTxPayloadCbx = tx_payload_box =
+        new MyQComboBox(face, face->bluetoothTxPayloadCbx, face->bluetoothTxTabLayout);
+    face->bluetoothTxPhyCbx = tx_phy_box =
+        new MyQComboBox(face, face->bluetoothTxPhyCbx, face->bluetoothTxTabLayout);
+    face->bluetoothTxPowCbx = tx_pow_box =
+        new ExtendedComboBox(face, 12, face->bluetoothTxPowCbx, face->bluetoothTxTabLayout);
+    face->bluetoothRxChCbx = rx_ch_box =
+        new ExtendedComboBox(face, 12, face->bluetoothRxChCbx, face->bluetoothRxGridLayout);
+    face->bluetoothRxPhyCbx = rx_phy_box =
+        new MyQComboBox(face, face->bluetoothRxPhyCbx, face->bluetoothRxGridLayout);
+    face->bluetoothRxModuIdxCbx = rx_modu_box =
+        new MyQComboBox(face, face->bluetoothRxModuIdxCbx, face->bluetoothRxGridLayout);
+    face->bluetoothCarrierChCbx = carrier_ch_box = new ExtendedComboBox(
+        face, 12, face->bluetoothCarrierChCbx, face->bluetoothCarrierTabLayout);
+    face->bluetoothCarrierPowCbx = carrier_pow_box = new ExtendedComboBox(
+        face, 12, face->bluetoothCarrierPowCbx, face->bluetoothCarrierTabLayout);
 
     tx_ch_box->addItems(le_tx.channel_items);
     tx_data_len_box->addItems(le_tx.data_len_items);
@@ -78,9 +76,9 @@ BluetoothRfTest::BluetoothRfTest(RfTestDlg *face)
     carrier_ch_box->addItems(carrier.channel_items);
     carrier_pow_box->addItems(hci_tx_pow.power_items);
 
-    connect(ui.bluetoothRxReadRxCntBt, &QPushButton::clicked, this,
+    connect(face->bluetoothRxReadRxCntBt, &QPushButton::clicked, this,
             &BluetoothRfTest::readRxCntBtClicked);
-    connect(ui.bluetoothStartBt, &QPushButton::clicked, this, &BluetoothRfTest::startBtClicked);
+    connect(face->bluetoothStartBt, &QPushButton::clicked, this, &BluetoothRfTest::startBtClicked);
 }
 
 // ---------------------------------------------------------------- settings and panel
@@ -123,38 +121,37 @@ void BluetoothRfTest::setFaceConfigView()
     setBluetoothCarrierChCbx(carrier_channel);
     setBluetoothCarrierPowCbx(carrier_pow);
     setStartEnable(face->usb_setting_ctrl->auto_state);
-    face->ui->bluetoothRxReadRxCntBt->setEnabled(false);
+    face->bluetoothRxReadRxCntBt->setEnabled(false);
 }
 
 void BluetoothRfTest::reflashView()
 {
-    Ui_rf_face &ui = *face->ui;
-    ui.bluetoothRfModeTab->setTabText(BLUETOOTH_TX_MODE, text(view_str::TX_STR));
-    ui.bluetoothRfModeTab->setTabText(BLUETOOTH_RX_MODE, text(view_str::RX_STR));
-    ui.bluetoothRfModeTab->setTabText(BLUETOOTH_CARRIER_MODE, text(view_str::CARRIER_STR));
-    for (QLabel *label :
-         {ui.bluetoothTxFreqLabel, ui.bluetoothRxFreqLabel, ui.bluetoothCarrierFreqLabel}) {
+    face->bluetoothRfModeTab->setTabText(BLUETOOTH_TX_MODE, text(view_str::TX_STR));
+    face->bluetoothRfModeTab->setTabText(BLUETOOTH_RX_MODE, text(view_str::RX_STR));
+    face->bluetoothRfModeTab->setTabText(BLUETOOTH_CARRIER_MODE, text(view_str::CARRIER_STR));
+    for (QLabel *label : {face->bluetoothTxFreqLabel, face->bluetoothRxFreqLabel,
+                          face->bluetoothCarrierFreqLabel}) {
         label->setText(text(view_str::CH_FREQ_STR));
     }
-    ui.bluetoothTxDataLenLabel->setText(text(view_str::DATA_LEN_STR));
-    ui.bluetoothTxPkPldLabel->setText(text(view_str::PK_PAYLOAD_STR));
-    ui.bluetoothTxPhyLabel->setText(text(view_str::PHY_STR));
-    ui.bluetoothRxPhyLabel->setText(text(view_str::PHY_STR));
-    ui.bluetoothTxPowerLabel->setText(text(view_str::POWER_STR));
-    ui.bluetoothCarrierPowerLabel->setText(text(view_str::POWER_STR));
-    ui.bluetoothTxPackNumLabel->setText(text(view_str::TX_PK_NUM_STR));
-    ui.bluetoothTxPknExpLabel->setText(text(view_str::KEEP_SEND_STR));
-    ui.bluetoothTxContLabel->setText(text(view_str::TEST_TIME_STR));
-    ui.bluetoothRxModuLabel->setText(text(view_str::MODULATION_STR));
-    ui.bluetoothRxReadRxCntBt->setText(text(view_str::READ_RX_CONT_STR));
-    ui.bluetoothRdRssiCkBox->setText(text(view_str::READ_RSSI_STR));
-    ui.bluetoothRxMegViewCkBox->setText(text(view_str::ONLY_READ_INFO_STR));
+    face->bluetoothTxDataLenLabel->setText(text(view_str::DATA_LEN_STR));
+    face->bluetoothTxPkPldLabel->setText(text(view_str::PK_PAYLOAD_STR));
+    face->bluetoothTxPhyLabel->setText(text(view_str::PHY_STR));
+    face->bluetoothRxPhyLabel->setText(text(view_str::PHY_STR));
+    face->bluetoothTxPowerLabel->setText(text(view_str::POWER_STR));
+    face->bluetoothCarrierPowerLabel->setText(text(view_str::POWER_STR));
+    face->bluetoothTxPackNumLabel->setText(text(view_str::TX_PK_NUM_STR));
+    face->bluetoothTxPknExpLabel->setText(text(view_str::KEEP_SEND_STR));
+    face->bluetoothTxContLabel->setText(text(view_str::TEST_TIME_STR));
+    face->bluetoothRxModuLabel->setText(text(view_str::MODULATION_STR));
+    face->bluetoothRxReadRxCntBt->setText(text(view_str::READ_RX_CONT_STR));
+    face->bluetoothRdRssiCkBox->setText(text(view_str::READ_RSSI_STR));
+    face->bluetoothRxMegViewCkBox->setText(text(view_str::ONLY_READ_INFO_STR));
     reflashStartBtView();
 }
 
 void BluetoothRfTest::setStartEnable(bool enable)
 {
-    face->ui->bluetoothStartBt->setEnabled(enable);
+    face->bluetoothStartBt->setEnabled(enable);
 }
 
 bool BluetoothRfTest::isBusy() const
@@ -164,7 +161,7 @@ bool BluetoothRfTest::isBusy() const
 
 void BluetoothRfTest::setRfModeEnable(bool enable)
 {
-    face->ui->bluetoothRfModeTab->setEnabled(enable);
+    face->bluetoothRfModeTab->setEnabled(enable);
 }
 
 void BluetoothRfTest::reflashStartBtView()
@@ -177,7 +174,7 @@ void BluetoothRfTest::reflashStartBtView()
                tx_pk_num > 0) {
         look = Look::Running;
     }
-    TestPanelViews::reflashStartBtView(face->ui->bluetoothStartBt, look);
+    TestPanelViews::reflashStartBtView(face->bluetoothStartBt, look);
 }
 
 void BluetoothRfTest::reflashEnable()
@@ -203,11 +200,11 @@ void BluetoothRfTest::setTxEnable(bool enable)
 {
     for (QWidget *widget :
          std::initializer_list<QWidget *>{tx_ch_box, tx_data_len_box, tx_payload_box, tx_phy_box,
-                                          tx_pow_box, face->ui->bluetoothTxPackNumLEdit}) {
+                                          tx_pow_box, face->bluetoothTxPackNumLEdit}) {
         widget->setEnabled(enable);
     }
     if (tx_pk_num > 0) {
-        face->ui->bluetoothTxContLEdit->setEnabled(enable);
+        face->bluetoothTxContLEdit->setEnabled(enable);
     }
 }
 
@@ -216,7 +213,7 @@ void BluetoothRfTest::setRxEnable(bool enable)
     for (QWidget *widget : std::initializer_list<QWidget *>{rx_ch_box, rx_phy_box, rx_modu_box}) {
         widget->setEnabled(enable);
     }
-    face->ui->bluetoothRxReadRxCntBt->setEnabled(!enable);
+    face->bluetoothRxReadRxCntBt->setEnabled(!enable);
 }
 
 void BluetoothRfTest::setCarrierEnable(bool enable)
@@ -232,7 +229,7 @@ void BluetoothRfTest::setStopAskView()
 
 void BluetoothRfTest::reflashBluetoothTxCountEditView()
 {
-    face->ui->bluetoothTxContLEdit->setEnabled(tx_pk_num > 0);
+    face->bluetoothTxContLEdit->setEnabled(tx_pk_num > 0);
 }
 
 void BluetoothRfTest::storeIndex(std::atomic<int> &field, const char *key, int index)
@@ -291,7 +288,7 @@ void BluetoothRfTest::bluetoothTxPowCbxChanged(int index)
 void BluetoothRfTest::bluetoothTxPackNumLEditChanged(const QString &text)
 {
     const StrData data =
-        NumberEditCheck::check(face->ui->bluetoothTxPackNumLEdit, text, 0, 65535, 5, false);
+        NumberEditCheck::check(face->bluetoothTxPackNumLEdit, text, 0, 65535, 5, false);
     if (data.ok && !text.isEmpty() && data.value != tx_pk_num) {
         tx_pk_num = data.value;
         gol::face_cfg->setIntCfg(QString::fromLatin1(FACE_I_BLUETOOTH_TX_PK_N), data.value);
@@ -301,7 +298,7 @@ void BluetoothRfTest::bluetoothTxPackNumLEditChanged(const QString &text)
 
 void BluetoothRfTest::bluetoothTxPackNumLEditFinished()
 {
-    if (face->ui->bluetoothTxPackNumLEdit->text().isEmpty()) {
+    if (face->bluetoothTxPackNumLEdit->text().isEmpty()) {
         setBluetoothTxPackNumLEdit(tx_pk_num);
     }
 }
@@ -309,7 +306,7 @@ void BluetoothRfTest::bluetoothTxPackNumLEditFinished()
 void BluetoothRfTest::bluetoothTxContLEditChanged(const QString &text)
 {
     const StrData data =
-        NumberEditCheck::check(face->ui->bluetoothTxContLEdit, text, 1, 99999, 5, false);
+        NumberEditCheck::check(face->bluetoothTxContLEdit, text, 1, 99999, 5, false);
     if (data.ok && !text.isEmpty() && data.value != tx_cont) {
         tx_cont = data.value;
         gol::face_cfg->setIntCfg(QString::fromLatin1(FACE_I_BLUETOOTH_TX_CONT), data.value);
@@ -318,7 +315,7 @@ void BluetoothRfTest::bluetoothTxContLEditChanged(const QString &text)
 
 void BluetoothRfTest::bluetoothTxContLEditFinished()
 {
-    if (face->ui->bluetoothTxContLEdit->text().isEmpty()) {
+    if (face->bluetoothTxContLEdit->text().isEmpty()) {
         setBluetoothTxContLEdit(tx_cont);
     }
 }
@@ -360,7 +357,7 @@ void BluetoothRfTest::bluetoothCarrierPowCbxChanged(int index)
 
 void BluetoothRfTest::setBluetoothRfModeTab(int index)
 {
-    WidgetEvents::showTabIndex(face->ui->bluetoothRfModeTab, this,
+    WidgetEvents::showTabIndex(face->bluetoothRfModeTab, this,
                                &BluetoothRfTest::bluetoothRfModeTabChanged, index);
 }
 
@@ -397,14 +394,14 @@ void BluetoothRfTest::setBluetoothTxPowCbx(int index)
 void BluetoothRfTest::setBluetoothTxPackNumLEdit(int value)
 {
     WidgetEvents::showLineEditText(
-        face->ui->bluetoothTxPackNumLEdit, this, &BluetoothRfTest::bluetoothTxPackNumLEditChanged,
+        face->bluetoothTxPackNumLEdit, this, &BluetoothRfTest::bluetoothTxPackNumLEditChanged,
         &BluetoothRfTest::bluetoothTxPackNumLEditFinished, QString::number(value));
 }
 
 void BluetoothRfTest::setBluetoothTxContLEdit(int value)
 {
     WidgetEvents::showLineEditText(
-        face->ui->bluetoothTxContLEdit, this, &BluetoothRfTest::bluetoothTxContLEditChanged,
+        face->bluetoothTxContLEdit, this, &BluetoothRfTest::bluetoothTxContLEditChanged,
         &BluetoothRfTest::bluetoothTxContLEditFinished, QString::number(value));
 }
 
@@ -428,13 +425,13 @@ void BluetoothRfTest::setBluetoothRxModuIdxCbx(int index)
 
 void BluetoothRfTest::setBluetoothRdRssiCkBox(bool checked)
 {
-    WidgetEvents::showCheckBoxState(face->ui->bluetoothRdRssiCkBox, this,
+    WidgetEvents::showCheckBoxState(face->bluetoothRdRssiCkBox, this,
                                     &BluetoothRfTest::bluetoothRdRssiCkBoxClicked, checked);
 }
 
 void BluetoothRfTest::setBluetoothRxMegViewCkBox(bool checked)
 {
-    WidgetEvents::showCheckBoxState(face->ui->bluetoothRxMegViewCkBox, this,
+    WidgetEvents::showCheckBoxState(face->bluetoothRxMegViewCkBox, this,
                                     &BluetoothRfTest::bluetoothRxMegViewCkBoxClicked, checked);
 }
 

@@ -8,7 +8,6 @@
 #include "res/Font.h"
 #include "res/StyleSheets.h"
 #include "rf_test/RfTestDlg.h"
-#include "ui_rf_face.h"
 
 #include <QAction>
 #include <QColor>
@@ -35,11 +34,6 @@ const QColor FAIL_COLOR(200, 0, 0);
 
 const QString RESULT_PREFIX = QStringLiteral(">>> ");
 
-QString text(const char *key)
-{
-    return gol::language->getStr(QString::fromLatin1(key));
-}
-
 QString colored(const QString &plain, const QColor &color)
 {
     return gol::font->formatColor(plain, color);
@@ -56,8 +50,8 @@ LogViewCtrl::LogViewCtrl(RfTestDlg *face) : face(face) {}
 
 void LogViewCtrl::initFaceView()
 {
-    for (QPlainTextEdit *pane : {face->ui->rfTestLogPTE, face->ui->rfTranLogPTE}) {
-        pane->setStyleSheet(QString::fromLatin1(scroll_bar_content));
+    for (QPlainTextEdit *pane : {face->rfTestLogPTE, face->rfTranLogPTE}) {
+        pane->setStyleSheet(scroll_bar_content);
         // The panes only grow; an undo history would keep a second copy of every entry.
         pane->setUndoRedoEnabled(false);
         pane->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -69,8 +63,8 @@ void LogViewCtrl::initFaceView()
 void LogViewCtrl::showLogMenuOutput()
 {
     QMenu menu(face);
-    QAction *save_action =
-        menu.addAction(Fun::getStyleIcon(43), text(view_str::LOG_SAVE_TO_FILE_STR));
+    QAction *save_action = menu.addAction(Fun::getStyleIcon(43),
+                                          gol::language->getStr(view_str::LOG_SAVE_TO_FILE_STR));
     connect(save_action, &QAction::triggered, this, &LogViewCtrl::saveLogToFile);
     menu.exec(QCursor::pos());
 }
@@ -78,15 +72,15 @@ void LogViewCtrl::showLogMenuOutput()
 void LogViewCtrl::saveLogToFile()
 {
     // The texts are taken before the dialog opens; a running test may go on logging meanwhile.
-    const QString test_log = face->ui->rfTestLogPTE->toPlainText();
+    const QString test_log = face->rfTestLogPTE->toPlainText();
     if (test_log.isEmpty()) {
-        showSaveFailure(text(view_str::NO_LOG_STR));
+        showSaveFailure(gol::language->getStr(view_str::NO_LOG_STR));
         return;
     }
-    const QString tran_log = face->ui->rfTranLogPTE->toPlainText();
-    const QString path =
-        gol::fun->getSaveFile({{QStringLiteral("File"), QStringLiteral(".txt")}},
-                              QStringLiteral("log.txt"), text(view_str::LOG_SAVE_TO_FILE_STR));
+    const QString tran_log = face->rfTranLogPTE->toPlainText();
+    const QString path = gol::fun->getSaveFile(
+        {{QStringLiteral("File"), QStringLiteral(".txt")}}, QStringLiteral("log.txt"),
+        gol::language->getStr(view_str::LOG_SAVE_TO_FILE_STR));
     if (path.isEmpty()) {
         showSaveFailure(QString());
         return;
@@ -96,12 +90,12 @@ void LogViewCtrl::saveLogToFile()
 
 bool LogViewCtrl::saveLogToPath(const QString &path)
 {
-    const QString test_log = face->ui->rfTestLogPTE->toPlainText();
+    const QString test_log = face->rfTestLogPTE->toPlainText();
     if (test_log.isEmpty()) {
-        showSaveFailure(text(view_str::NO_LOG_STR));
+        showSaveFailure(gol::language->getStr(view_str::NO_LOG_STR));
         return false;
     }
-    return writeLogs(path, test_log, face->ui->rfTranLogPTE->toPlainText());
+    return writeLogs(path, test_log, face->rfTranLogPTE->toPlainText());
 }
 
 bool LogViewCtrl::writeLogs(const QString &path, const QString &test_log, const QString &tran_log)
@@ -122,24 +116,25 @@ bool LogViewCtrl::writeLogs(const QString &path, const QString &test_log, const 
 void LogViewCtrl::showSaveFailure(const QString &detail)
 {
     gol::main_dlg->setViewMessageBox(
-        text(view_str::LOG_SAVE_TO_FILE_STR), 0, QMessageBox::Critical,
-        gol::font->formatHtml(text(view_str::SAVE_FAIL_STR), 4, FAIL_COLOR, true), detail);
+        gol::language->getStr(view_str::LOG_SAVE_TO_FILE_STR), 0, QMessageBox::Critical,
+        gol::font->formatHtml(gol::language->getStr(view_str::SAVE_FAIL_STR), 4, FAIL_COLOR, true),
+        detail);
 }
 
 void LogViewCtrl::setLogView(const QString &html, bool clear)
 {
     if (clear) {
-        face->ui->rfTestLogPTE->clear();
+        face->rfTestLogPTE->clear();
     }
-    face->ui->rfTestLogPTE->appendHtml(html);
+    face->rfTestLogPTE->appendHtml(html);
 }
 
 void LogViewCtrl::setTranLogView(const QString &html, bool clear)
 {
     if (clear) {
-        face->ui->rfTranLogPTE->clear();
+        face->rfTranLogPTE->clear();
     }
-    face->ui->rfTranLogPTE->appendHtml(html);
+    face->rfTranLogPTE->appendHtml(html);
 }
 
 void LogViewCtrl::logViewUpdateView(const QString &html, bool clear)
@@ -213,7 +208,8 @@ std::optional<QString> LogViewCtrl::resultLogEntry(int result, const QString &re
 {
     QString entry;
     if (result == CMD_OK) {
-        const QString success = colored(text(view_str::SUCCESS_W_STR), SUCCESS_COLOR);
+        const QString success =
+            colored(gol::language->getStr(view_str::SUCCESS_W_STR), SUCCESS_COLOR);
         if (ret_str.isEmpty()) {
             if (!log_view) {
                 return std::nullopt;
@@ -227,11 +223,12 @@ std::optional<QString> LogViewCtrl::resultLogEntry(int result, const QString &re
     } else if (result == CMD_SEND_FAIL || result == CMD_RPT_FAIL) {
         const char *key =
             result == CMD_SEND_FAIL ? view_str::SEND_FAIL_STR : view_str::RPT_FAIL_STR;
-        const QString failure = RESULT_PREFIX + colored(text(key), FAIL_COLOR);
+        const QString failure = RESULT_PREFIX + colored(gol::language->getStr(key), FAIL_COLOR);
         entry =
             log_view ? failure : colored(cmd_str, TITLE_COLOR) + QStringLiteral("<br>") + failure;
     } else {
-        entry = RESULT_PREFIX + colored(text(view_str::TIMEOUT_NO_RPT_STR), TIMEOUT_COLOR);
+        entry = RESULT_PREFIX +
+                colored(gol::language->getStr(view_str::TIMEOUT_NO_RPT_STR), TIMEOUT_COLOR);
     }
     return entry + QStringLiteral("<br>");
 }
@@ -239,8 +236,9 @@ std::optional<QString> LogViewCtrl::resultLogEntry(int result, const QString &re
 QByteArray LogViewCtrl::logFileContent(const QString &test_log, const QString &tran_log)
 {
     const QString rule = QString(66, QLatin1Char('-')) + QLatin1Char('\n');
-    const QString content = rule + text(view_str::LOG_VIEW_STR) + QLatin1Char('\n') + rule +
-                            test_log + rule + text(view_str::TRAN_LOG_VIEW_STR) +
-                            QLatin1Char('\n') + rule + tran_log;
+    const QString content = rule + gol::language->getStr(view_str::LOG_VIEW_STR) +
+                            QLatin1Char('\n') + rule + test_log + rule +
+                            gol::language->getStr(view_str::TRAN_LOG_VIEW_STR) + QLatin1Char('\n') +
+                            rule + tran_log;
     return content.toUtf8();
 }

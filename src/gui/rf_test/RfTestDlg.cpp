@@ -9,46 +9,39 @@
 #include "rf_test/LogViewCtrl.h"
 #include "rf_test/UsbSettingCtrl.h"
 #include "splitter/Splitter.h"
-#include "ui_rf_face.h"
 
 #include <QApplication>
 #include <QColor>
 #include <QEvent>
 
-namespace {
-
-QString text(const char *key)
-{
-    return gol::language->getStr(QString::fromLatin1(key));
-}
-
-} // namespace
-
 RfTestDlg::RfTestDlg(QWidget *main, std::shared_ptr<HidBackend> backend)
-    : main_face(main), ui(std::make_unique<Ui_rf_face>()), usb_ctrl(std::move(backend))
+    : main_face(main), usb_ctrl(std::move(backend))
 {
     registerSignalTypes();
-    ui->setupUi(this);
+    setupUi(this);
+    // The USB setting panel, the Bluetooth and the 2.4G controller are created here, in that
+    // order and before the dialog is shown: each replaces its form combo boxes. The test
+    // controllers log through the log view controller from their construction on.
     usb_setting_ctrl = std::make_unique<UsbSettingCtrl>(this);
     log_view_ctrl = std::make_unique<LogViewCtrl>(this);
     bluetooth_rf_test = std::make_unique<BluetoothRfTest>(this);
 
-    ui->rfFaceLayout->removeWidget(ui->rfLeftWidget);
-    ui->rfFaceLayout->removeWidget(ui->rfRightWidget);
-    splitter = new Splitter;
+    rfFaceLayout->removeWidget(rfLeftWidget);
+    rfFaceLayout->removeWidget(rfRightWidget);
+    splitter = new Splitter(this);
     splitter->setHandleWidth(6);
-    splitter->addWidget(ui->rfLeftWidget);
-    splitter->addWidget(ui->rfRightWidget);
+    splitter->addWidget(rfLeftWidget);
+    splitter->addWidget(rfRightWidget);
     splitter->setOrientation(Qt::Horizontal);
     splitter->setSizes({300, width() - 300});
-    ui->rfFaceLayout->addWidget(splitter);
+    rfFaceLayout->addWidget(splitter);
 
-    connect(ui->bluetoothRadioBt, &QRadioButton::clicked, this, [this](bool checked) {
+    connect(bluetoothRadioBt, &QRadioButton::clicked, this, [this](bool checked) {
         if (checked) {
             selectDeviceMode(BLUETOOTH_DEVICE);
         }
     });
-    connect(ui->rf24gRadioBt, &QRadioButton::clicked, this, [this](bool checked) {
+    connect(rf24gRadioBt, &QRadioButton::clicked, this, [this](bool checked) {
         if (checked) {
             selectDeviceMode(RF_24G_DEVICE);
         }
@@ -103,11 +96,8 @@ void RfTestDlg::initFace()
 void RfTestDlg::initData()
 {
     // A stored mode other than Bluetooth counts as 2.4G, so radio button and page agree.
-    device_mode =
-        gol::face_cfg->getIntCfg(QString::fromLatin1(FACE_I_DEV_MODE)).value_or(BLUETOOTH_DEVICE) ==
-                BLUETOOTH_DEVICE
-            ? BLUETOOTH_DEVICE
-            : RF_24G_DEVICE;
+    const int stored = gol::face_cfg->getIntCfg(FACE_I_DEV_MODE).value_or(BLUETOOTH_DEVICE);
+    device_mode = stored == BLUETOOTH_DEVICE ? BLUETOOTH_DEVICE : RF_24G_DEVICE;
     usb_setting_ctrl->initData();
     bluetooth_rf_test->initData();
 }
@@ -127,10 +117,10 @@ void RfTestDlg::initFaceView()
 void RfTestDlg::reflashView()
 {
     usb_setting_ctrl->reflashFaceView();
-    ui->bluetoothRadioBt->setText(text(view_str::BLUETOOTH_STR));
-    ui->rf24gRadioBt->setText(text(view_str::RF_24G_STR));
-    ui->rfLogTabWidget->setTabText(0, text(view_str::LOG_VIEW_STR));
-    ui->rfLogTabWidget->setTabText(1, text(view_str::TRAN_LOG_VIEW_STR));
+    bluetoothRadioBt->setText(gol::language->getStr(view_str::BLUETOOTH_STR));
+    rf24gRadioBt->setText(gol::language->getStr(view_str::RF_24G_STR));
+    rfLogTabWidget->setTabText(0, gol::language->getStr(view_str::LOG_VIEW_STR));
+    rfLogTabWidget->setTabText(1, gol::language->getStr(view_str::TRAN_LOG_VIEW_STR));
     bluetooth_rf_test->reflashView();
     reflashStatusView();
 }
@@ -142,13 +132,16 @@ void RfTestDlg::reflashStatusView()
     }
     switch (status_state.load()) {
     case 1:
-        gol::main_dlg->statusUpdateView(text(view_str::DEV_REDAY_STR), QColor(0, 200, 0));
+        gol::main_dlg->statusUpdateView(gol::language->getStr(view_str::DEV_REDAY_STR),
+                                        QColor(0, 200, 0));
         break;
     case -1:
-        gol::main_dlg->statusUpdateView(text(view_str::DEV_NO_OPEN_STR), QColor(200, 0, 0));
+        gol::main_dlg->statusUpdateView(gol::language->getStr(view_str::DEV_NO_OPEN_STR),
+                                        QColor(200, 0, 0));
         break;
     case -2:
-        gol::main_dlg->statusUpdateView(text(view_str::DEV_LOSE_STR), QColor(200, 0, 0));
+        gol::main_dlg->statusUpdateView(gol::language->getStr(view_str::DEV_LOSE_STR),
+                                        QColor(200, 0, 0));
         break;
     default:
         gol::main_dlg->statusUpdateView(QString(), QColor(0, 0, 0));
@@ -171,16 +164,16 @@ void RfTestDlg::setDeviceModeView(int mode, bool init)
     if (init) {
         // setChecked does not emit clicked, so the mode handlers stay quiet.
         const bool bluetooth = mode == BLUETOOTH_DEVICE;
-        ui->bluetoothRadioBt->setChecked(bluetooth);
-        ui->rf24gRadioBt->setChecked(!bluetooth);
+        bluetoothRadioBt->setChecked(bluetooth);
+        rf24gRadioBt->setChecked(!bluetooth);
     }
-    ui->stackedWidget->setCurrentIndex(mode);
+    stackedWidget->setCurrentIndex(mode);
 }
 
 void RfTestDlg::setRfTestModeEnable(bool enable)
 {
-    ui->bluetoothRadioBt->setEnabled(enable);
-    ui->rf24gRadioBt->setEnabled(enable);
+    bluetoothRadioBt->setEnabled(enable);
+    rf24gRadioBt->setEnabled(enable);
 }
 
 bool RfTestDlg::checkAllowOpen() const
@@ -197,7 +190,7 @@ void RfTestDlg::resetFaceConfig()
 void RfTestDlg::selectDeviceMode(int mode)
 {
     device_mode = mode;
-    gol::face_cfg->setIntCfg(QString::fromLatin1(FACE_I_DEV_MODE), mode);
+    gol::face_cfg->setIntCfg(FACE_I_DEV_MODE, mode);
     setDeviceModeView(mode);
 }
 

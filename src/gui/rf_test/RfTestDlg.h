@@ -2,6 +2,7 @@
 
 #include "fun/ByteList.h"
 #include "rf_test/TestThreadRunner.h"
+#include "ui_rf_face.h"
 #include "usb_hid/HidDeviceControl.h"
 
 #include <QDialog>
@@ -17,7 +18,6 @@ class BluetoothRfTest;
 class HidBackend;
 class LogViewCtrl;
 class Splitter;
-class Ui_rf_face;
 class UsbSettingCtrl;
 
 // Device modes; each is also the page index of the form's stackedWidget.
@@ -39,9 +39,10 @@ Q_DECLARE_METATYPE(DeviceVersionDatas)
 // keeps the device status in the main window's status bar and is the hub through which test
 // threads reach the widgets: they call the send* operations below, which only emit this
 // dialog's signals, and Qt runs the connected slots on the GUI thread. Everything else is GUI
-// thread only. The controllers reach the form's widgets as face->ui->objectName; a replaced
-// combo box stands under its form member.
-class RfTestDlg : public QDialog
+// thread only. The controllers reach the form's widgets by their object names, which are the
+// form's member names (face->bluetoothTxChCbx); a replaced combo box stands under its form
+// member.
+class RfTestDlg : public QDialog, public Ui_rf_face
 {
     Q_OBJECT
 
@@ -55,7 +56,6 @@ public:
     static void registerSignalTypes();
 
     QWidget *const main_face;
-    const std::unique_ptr<Ui_rf_face> ui;
     HidDeviceControl usb_ctrl;
     std::unique_ptr<UsbSettingCtrl> usb_setting_ctrl;
     std::unique_ptr<LogViewCtrl> log_view_ctrl;

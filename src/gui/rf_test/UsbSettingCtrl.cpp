@@ -13,7 +13,6 @@
 #include "rf_test/NumberEditCheck.h"
 #include "rf_test/TestExchange.h"
 #include "rf_test/WidgetEvents.h"
-#include "ui_rf_face.h"
 
 #include <QColor>
 #include <QMessageBox>
@@ -46,10 +45,9 @@ QString hexId(int id)
 
 UsbSettingCtrl::UsbSettingCtrl(RfTestDlg *face) : face(face)
 {
-    Ui_rf_face &ui = *face->ui;
-    ui.usbDevCBox = usb_dev_box = new MyQComboBox(face, ui.usbDevCBox, ui.usbGridLayout);
+    face->usbDevCBox = usb_dev_box = new MyQComboBox(face, face->usbDevCBox, face->usbGridLayout);
     connect(usb_dev_box, &MyQComboBox::clicked, this, &UsbSettingCtrl::findUsbDeviceView);
-    connect(ui.usbOpenCtrlBt, &QPushButton::clicked, this, &UsbSettingCtrl::usbOpenCtrl);
+    connect(face->usbOpenCtrlBt, &QPushButton::clicked, this, &UsbSettingCtrl::usbOpenCtrl);
 }
 
 void UsbSettingCtrl::initData()
@@ -77,11 +75,10 @@ void UsbSettingCtrl::setFaceConfigView()
 
 void UsbSettingCtrl::reflashFaceView()
 {
-    Ui_rf_face &ui = *face->ui;
-    ui.usbSettingGroupBox->setTitle(text(view_str::USB_SETTING_STR));
-    ui.usbFilterLabel->setText(text(view_str::USB_PATH_FILTER_STR));
-    ui.usbDeviceLabel->setText(text(view_str::USB_DEVICE_NAME_STR));
-    ui.autoOpenCBox->setText(text(auto_state ? view_str::AUTO_STR : view_str::HAND_STR));
+    face->usbSettingGroupBox->setTitle(text(view_str::USB_SETTING_STR));
+    face->usbFilterLabel->setText(text(view_str::USB_PATH_FILTER_STR));
+    face->usbDeviceLabel->setText(text(view_str::USB_DEVICE_NAME_STR));
+    face->autoOpenCBox->setText(text(auto_state ? view_str::AUTO_STR : view_str::HAND_STR));
     reflashOpenView();
     reflashVersionIdView();
 }
@@ -92,8 +89,8 @@ void UsbSettingCtrl::usbOpenCtrl()
         face->usb_ctrl.close_device();
         usb_open_state = false;
     } else {
-        face->ui->rfTestLogPTE->clear();
-        face->ui->rfTranLogPTE->clear();
+        face->rfTestLogPTE->clear();
+        face->rfTranLogPTE->clear();
         setVersionIdView(QString(), QString(), QString());
         if (!openDevice()) {
             // The last candidate may have opened without answering; the panel shows the device
@@ -122,12 +119,11 @@ bool UsbSettingCtrl::isOpen() const
 
 void UsbSettingCtrl::usbOpenEnable(bool enable)
 {
-    Ui_rf_face &ui = *face->ui;
-    ui.usbVidLineEdit->setEnabled(enable);
-    ui.usbPidLineEdit->setEnabled(enable);
-    ui.usbFilterLineEdit->setEnabled(enable);
+    face->usbVidLineEdit->setEnabled(enable);
+    face->usbPidLineEdit->setEnabled(enable);
+    face->usbFilterLineEdit->setEnabled(enable);
     usb_dev_box->setEnabled(enable);
-    ui.autoOpenCBox->setEnabled(enable);
+    face->autoOpenCBox->setEnabled(enable);
 }
 
 void UsbSettingCtrl::setOpenView(bool open, const QString &name)
@@ -209,21 +205,21 @@ void UsbSettingCtrl::setVersionIdView(const QString &version, const QString &mac
 
 void UsbSettingCtrl::setAutoOpenMode(bool flag)
 {
-    WidgetEvents::showCheckBoxState(face->ui->autoOpenCBox, this,
-                                    &UsbSettingCtrl::autoOpenCBoxClicked, flag);
+    WidgetEvents::showCheckBoxState(face->autoOpenCBox, this, &UsbSettingCtrl::autoOpenCBoxClicked,
+                                    flag);
 }
 
 void UsbSettingCtrl::autoOpenCBoxClicked(bool flag)
 {
     auto_state = flag;
     gol::face_cfg->setIntCfg(key(FACE_I_AUTO_OPEN), flag ? 1 : 0);
-    face->ui->autoOpenCBox->setText(text(flag ? view_str::AUTO_STR : view_str::HAND_STR));
+    face->autoOpenCBox->setText(text(flag ? view_str::AUTO_STR : view_str::HAND_STR));
     resetAutoOpenModeView();
 }
 
 void UsbSettingCtrl::resetAutoOpenModeView()
 {
-    face->ui->usbOpenCtrlBt->setEnabled(!auto_state);
+    face->usbOpenCtrlBt->setEnabled(!auto_state);
     face->bluetooth_rf_test->setStartEnable(auto_state);
 }
 
@@ -259,7 +255,7 @@ void UsbSettingCtrl::usbVidLineEditChanged(const QString &text)
 
 void UsbSettingCtrl::usbVidLineEditFinished()
 {
-    usbIdTextChanged(true, face->ui->usbVidLineEdit->text(), true);
+    usbIdTextChanged(true, face->usbVidLineEdit->text(), true);
 }
 
 void UsbSettingCtrl::usbPidLineEditChanged(const QString &text)
@@ -269,12 +265,12 @@ void UsbSettingCtrl::usbPidLineEditChanged(const QString &text)
 
 void UsbSettingCtrl::usbPidLineEditFinished()
 {
-    usbIdTextChanged(false, face->ui->usbPidLineEdit->text(), true);
+    usbIdTextChanged(false, face->usbPidLineEdit->text(), true);
 }
 
 void UsbSettingCtrl::usbIdTextChanged(bool vid, const QString &text, bool finished)
 {
-    QLineEdit *edit = vid ? face->ui->usbVidLineEdit : face->ui->usbPidLineEdit;
+    QLineEdit *edit = vid ? face->usbVidLineEdit : face->usbPidLineEdit;
     int &id = vid ? usb_vid : usb_pid;
     StrData data;
     if (finished) {
@@ -303,7 +299,7 @@ void UsbSettingCtrl::usbFilterLineEditChanged(const QString &text)
 
 void UsbSettingCtrl::usbFilterLineEditFinished()
 {
-    applyFilter(face->ui->usbFilterLineEdit->text());
+    applyFilter(face->usbFilterLineEdit->text());
 }
 
 void UsbSettingCtrl::applyFilter(const QString &text)
@@ -327,21 +323,21 @@ void UsbSettingCtrl::usbDevCBoxChanged(int index)
 
 void UsbSettingCtrl::setUsbVidLineEdit(const QString &text)
 {
-    WidgetEvents::showLineEditText(face->ui->usbVidLineEdit, this,
+    WidgetEvents::showLineEditText(face->usbVidLineEdit, this,
                                    &UsbSettingCtrl::usbVidLineEditChanged,
                                    &UsbSettingCtrl::usbVidLineEditFinished, text);
 }
 
 void UsbSettingCtrl::setUsbPidLineEdit(const QString &text)
 {
-    WidgetEvents::showLineEditText(face->ui->usbPidLineEdit, this,
+    WidgetEvents::showLineEditText(face->usbPidLineEdit, this,
                                    &UsbSettingCtrl::usbPidLineEditChanged,
                                    &UsbSettingCtrl::usbPidLineEditFinished, text);
 }
 
 void UsbSettingCtrl::setUsbFilterLineEdit(const QString &text)
 {
-    WidgetEvents::showLineEditText(face->ui->usbFilterLineEdit, this,
+    WidgetEvents::showLineEditText(face->usbFilterLineEdit, this,
                                    &UsbSettingCtrl::usbFilterLineEditChanged,
                                    &UsbSettingCtrl::usbFilterLineEditFinished, text);
 }
@@ -385,7 +381,7 @@ void UsbSettingCtrl::selectDeviceIndex(int index)
 
 void UsbSettingCtrl::reflashOpenView()
 {
-    QPushButton *button = face->ui->usbOpenCtrlBt;
+    QPushButton *button = face->usbOpenCtrlBt;
     if (usb_open_state) {
         button->setText(text(view_str::CLOSE_DEV_STR));
         button->setStyleSheet(QStringLiteral("color:rgb(200,0,0);"));
@@ -400,7 +396,7 @@ void UsbSettingCtrl::reflashOpenView()
 void UsbSettingCtrl::reflashVersionIdView()
 {
     const Font &font = *gol::font;
-    face->ui->devVersionLabel->setText(
+    face->devVersionLabel->setText(
         text(view_str::DEV_VERSION_STR) + font.formatHtml(dev_version, 3, QColor(0, 0, 255)) +
         QStringLiteral("<br>") + text(view_str::DEV_MAC_STR) +
         font.formatHtml(dev_mac, 3, QColor(255, 100, 0)) + QStringLiteral("<br>") +
