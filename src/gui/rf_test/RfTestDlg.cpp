@@ -7,6 +7,7 @@
 #include "main_face/MainDlg.h"
 #include "rf_test/BluetoothRfTest.h"
 #include "rf_test/LogViewCtrl.h"
+#include "rf_test/Rf24gRfTest.h"
 #include "rf_test/UsbSettingCtrl.h"
 #include "splitter/Splitter.h"
 
@@ -25,6 +26,7 @@ RfTestDlg::RfTestDlg(QWidget *main, std::shared_ptr<HidBackend> backend)
     usb_setting_ctrl = std::make_unique<UsbSettingCtrl>(this);
     log_view_ctrl = std::make_unique<LogViewCtrl>(this);
     bluetooth_rf_test = std::make_unique<BluetoothRfTest>(this);
+    rf24g_rf_test = std::make_unique<Rf24gRfTest>(this);
 
     rfFaceLayout->removeWidget(rfLeftWidget);
     rfFaceLayout->removeWidget(rfRightWidget);
@@ -100,6 +102,7 @@ void RfTestDlg::initData()
     device_mode = stored == BLUETOOTH_DEVICE ? BLUETOOTH_DEVICE : RF_24G_DEVICE;
     usb_setting_ctrl->initData();
     bluetooth_rf_test->initData();
+    rf24g_rf_test->initData();
 }
 
 void RfTestDlg::initFaceView()
@@ -110,8 +113,11 @@ void RfTestDlg::initFaceView()
         test_over_connected = true;
         connect(this, &RfTestDlg::bluetooth_rf_test_overed, bluetooth_rf_test.get(),
                 &BluetoothRfTest::setStopTest);
+        connect(this, &RfTestDlg::rf24g_rf_test_overed, rf24g_rf_test.get(),
+                &Rf24gRfTest::setStopTest);
     }
     bluetooth_rf_test->setFaceConfigView();
+    rf24g_rf_test->setFaceConfigView();
 }
 
 void RfTestDlg::reflashView()
@@ -122,6 +128,7 @@ void RfTestDlg::reflashView()
     rfLogTabWidget->setTabText(0, gol::language->getStr(view_str::LOG_VIEW_STR));
     rfLogTabWidget->setTabText(1, gol::language->getStr(view_str::TRAN_LOG_VIEW_STR));
     bluetooth_rf_test->reflashView();
+    rf24g_rf_test->reflashView();
     reflashStatusView();
 }
 
@@ -156,7 +163,11 @@ void RfTestDlg::usbOpenCallback(bool open)
     if (!open && bluetooth_rf_test->isBusy()) {
         bluetooth_rf_test->setStopTest();
     }
+    if (!open && rf24g_rf_test->isBusy()) {
+        rf24g_rf_test->setStopTest();
+    }
     bluetooth_rf_test->setStartEnable(open);
+    rf24g_rf_test->setStartEnable(open);
 }
 
 void RfTestDlg::setDeviceModeView(int mode, bool init)

@@ -17,6 +17,7 @@
 class BluetoothRfTest;
 class HidBackend;
 class LogViewCtrl;
+class Rf24gRfTest;
 class Splitter;
 class UsbSettingCtrl;
 
@@ -60,6 +61,7 @@ public:
     std::unique_ptr<UsbSettingCtrl> usb_setting_ctrl;
     std::unique_ptr<LogViewCtrl> log_view_ctrl;
     std::unique_ptr<BluetoothRfTest> bluetooth_rf_test;
+    std::unique_ptr<Rf24gRfTest> rf24g_rf_test;
     // The test threads of both controllers: one at a time on usb_ctrl. Stopped and joined when
     // the main window closes, at the application's end, or at the latest by the destructor.
     TestThreadRunner test_runner;

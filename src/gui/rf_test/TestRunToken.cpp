@@ -10,6 +10,7 @@ struct TestRunToken::State
     std::atomic<bool> stop{false};
     std::atomic<bool> closing{false};
     std::atomic<bool> finished{false};
+    std::atomic<bool> claimed{false};
     std::mutex mutex;
     std::condition_variable wake;
 };
@@ -71,4 +72,25 @@ bool TestRunToken::sleepUntilFlag(int ms, bool closing_only) const
     const std::atomic<bool> &flag = closing_only ? state->closing : state->stop;
     return !state->wake.wait_for(lock, std::chrono::milliseconds(ms > 0 ? ms : 0),
                                  [&flag] { return flag.load(); });
+}
+
+bool TestRunToken::waitWhileSet(const std::atomic<bool> &flag) const
+{
+    std::unique_lock<std::mutex> lock(state->mutex);
+    state->wake.wait(lock, [this, &flag] { return !flag || state->stop; });
+    return !state->stop;
+}
+
+void TestRunToken::wake() const
+{
+    {
+        // Taken once: a waiter between its look at the flag and its sleep misses no wake-up.
+        const std::lock_guard<std::mutex> lock(state->mutex);
+    }
+    state->wake.notify_all();
+}
+
+bool TestRunToken::claimOnce() const
+{
+    return !state->claimed.exchange(true);
 }

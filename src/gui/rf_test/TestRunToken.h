@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 
 // The stop flags of one test run, shared by the thread that runs it and the GUI thread that
@@ -27,6 +28,16 @@ public:
     bool sleepMs(int ms) const;
     // As sleepMs, but only the window's closing cuts the sleep short.
     bool sleepUnlessClosing(int ms) const;
+
+    // Waits while flag is set, without a time limit; false as soon as a stop was requested.
+    // Whoever clears the flag calls wake() afterwards (a pause such as an open question).
+    bool waitWhileSet(const std::atomic<bool> &flag) const;
+    // Any thread: wakes waitWhileSet to look at its flag again.
+    void wake() const;
+
+    // Any thread: true for the first caller only. For a last step that either the run or a
+    // stop on the GUI thread takes, never both (a receive run's end command).
+    bool claimOnce() const;
 
 private:
     friend class TestThreadRunner;

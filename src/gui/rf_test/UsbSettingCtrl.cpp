@@ -11,6 +11,7 @@
 #include "rf_test/BluetoothRfTest.h"
 #include "rf_test/LogViewCtrl.h"
 #include "rf_test/NumberEditCheck.h"
+#include "rf_test/Rf24gRfTest.h"
 #include "rf_test/TestExchange.h"
 #include "rf_test/WidgetEvents.h"
 
@@ -221,6 +222,7 @@ void UsbSettingCtrl::resetAutoOpenModeView()
 {
     face->usbOpenCtrlBt->setEnabled(!auto_state);
     face->bluetooth_rf_test->setStartEnable(auto_state);
+    face->rf24g_rf_test->setStartEnable(auto_state);
 }
 
 void UsbSettingCtrl::findUsbDeviceView()
