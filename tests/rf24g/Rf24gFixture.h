@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <ostream>
 #include <utility>
 #include <vector>
 
@@ -20,6 +21,11 @@ class QLineEdit;
 class QPushButton;
 class QTabWidget;
 class Rf24gRfTest;
+
+inline void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
 
 // The 2.4G page of the RF test form, found by object name.
 struct Rf24gWidgets
