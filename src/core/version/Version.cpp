@@ -20,7 +20,8 @@ Version::Version()
       update_http_url(QStringLiteral(RFTOOL_UPDATE_URL_BASE) + QLatin1String(kUpdateQuery)),
       res_file_path(QStringLiteral("res/file")),
       help_cn_file_name(QStringLiteral("Vorlin USB 设备 RF 测试工用户指南.pdf")),
-      help_en_file_name(QStringLiteral("Vorlin Usb Device Rf Test Tool user's guide.pdf"))
+      help_en_file_name(QStringLiteral("Vorlin Usb Device Rf Test Tool user's guide.pdf")),
+      update_public_key(QStringLiteral(RFTOOL_UPDATE_PUBLIC_KEY))
 {}
 
 QString Version::calcVersionStr(int v) const

@@ -17,6 +17,8 @@ public:
     const QString res_file_path;
     const QString help_cn_file_name;
     const QString help_en_file_name;
+    // The maker's minisign public key (build setting); update packages must carry its signature.
+    const QString update_public_key;
 
     // "a.b.ccc" or "a.b.ccc.ddd" for the number v; -1 means this program's own.
     QString calcVersionStr(int v = -1) const;

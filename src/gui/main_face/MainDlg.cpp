@@ -25,14 +25,6 @@ namespace {
 const QColor RED(200, 0, 0);
 const QColor WARNING_COLOR(255, 100, 0);
 
-// The minisign public key that update packages must be signed with. The build setting is
-// compiled into the core library only; while it is not reachable here the key is empty and
-// no package passes verification.
-QString updatePublicKey()
-{
-    return QString();
-}
-
 QMessageBox::Icon messageBoxIcon(int icon)
 {
     switch (icon) {
@@ -110,7 +102,7 @@ void MainDlg::waitFaceViewAfterRun()
     connect(this, &MainDlg::update_progress_over, this, &MainDlg::updateProgressOver,
             Qt::UniqueConnection);
     version_update = std::make_unique<VersionUpdate>(*gol::version, gol::version->update_http_url,
-                                                     updatePublicKey());
+                                                     gol::version->update_public_key);
     const QPointer<MainDlg> self(this);
     version_update->startUpdateCheck([self](const QString &name) {
         postToWindow(self, [name](MainDlg &window) { window.askVersionUpdate(name); });

@@ -189,7 +189,7 @@ void RfTestDlg::setRfTestModeEnable(bool enable)
 
 bool RfTestDlg::checkAllowOpen() const
 {
-    return !usb_setting_ctrl->isOpen();
+    return !usb_ctrl.isOpen();
 }
 
 void RfTestDlg::resetFaceConfig()

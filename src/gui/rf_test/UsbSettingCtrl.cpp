@@ -278,7 +278,11 @@ void UsbSettingCtrl::usbIdTextChanged(bool vid, const QString &text, bool finish
     if (finished) {
         data = FunBase::getStrData(text, 0, 65535, 4, true);
         if (!data.ok) {
-            vid ? setUsbVidLineEdit(hexId(id)) : setUsbPidLineEdit(hexId(id));
+            if (vid) {
+                setUsbVidLineEdit(hexId(id));
+            } else {
+                setUsbPidLineEdit(hexId(id));
+            }
             return;
         }
     } else {
