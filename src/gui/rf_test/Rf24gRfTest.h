@@ -79,8 +79,8 @@ public:
     std::atomic<bool> rx_wait_flag{false};
     // The auto test's loop goes on while set.
     std::atomic<bool> auto_start{false};
-    // Wall-clock seconds per second of the receive count-down (its time and its 0.1 s step):
-    // 1 in the program; tests make a 5 s count-down pass in a fraction of that.
+    // Wall-clock seconds per second of the receive count-down (its time and its 0.1 s step),
+    // above 0: 1 in the program; tests make a 5 s count-down pass in a fraction of that.
     std::atomic<double> rx_wait_time_scale{1.0};
 
     // Called by the dialog and the USB panel.
