@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../bluetooth/RfTestFixture.h"
+#include "RfTestFixture.h"
 
 #include <QColor>
 #include <QString>
