@@ -653,7 +653,7 @@ void SimBoard::handleRf24g(const ByteList &frame, int length, Clock::time_point 
         return;
     }
     ByteList reply(frame);
-    reply.back() = 0x00;
+    reply[static_cast<std::size_t>(length - 1)] = 0x00;
     switch (frame[2]) {
     case RF_START_END:
         if (frame[3] == 0x01) {

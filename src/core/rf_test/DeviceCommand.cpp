@@ -110,8 +110,10 @@ DeviceInfoTexts DeviceCommand::getDeviceInfoStrs(const std::vector<std::uint32_t
 
 ByteList DeviceCommand::buildPackData(const ByteList &hci_packet)
 {
-    ByteList frame{FRAME_HEAD, GROUP_HCI};
-    frame.insert(frame.end(), hci_packet.begin(), hci_packet.end());
+    ByteList frame(hci_packet.size() + 2);
+    frame[0] = FRAME_HEAD;
+    frame[1] = GROUP_HCI;
+    std::copy(hci_packet.begin(), hci_packet.end(), frame.begin() + 2);
     return frame;
 }
 

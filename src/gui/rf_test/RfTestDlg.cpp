@@ -5,10 +5,15 @@
 #include "language/LanguageControl.h"
 #include "language/view_str.h"
 #include "main_face/MainDlg.h"
+#include "rf_test/BluetoothRfTest.h"
 #include "rf_test/LogViewCtrl.h"
+#include "rf_test/Rf24gRfTest.h"
+#include "rf_test/UsbSettingCtrl.h"
 #include "splitter/Splitter.h"
 
+#include <QApplication>
 #include <QColor>
+#include <QEvent>
 
 RfTestDlg::RfTestDlg(QWidget *main, std::shared_ptr<HidBackend> backend)
     : main_face(main), usb_ctrl(std::move(backend))
@@ -16,8 +21,12 @@ RfTestDlg::RfTestDlg(QWidget *main, std::shared_ptr<HidBackend> backend)
     registerSignalTypes();
     setupUi(this);
     // The USB setting panel, the Bluetooth and the 2.4G controller are created here, in that
-    // order and before the dialog is shown: each replaces its form combo boxes.
+    // order and before the dialog is shown: each replaces its form combo boxes. The test
+    // controllers log through the log view controller from their construction on.
+    usb_setting_ctrl = std::make_unique<UsbSettingCtrl>(this);
     log_view_ctrl = std::make_unique<LogViewCtrl>(this);
+    bluetooth_rf_test = std::make_unique<BluetoothRfTest>(this);
+    rf24g_rf_test = std::make_unique<Rf24gRfTest>(this);
 
     rfFaceLayout->removeWidget(rfLeftWidget);
     rfFaceLayout->removeWidget(rfRightWidget);
@@ -39,9 +48,30 @@ RfTestDlg::RfTestDlg(QWidget *main, std::shared_ptr<HidBackend> backend)
             selectDeviceMode(RF_24G_DEVICE);
         }
     });
+    if (main_face != nullptr) {
+        main_face->installEventFilter(this);
+    }
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &RfTestDlg::stopTestThreads);
 }
 
-RfTestDlg::~RfTestDlg() = default;
+RfTestDlg::~RfTestDlg()
+{
+    // The threads use the controllers and the channel, which go before the runner would.
+    stopTestThreads();
+}
+
+void RfTestDlg::stopTestThreads()
+{
+    test_runner.shutdown();
+}
+
+bool RfTestDlg::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == main_face && event->type() == QEvent::Close) {
+        stopTestThreads();
+    }
+    return QDialog::eventFilter(watched, event);
+}
 
 void RfTestDlg::registerSignalTypes()
 {
@@ -56,8 +86,10 @@ void RfTestDlg::initFace()
             Qt::UniqueConnection);
     connect(this, &RfTestDlg::rf_test_tran_log_view, log_view_ctrl.get(),
             &LogViewCtrl::setTranLogView, Qt::UniqueConnection);
-    // usb_open_view and device_version_view go to the USB setting panel's setOpenView and
-    // setDeviceVersionDatasView; the two test-over signals to the test controllers' setStopTest.
+    connect(this, &RfTestDlg::usb_open_view, usb_setting_ctrl.get(), &UsbSettingCtrl::setOpenView,
+            Qt::UniqueConnection);
+    connect(this, &RfTestDlg::device_version_view, usb_setting_ctrl.get(),
+            &UsbSettingCtrl::setDeviceVersionDatasView, Qt::UniqueConnection);
     initData();
     initFaceView();
     reflashView();
@@ -68,25 +100,35 @@ void RfTestDlg::initData()
     // A stored mode other than Bluetooth counts as 2.4G, so radio button and page agree.
     const int stored = gol::face_cfg->getIntCfg(FACE_I_DEV_MODE).value_or(BLUETOOTH_DEVICE);
     device_mode = stored == BLUETOOTH_DEVICE ? BLUETOOTH_DEVICE : RF_24G_DEVICE;
-    // Then the USB setting panel, the Bluetooth and the 2.4G controller read their settings,
-    // in that order.
+    usb_setting_ctrl->initData();
+    bluetooth_rf_test->initData();
+    rf24g_rf_test->initData();
 }
 
 void RfTestDlg::initFaceView()
 {
-    // The USB setting panel shows its settings first; the Bluetooth and 2.4G controllers after
-    // the device mode.
+    usb_setting_ctrl->setFaceConfigView();
     setDeviceModeView(device_mode, true);
+    if (!test_over_connected) {
+        test_over_connected = true;
+        connect(this, &RfTestDlg::bluetooth_rf_test_overed, bluetooth_rf_test.get(),
+                &BluetoothRfTest::setStopTest);
+        connect(this, &RfTestDlg::rf24g_rf_test_overed, rf24g_rf_test.get(),
+                &Rf24gRfTest::setStopTest);
+    }
+    bluetooth_rf_test->setFaceConfigView();
+    rf24g_rf_test->setFaceConfigView();
 }
 
 void RfTestDlg::reflashView()
 {
-    // The USB setting panel's texts come first; the Bluetooth and 2.4G controllers' texts
-    // after the log tabs.
+    usb_setting_ctrl->reflashFaceView();
     bluetoothRadioBt->setText(gol::language->getStr(view_str::BLUETOOTH_STR));
     rf24gRadioBt->setText(gol::language->getStr(view_str::RF_24G_STR));
     rfLogTabWidget->setTabText(0, gol::language->getStr(view_str::LOG_VIEW_STR));
     rfLogTabWidget->setTabText(1, gol::language->getStr(view_str::TRAN_LOG_VIEW_STR));
+    bluetooth_rf_test->reflashView();
+    rf24g_rf_test->reflashView();
     reflashStatusView();
 }
 
@@ -118,8 +160,14 @@ void RfTestDlg::usbOpenCallback(bool open)
 {
     status_state = open ? 1 : -1;
     reflashStatusView();
-    // Open: both test controllers' Start buttons are enabled. Closed: a busy controller is
-    // stopped and both Start buttons are disabled.
+    if (!open && bluetooth_rf_test->isBusy()) {
+        bluetooth_rf_test->setStopTest();
+    }
+    if (!open && rf24g_rf_test->isBusy()) {
+        rf24g_rf_test->setStopTest();
+    }
+    bluetooth_rf_test->setStartEnable(open);
+    rf24g_rf_test->setStartEnable(open);
 }
 
 void RfTestDlg::setDeviceModeView(int mode, bool init)

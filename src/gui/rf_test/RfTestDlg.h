@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fun/ByteList.h"
+#include "rf_test/TestThreadRunner.h"
 #include "ui_rf_face.h"
 #include "usb_hid/HidDeviceControl.h"
 
@@ -13,9 +14,12 @@
 #include <memory>
 #include <vector>
 
+class BluetoothRfTest;
 class HidBackend;
 class LogViewCtrl;
+class Rf24gRfTest;
 class Splitter;
+class UsbSettingCtrl;
 
 // Device modes; each is also the page index of the form's stackedWidget.
 inline constexpr int BLUETOOTH_DEVICE = 0;
@@ -54,7 +58,13 @@ public:
 
     QWidget *const main_face;
     HidDeviceControl usb_ctrl;
+    std::unique_ptr<UsbSettingCtrl> usb_setting_ctrl;
     std::unique_ptr<LogViewCtrl> log_view_ctrl;
+    std::unique_ptr<BluetoothRfTest> bluetooth_rf_test;
+    std::unique_ptr<Rf24gRfTest> rf24g_rf_test;
+    // The test threads of both controllers: one at a time on usb_ctrl. Stopped and joined when
+    // the main window closes, at the application's end, or at the latest by the destructor.
+    TestThreadRunner test_runner;
     Splitter *splitter = nullptr;
     int device_mode = BLUETOOTH_DEVICE;
     // 1 ready, -1 not open, -2 lost; the auto-open threads write it before reflashStatusView.
@@ -73,6 +83,8 @@ public:
     void usbOpenCallback(bool open);
     void setDeviceModeView(int mode, bool init = false);
     void setRfTestModeEnable(bool enable);
+    // Ends every test thread (the window is closing); the panels are left as they are.
+    void stopTestThreads();
     // False while the device is open: a configuration file may not be loaded then.
     bool checkAllowOpen() const;
     // Every panel re-reads the settings store (after a configuration file was loaded).
@@ -96,6 +108,11 @@ signals:
     void rf24g_rf_test_overed();
     void rf24g_rx_wait_updated(const QString &html);
 
+protected:
+    // Sees the main window's close before it writes the settings: the test threads end first.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void selectDeviceMode(int mode);
+    bool test_over_connected = false;
 };

@@ -1,0 +1,67 @@
+#include "rf_test/TestExchange.h"
+
+#include "rf_test/LogViewCtrl.h"
+#include "usb_hid/HidDeviceControl.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+} // namespace
+
+TestExchange::TestExchange(HidDeviceControl &channel, LogViewCtrl &log) : channel(channel), log(log)
+{}
+
+std::optional<int> TestExchange::exchange(const TestRunToken &run, const Prepare &prepare,
+                                          const Check &check, int timeout_ms)
+{
+    const HidExchangeLock lock = channel.lockExchange();
+    // Looked at under the lock: once a stop took the channel for its own exchanges, a stopped
+    // run sends nothing after them.
+    if (run.stopRequested()) {
+        return std::nullopt;
+    }
+    const std::optional<ExchangeRequest> request = prepare();
+    if (!request) {
+        return CMD_SEND_FAIL;
+    }
+    const bool sent = channel.send(request->frame);
+    log.setCmdSendLogView(request->log_bytes, request->title, request->params, request->first,
+                          request->log_view);
+    if (!sent) {
+        return CMD_SEND_FAIL;
+    }
+    const auto [replied, report] = channel.read(timeout_ms);
+    if (!replied) {
+        return CMD_TIMEOUT_NO_RPT;
+    }
+    const ReplyCheck reply = check(report);
+    log.setRxLogView(reply.shown);
+    return reply.ok ? CMD_OK : CMD_RPT_FAIL;
+}
+
+std::optional<ByteList> TestExchange::waitReport(const TestRunToken &run, int wait_ms,
+                                                 const std::atomic<bool> *keep_waiting)
+{
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(wait_ms);
+    for (;;) {
+        if (run.stopRequested() || (keep_waiting != nullptr && !*keep_waiting)) {
+            return std::nullopt;
+        }
+        const Clock::time_point slice_start = Clock::now();
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - slice_start);
+        const int slice = static_cast<int>(std::clamp<long long>(left.count(), 0, WAIT_SLICE_MS));
+        auto [replied, report] = channel.read(slice);
+        if (replied) {
+            return std::move(report);
+        }
+        const Clock::time_point now = Clock::now();
+        // A read ends before its time only when the device failed or was closed.
+        if (now >= deadline || now < slice_start + std::chrono::milliseconds(slice)) {
+            return std::nullopt;
+        }
+    }
+}
