@@ -253,6 +253,14 @@ TEST_F(MainWindow, StartStepShowsTheDeviceNotOpenAndTheStoredMode)
     }
 }
 
+TEST_F(MainWindow, EscapeLeavesTheWorkingAreaShown)
+{
+    makeWindow();
+    runStartStep();
+    QTest::keyClick(main_dlg->rf_test_face, Qt::Key_Escape);
+    EXPECT_TRUE(main_dlg->rf_test_face->isVisible());
+}
+
 TEST_F(MainWindow, ClickingAModeButtonStoresTheModeAndShowsItsPage)
 {
     makeWindow();

@@ -54,6 +54,8 @@ RfTestDlg::RfTestDlg(QWidget *main, std::shared_ptr<HidBackend> backend)
     connect(qApp, &QCoreApplication::aboutToQuit, this, &RfTestDlg::stopTestThreads);
 }
 
+void RfTestDlg::reject() {}
+
 RfTestDlg::~RfTestDlg()
 {
     // The threads use the controllers and the channel, which go before the runner would.

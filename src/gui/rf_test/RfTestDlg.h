@@ -99,6 +99,10 @@ public:
     void sendRf24gRfTestOvered();
     void sendRf24gRxWaitUpdated(const QString &html);
 
+    // The dialog is the main window's working area, not a window of its own: Escape (which a
+    // QDialog takes as rejecting itself) must not hide it.
+    void reject() override;
+
 signals:
     void usb_open_view(bool open, const QString &name);
     void device_version_view(const DeviceVersionDatas &datas);
