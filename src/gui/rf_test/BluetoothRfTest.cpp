@@ -7,13 +7,10 @@
 #include "language/LanguageControl.h"
 #include "language/view_str.h"
 #include "res/Font.h"
-#include "rf_test/AutoOpenLoop.h"
 #include "rf_test/DeviceCommand.h"
 #include "rf_test/LogViewCtrl.h"
-#include "rf_test/NumberEditCheck.h"
 #include "rf_test/RfTestDlg.h"
 #include "rf_test/TestPanelViews.h"
-#include "rf_test/TestThreadRunner.h"
 #include "rf_test/UsbSettingCtrl.h"
 #include "rf_test/WidgetEvents.h"
 
@@ -42,7 +39,9 @@ int storedInt(const char *key, int current)
 } // namespace
 
 BluetoothRfTest::BluetoothRfTest(RfTestDlg *face)
-    : face(face), exchanger(face->usb_ctrl, *face->log_view_ctrl)
+    : RfTestController(face, QStringLiteral("bluetooth_rf_test"),
+                       QStringLiteral("bluetooth_rf_auto_test"),
+                       &RfTestDlg::sendBluetoothRfTestOvered)
 {
     face->bluetoothTxChCbx = tx_ch_box =
         new ExtendedComboBox(face, 12, face->bluetoothTxChCbx, face->bluetoothTxTabLayout);
@@ -154,11 +153,6 @@ void BluetoothRfTest::setStartEnable(bool enable)
     face->bluetoothStartBt->setEnabled(enable);
 }
 
-bool BluetoothRfTest::isBusy() const
-{
-    return run_state;
-}
-
 void BluetoothRfTest::setRfModeEnable(bool enable)
 {
     face->bluetoothRfModeTab->setEnabled(enable);
@@ -222,33 +216,9 @@ void BluetoothRfTest::setCarrierEnable(bool enable)
     carrier_pow_box->setEnabled(enable);
 }
 
-void BluetoothRfTest::setStopAskView()
-{
-    TestPanelViews::setStopAskView([this](bool answer) { dealStopAskCallBack(answer); });
-}
-
 void BluetoothRfTest::reflashBluetoothTxCountEditView()
 {
     face->bluetoothTxContLEdit->setEnabled(tx_pk_num > 0);
-}
-
-void BluetoothRfTest::storeIndex(std::atomic<int> &field, const char *key, int index)
-{
-    // -1 only comes from a box without a selection, never from the user.
-    if (index < 0 || index == field) {
-        return;
-    }
-    field = index;
-    gol::face_cfg->setIntCfg(QString::fromLatin1(key), index);
-}
-
-void BluetoothRfTest::storeFlag(std::atomic<bool> &field, const char *key, bool checked)
-{
-    if (checked == field) {
-        return;
-    }
-    field = checked;
-    gol::face_cfg->setIntCfg(QString::fromLatin1(key), checked ? 1 : 0);
 }
 
 void BluetoothRfTest::bluetoothRfModeTabChanged(int index)
@@ -287,11 +257,8 @@ void BluetoothRfTest::bluetoothTxPowCbxChanged(int index)
 
 void BluetoothRfTest::bluetoothTxPackNumLEditChanged(const QString &text)
 {
-    const StrData data =
-        NumberEditCheck::check(face->bluetoothTxPackNumLEdit, text, 0, 65535, 5, false);
-    if (data.ok && !text.isEmpty() && data.value != tx_pk_num) {
-        tx_pk_num = data.value;
-        gol::face_cfg->setIntCfg(QString::fromLatin1(FACE_I_BLUETOOTH_TX_PK_N), data.value);
+    if (storeNumber(face->bluetoothTxPackNumLEdit, text, tx_pk_num, FACE_I_BLUETOOTH_TX_PK_N, 0,
+                    65535, 5)) {
         reflashBluetoothTxCountEditView();
     }
 }
@@ -305,12 +272,7 @@ void BluetoothRfTest::bluetoothTxPackNumLEditFinished()
 
 void BluetoothRfTest::bluetoothTxContLEditChanged(const QString &text)
 {
-    const StrData data =
-        NumberEditCheck::check(face->bluetoothTxContLEdit, text, 1, 99999, 5, false);
-    if (data.ok && !text.isEmpty() && data.value != tx_cont) {
-        tx_cont = data.value;
-        gol::face_cfg->setIntCfg(QString::fromLatin1(FACE_I_BLUETOOTH_TX_CONT), data.value);
-    }
+    storeNumber(face->bluetoothTxContLEdit, text, tx_cont, FACE_I_BLUETOOTH_TX_CONT, 1, 99999, 5);
 }
 
 void BluetoothRfTest::bluetoothTxContLEditFinished()
@@ -449,15 +411,6 @@ void BluetoothRfTest::setBluetoothCarrierPowCbx(int index)
 
 // ---------------------------------------------------------------- buttons and run control
 
-void BluetoothRfTest::startBtClicked()
-{
-    if (face->usb_setting_ctrl->auto_state) {
-        autoOpenModeStart();
-    } else {
-        handOpenModeStart();
-    }
-}
-
 void BluetoothRfTest::autoOpenModeStart()
 {
     if (run_state) {
@@ -528,45 +481,6 @@ bool BluetoothRfTest::setStartTest() const
     return face->usb_setting_ctrl->isOpen();
 }
 
-void BluetoothRfTest::setStopTest()
-{
-    run_state = false;
-    run_token.requestStop();
-    reflashStartBtView();
-    reflashEnable();
-}
-
-void BluetoothRfTest::sendStopMeg()
-{
-    face->sendBluetoothRfTestOvered();
-}
-
-void BluetoothRfTest::sendStopMeg(const TestRunToken &run)
-{
-    RfTestDlg *dialog = face;
-    TestThreadRunner::postUnlessStopped(dialog, run,
-                                        [dialog] { dialog->sendBluetoothRfTestOvered(); });
-}
-
-void BluetoothRfTest::startTestThread()
-{
-    run_token = face->test_runner.start(QStringLiteral("bluetooth_rf_test"),
-                                        [this](const TestRunToken &run) { runRfTest(run); });
-}
-
-void BluetoothRfTest::startAutoTestThread()
-{
-    auto_start = true;
-    run_token = face->test_runner.start(QStringLiteral("bluetooth_rf_auto_test"),
-                                        [this](const TestRunToken &run) { runRfAutoTest(run); });
-}
-
-void BluetoothRfTest::stopAutoTestThread()
-{
-    auto_start = false;
-    run_token.requestStop();
-}
-
 // ---------------------------------------------------------------- sequences
 
 void BluetoothRfTest::runRfTest(const TestRunToken &run)
@@ -634,11 +548,6 @@ void BluetoothRfTest::carrierTest(const TestRunToken &run, bool no_stop)
     if (!ok && !no_stop) {
         sendStopMeg(run);
     }
-}
-
-void BluetoothRfTest::runRfAutoTest(const TestRunToken &run)
-{
-    AutoOpenLoop::run(face, run, auto_start, [this](const TestRunToken &r) { autoRfTest(r); });
 }
 
 void BluetoothRfTest::autoRfTest(const TestRunToken &run)

@@ -8,10 +8,9 @@
 #include "rf_test/HciResetCommand.h"
 #include "rf_test/HciTxPacketCount.h"
 #include "rf_test/HciTxPower.h"
-#include "rf_test/TestExchange.h"
+#include "rf_test/RfTestController.h"
 #include "rf_test/TestRunToken.h"
 
-#include <QObject>
 #include <QString>
 
 #include <atomic>
@@ -34,7 +33,7 @@ class RfTestDlg;
 // ends quietly, while the panel is idle at once. The settings fields are atomics: the test
 // threads read them, the GUI thread writes them while no test runs (only rx_rssi and
 // rx_only_view_read can change during a run).
-class BluetoothRfTest final : public QObject
+class BluetoothRfTest final : public RfTestController
 {
     Q_OBJECT
 
@@ -42,8 +41,6 @@ public:
     static constexpr int BLUETOOTH_TX_MODE = 0;
     static constexpr int BLUETOOTH_RX_MODE = 1;
     static constexpr int BLUETOOTH_CARRIER_MODE = 2;
-    static constexpr int CMD_RPT_TIMEOUT_MS = TestExchange::CMD_RPT_TIMEOUT_MS;
-    static constexpr int AUTO_OPEN_WAIT_S = 1;
 
     explicit BluetoothRfTest(RfTestDlg *face);
 
@@ -63,11 +60,6 @@ public:
     std::atomic<int> carrier_channel{0};
     std::atomic<int> carrier_pow{0};
 
-    // A test or the auto test runs. Written on the GUI thread only.
-    std::atomic<bool> run_state{false};
-    // The auto test's loop goes on while set.
-    std::atomic<bool> auto_start{false};
-
     HciResetCommand reset;
     HciLeEnd le_end;
     HciLeTxV2 le_tx;
@@ -82,36 +74,25 @@ public:
     void setFaceConfigView();
     void reflashView();
     void setStartEnable(bool enable);
-    bool isBusy() const;
     void setRfModeEnable(bool enable);
 
     // Panel looks.
-    void reflashStartBtView();
-    void reflashEnable();
-    void setStopAskView();
+    void reflashStartBtView() override;
+    void reflashEnable() override;
 
     // Buttons and run control (GUI thread).
-    void startBtClicked();
     void readRxCntBtClicked();
-    void dealStopAskCallBack(bool answer);
+    void dealStopAskCallBack(bool answer) override;
     bool setStartTest() const;
-    // The running state ends: the run is marked stopped, the panel is idle.
-    void setStopTest();
-    // Emits bluetooth_rf_test_overed now (GUI thread).
-    void sendStopMeg();
-    void startTestThread();
-    void startAutoTestThread();
-    void stopAutoTestThread();
 
     // Sequences; run is the calling thread's run (a default token on the GUI thread).
-    void runRfTest(const TestRunToken &run);
+    void runRfTest(const TestRunToken &run) override;
     void txKeepSendTest(const TestRunToken &run, bool no_stop = false);
     void txAutoOverTest(const TestRunToken &run, bool no_stop = false);
     bool rxTest(const TestRunToken &run, bool first = true, bool no_stop = false);
     bool readRxCount(const TestRunToken &run);
     void carrierTest(const TestRunToken &run, bool no_stop = false);
-    void runRfAutoTest(const TestRunToken &run);
-    void autoRfTest(const TestRunToken &run);
+    void autoRfTest(const TestRunToken &run) override;
 
     // Exchanges; each returns its success flag (false, quietly, once run was stopped).
     bool setReset(const TestRunToken &run, bool first = true);
@@ -175,14 +156,9 @@ private:
     void setRxEnable(bool enable);
     void setCarrierEnable(bool enable);
 
-    void autoOpenModeStart();
-    void handOpenModeStart();
-    // From a test thread: the test is over, unless the user stopped the run meanwhile.
-    void sendStopMeg(const TestRunToken &run);
+    void autoOpenModeStart() override;
+    void handOpenModeStart() override;
 
-    // Stores a combo box's or check box's new value when it differs from its field.
-    void storeIndex(std::atomic<int> &field, const char *key, int index);
-    void storeFlag(std::atomic<bool> &field, const char *key, bool checked);
     // The show flag of Reset, LE Test End and Read RSSI.
     bool showCommandLines() const;
     // One standard exchange of an HCI command.
@@ -211,11 +187,6 @@ private:
         ByteList shown;
     };
     LeEndReply checkLeEndReport(const ByteList &report) const;
-
-    RfTestDlg *face;
-    TestExchange exchanger;
-    // The run this controller started last.
-    TestRunToken run_token;
 
     ExtendedComboBox *tx_ch_box = nullptr;
     ExtendedComboBox *tx_data_len_box = nullptr;

@@ -7,13 +7,10 @@
 #include "language/LanguageControl.h"
 #include "language/view_str.h"
 #include "res/Font.h"
-#include "rf_test/AutoOpenLoop.h"
 #include "rf_test/LogViewCtrl.h"
-#include "rf_test/NumberEditCheck.h"
 #include "rf_test/Rf24gCommand.h"
 #include "rf_test/RfTestDlg.h"
 #include "rf_test/TestPanelViews.h"
-#include "rf_test/TestThreadRunner.h"
 #include "rf_test/UsbSettingCtrl.h"
 #include "rf_test/WidgetEvents.h"
 
@@ -54,7 +51,8 @@ const QColor RX_TARGET_COLOR(250, 100, 0);
 } // namespace
 
 Rf24gRfTest::Rf24gRfTest(RfTestDlg *face)
-    : face(face), exchanger(face->usb_ctrl, *face->log_view_ctrl)
+    : RfTestController(face, QStringLiteral("rf_24g_test"), QStringLiteral("rf_24g_auto_test"),
+                       &RfTestDlg::sendRf24gRfTestOvered)
 {
     face->rf24gCarrierChCbx = carrier_ch_box =
         new ExtendedComboBox(face, 12, face->rf24gCarrierChCbx, face->rf24gCarrierTabLayout);
@@ -168,18 +166,10 @@ void Rf24gRfTest::setStartBtEnable(bool enable)
     face->rf24gStartBt->setEnabled(enable);
 }
 
-bool Rf24gRfTest::isBusy() const
-{
-    return run_state;
-}
-
 void Rf24gRfTest::setStopTest()
 {
     tx_wait_flag = false;
-    run_state = false;
-    run_token.requestStop();
-    reflashStartBtView();
-    reflashEnable();
+    RfTestController::setStopTest();
 }
 
 void Rf24gRfTest::reflashStartBtView()
@@ -225,36 +215,9 @@ void Rf24gRfTest::reflashEnable()
     face->setRfTestModeEnable(enabled);
 }
 
-void Rf24gRfTest::setStopAskView()
-{
-    TestPanelViews::setStopAskView([this](bool answer) { dealStopAskCallBack(answer); });
-}
-
 void Rf24gRfTest::reflashTxWaitEditView()
 {
     face->rf24gTxWaitLEdit->setEnabled(tx_count != 0);
-}
-
-void Rf24gRfTest::storeIndex(std::atomic<int> &field, const char *key, int index)
-{
-    // -1 only comes from a box without a selection, never from the user.
-    if (index < 0 || index == field) {
-        return;
-    }
-    field = index;
-    gol::face_cfg->setIntCfg(QString::fromLatin1(key), index);
-}
-
-bool Rf24gRfTest::storeNumber(QLineEdit *edit, const QString &text, std::atomic<int> &field,
-                              const char *key, int min, int max, int max_len)
-{
-    const StrData data = NumberEditCheck::check(edit, text, min, max, max_len, false);
-    if (!data.ok || text.isEmpty() || data.value == field) {
-        return false;
-    }
-    field = data.value;
-    gol::face_cfg->setIntCfg(QString::fromLatin1(key), data.value);
-    return true;
 }
 
 void Rf24gRfTest::rf24gRfModeTabChanged(int index)
@@ -363,11 +326,7 @@ void Rf24gRfTest::rf24gRxContEditFinished()
 
 void Rf24gRfTest::rf24gRxMegViewCkBoxClicked(bool checked)
 {
-    if (checked == rx_only_info) {
-        return;
-    }
-    rx_only_info = checked;
-    gol::face_cfg->setIntCfg(QString::fromLatin1(FACE_I_RF_24G_RX_V_MD), checked ? 1 : 0);
+    storeFlag(rx_only_info, FACE_I_RF_24G_RX_V_MD, checked);
 }
 
 void Rf24gRfTest::setRf24gRfModeTab(int index)
@@ -459,15 +418,6 @@ void Rf24gRfTest::setRf24gRxMegViewCkBox(bool checked)
 
 // ---------------------------------------------------------------- start, stop and threads
 
-void Rf24gRfTest::startBtClicked()
-{
-    if (face->usb_setting_ctrl->auto_state) {
-        autoOpenModeStart();
-    } else {
-        handOpenModeStart();
-    }
-}
-
 void Rf24gRfTest::autoOpenModeStart()
 {
     if (run_state) {
@@ -544,36 +494,6 @@ void Rf24gRfTest::dealStopAskCallBack(bool answer)
     }
 }
 
-void Rf24gRfTest::sendStopMeg()
-{
-    face->sendRf24gRfTestOvered();
-}
-
-void Rf24gRfTest::sendStopMeg(const TestRunToken &run)
-{
-    RfTestDlg *dialog = face;
-    TestThreadRunner::postUnlessStopped(dialog, run, [dialog] { dialog->sendRf24gRfTestOvered(); });
-}
-
-void Rf24gRfTest::startTestThread()
-{
-    run_token = face->test_runner.start(QStringLiteral("rf_24g_test"),
-                                        [this](const TestRunToken &run) { runRfTest(run); });
-}
-
-void Rf24gRfTest::startAutoTestThread()
-{
-    auto_start = true;
-    run_token = face->test_runner.start(QStringLiteral("rf_24g_auto_test"),
-                                        [this](const TestRunToken &run) { runRfAutoTest(run); });
-}
-
-void Rf24gRfTest::stopAutoTestThread()
-{
-    auto_start = false;
-    run_token.requestStop();
-}
-
 // ---------------------------------------------------------------- sequences
 
 void Rf24gRfTest::runRfTest(const TestRunToken &run)
@@ -637,11 +557,6 @@ void Rf24gRfTest::rxTest(const TestRunToken &run, bool no_stop)
     if (!no_stop) {
         sendStopMeg(run);
     }
-}
-
-void Rf24gRfTest::runRfAutoTest(const TestRunToken &run)
-{
-    AutoOpenLoop::run(face, run, auto_start, [this](const TestRunToken &r) { autoRfTest(r); });
 }
 
 void Rf24gRfTest::autoRfTest(const TestRunToken &run)

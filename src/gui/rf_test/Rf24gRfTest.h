@@ -1,11 +1,11 @@
 #pragma once
 
 #include "fun/ByteList.h"
+#include "rf_test/RfTestController.h"
 #include "rf_test/TestExchange.h"
 #include "rf_test/TestRunToken.h"
 
 #include <QColor>
-#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -14,7 +14,6 @@
 #include <utility>
 
 class ExtendedComboBox;
-class QLineEdit;
 class MyQComboBox;
 class RfTestDlg;
 
@@ -29,7 +28,7 @@ class RfTestDlg;
 // first, so the run sends nothing after the stop's own exchange and ends quietly, while the
 // panel is idle at once. The parameters are atomics: the test threads read them, the GUI thread
 // writes them while no test runs (their widgets are disabled during a run).
-class Rf24gRfTest final : public QObject
+class Rf24gRfTest final : public RfTestController
 {
     Q_OBJECT
 
@@ -38,8 +37,6 @@ public:
     static constexpr int RF_24G_HOP_MODE = 1;
     static constexpr int RF_24G_TX_MODE = 2;
     static constexpr int RF_24G_RX_MODE = 3;
-    static constexpr int CMD_RPT_TIMEOUT_MS = TestExchange::CMD_RPT_TIMEOUT_MS;
-    static constexpr int AUTO_OPEN_WAIT_S = 1;
     // Read timeout of each poll for the end report of a counted transmission.
     static constexpr int END_POLL_MS = 100;
     // Pause between two passes of the receive count-down.
@@ -69,16 +66,12 @@ public:
     std::atomic<int> rx_count{1000};
     std::atomic<bool> rx_only_info{false};
 
-    // A test or the auto test runs. Written on the GUI thread only.
-    std::atomic<bool> run_state{false};
     // The stop question is open: the receive count-down pauses.
     std::atomic<bool> stop_ask{false};
     // A counted transmission waits for its end report.
     std::atomic<bool> tx_wait_flag{false};
     // The receive count-down may go on.
     std::atomic<bool> rx_wait_flag{false};
-    // The auto test's loop goes on while set.
-    std::atomic<bool> auto_start{false};
     // Wall-clock seconds per second of the receive count-down (its time and its 0.1 s step),
     // above 0: 1 in the program; tests make a 5 s count-down pass in a fraction of that.
     std::atomic<double> rx_wait_time_scale{1.0};
@@ -89,32 +82,23 @@ public:
     void reflashView();
     void setStartEnable(bool enable);
     void setStartBtEnable(bool enable);
-    bool isBusy() const;
-    // The running state ends: the run is marked stopped, the panel is idle.
-    void setStopTest();
+    // Also ends a counted transmission's wait for its end report.
+    void setStopTest() override;
 
     // Panel looks.
-    void reflashStartBtView();
-    void reflashEnable();
-    void setStopAskView();
+    void reflashStartBtView() override;
+    void reflashEnable() override;
 
-    // The start button and the stop question (GUI thread).
-    void startBtClicked();
-    void dealStopAskCallBack(bool answer);
-    // Emits rf24g_rf_test_overed now (GUI thread).
-    void sendStopMeg();
-    void startTestThread();
-    void startAutoTestThread();
-    void stopAutoTestThread();
+    // The stop question (GUI thread).
+    void dealStopAskCallBack(bool answer) override;
 
     // Sequences; run is the calling thread's run (a default token on the GUI thread).
-    void runRfTest(const TestRunToken &run);
+    void runRfTest(const TestRunToken &run) override;
     void carrierTest(const TestRunToken &run, bool no_stop = false);
     void hopTest(const TestRunToken &run, bool no_stop = false);
     void txTest(const TestRunToken &run, bool no_stop = false);
     void rxTest(const TestRunToken &run, bool no_stop = false);
-    void runRfAutoTest(const TestRunToken &run);
-    void autoRfTest(const TestRunToken &run);
+    void autoRfTest(const TestRunToken &run) override;
 
     // Exchanges; each returns true when the matching reply arrived (false, quietly, once run
     // was stopped).
@@ -183,16 +167,9 @@ private:
     // The end-report wait edit is enabled exactly for a counted transmission.
     void reflashTxWaitEditView();
 
-    void autoOpenModeStart();
-    void handOpenModeStart();
-    // From a test thread: the test is over, unless the user stopped the run meanwhile.
-    void sendStopMeg(const TestRunToken &run);
+    void autoOpenModeStart() override;
+    void handOpenModeStart() override;
 
-    // Stores a combo box's or check box's new value when it differs from its field.
-    void storeIndex(std::atomic<int> &field, const char *key, int index);
-    // The rule of the number edits: a passing, non-empty, different value is stored; true then.
-    bool storeNumber(QLineEdit *edit, const QString &text, std::atomic<int> &field, const char *key,
-                     int min, int max, int max_len);
     // The show flag of the start and end commands.
     bool showCommandLines() const;
     // One command exchange: nothing sent for a command that did not build (CMD_SEND_FAIL);
@@ -205,11 +182,6 @@ private:
     // commandExchange of a test step whose result line is the code alone.
     bool stepExchange(const TestRunToken &run, const std::pair<bool, ByteList> &command,
                       const QString &title, const QStringList &params);
-
-    RfTestDlg *face;
-    TestExchange exchanger;
-    // The run this controller started last.
-    TestRunToken run_token;
 
     ExtendedComboBox *carrier_ch_box = nullptr;
     ExtendedComboBox *carrier_pow_box = nullptr;
