@@ -14,20 +14,31 @@
 #include <QApplication>
 #include <QColor>
 #include <QEvent>
+#include <QMainWindow>
+
+namespace {
+
+// The widget the dialog will live in: the main window's central widget. Every widget whose
+// parent changes under a style sheet has its whole subtree restyled, so the dialog is built in
+// place instead of being moved there afterwards.
+QWidget *workingArea(QWidget *main)
+{
+    auto *window = qobject_cast<QMainWindow *>(main);
+    return window != nullptr ? window->centralWidget() : nullptr;
+}
+
+} // namespace
 
 RfTestDlg::RfTestDlg(QWidget *main, std::shared_ptr<HidBackend> backend)
-    : main_face(main), usb_ctrl(std::move(backend))
+    : QDialog(workingArea(main)), main_face(main), usb_ctrl(std::move(backend))
 {
+    // A QDialog with a parent is a window of its own; this one is a plain child widget. Set
+    // while it has no children, so that nothing is restyled.
+    setWindowFlags(Qt::Widget);
     registerSignalTypes();
     setupUi(this);
-    // The USB setting panel, the Bluetooth and the 2.4G controller are created here, in that
-    // order and before the dialog is shown: each replaces its form combo boxes. The test
-    // controllers log through the log view controller from their construction on.
-    usb_setting_ctrl = std::make_unique<UsbSettingCtrl>(this);
-    log_view_ctrl = std::make_unique<LogViewCtrl>(this);
-    bluetooth_rf_test = std::make_unique<BluetoothRfTest>(this);
-    rf24g_rf_test = std::make_unique<Rf24gRfTest>(this);
-
+    // The two halves move into the splitter before anything has polished them (moving them
+    // later costs a restyle of every widget).
     rfFaceLayout->removeWidget(rfLeftWidget);
     rfFaceLayout->removeWidget(rfRightWidget);
     splitter = new Splitter(this);
@@ -37,6 +48,14 @@ RfTestDlg::RfTestDlg(QWidget *main, std::shared_ptr<HidBackend> backend)
     splitter->setOrientation(Qt::Horizontal);
     splitter->setSizes({300, width() - 300});
     rfFaceLayout->addWidget(splitter);
+
+    // The USB setting panel, the Bluetooth and the 2.4G controller are created in that order
+    // and before the dialog is shown: each replaces its form combo boxes. The test controllers
+    // log through the log view controller from their construction on.
+    usb_setting_ctrl = std::make_unique<UsbSettingCtrl>(this);
+    log_view_ctrl = std::make_unique<LogViewCtrl>(this);
+    bluetooth_rf_test = std::make_unique<BluetoothRfTest>(this);
+    rf24g_rf_test = std::make_unique<Rf24gRfTest>(this);
 
     connect(bluetoothRadioBt, &QRadioButton::clicked, this, [this](bool checked) {
         if (checked) {

@@ -48,7 +48,8 @@ class RfTestDlg : public QDialog, public Ui_rf_face
     Q_OBJECT
 
 public:
-    // Built without a Qt parent; the main window adopts it when it puts it into its layout.
+    // Built inside the main window's central widget (main may be null in tests), then put into
+    // its layout.
     // Nothing reads the settings until initFace.
     RfTestDlg(QWidget *main, std::shared_ptr<HidBackend> backend);
     ~RfTestDlg() override;
