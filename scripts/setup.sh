@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config git ca-certificates
-  qtbase5-dev qttools5-dev-tools libqt5svg5-dev
+  qtbase5-dev
   libhidapi-dev libcurl4-openssl-dev libzip-dev libsodium-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang-format python3 minisign zip
