@@ -1,5 +1,11 @@
 #include "gol/gol.h"
 
+#include "language/LanguageControl.h"
+#include "res/Font.h"
+
+#include <QColor>
+#include <QString>
+
 namespace gol {
 
 QApplication *main_app = nullptr;
@@ -10,5 +16,15 @@ FaceConfig *face_cfg = nullptr;
 LanguageControl *language = nullptr;
 Fun *fun = nullptr;
 Font *font = nullptr;
+
+QString text(const char *key)
+{
+    return language->getStr(QString::fromLatin1(key));
+}
+
+QString colored(const QString &plain, const QColor &color)
+{
+    return font->formatColor(plain, color);
+}
 
 } // namespace gol

@@ -1,6 +1,8 @@
 #pragma once
 
 class QApplication;
+class QColor;
+class QString;
 class MainDlg;
 class Version;
 class Icon;
@@ -28,5 +30,10 @@ extern Font *font;
 // the application and Fun; the storage above belongs to the core so that core
 // classes can reach the settings, texts and formatter.
 void init(QApplication *app);
+
+// The current language's text of a view_str key; any thread.
+QString text(const char *key);
+// A text in a colour, as the log, status and label texts write it; any thread.
+QString colored(const QString &plain, const QColor &color);
 
 } // namespace gol

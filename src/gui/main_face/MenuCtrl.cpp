@@ -27,6 +27,8 @@
 
 namespace {
 
+using gol::text;
+
 const QColor BLACK(0, 0, 0);
 const QColor GREEN(0, 200, 0);
 const QColor RED(200, 0, 0);
@@ -42,11 +44,6 @@ constexpr int kUpdateIcon = 50;
 constexpr int kAboutIcon = 9;
 
 const QString kConfigExtension = QStringLiteral(".ini");
-
-QString str(const char *key)
-{
-    return gol::language->getStr(QString::fromLatin1(key));
-}
 
 // A file path as message-box text: shown as it is, whatever characters it holds.
 QString pathHtml(const QString &path)
@@ -122,19 +119,19 @@ void MenuCtrl::initMenu()
         }
     }
 
-    file_menu = addMenu(menubar, str(view_str::FILE_STR));
+    file_menu = addMenu(menubar, text(view_str::FILE_STR));
     open_cfg_action = addEntry(file_menu, Fun::getStyleIcon(kOpenIcon),
-                               str(view_str::RF_OPEN_CONFIG_STR), QStringLiteral("Ctrl+Alt+O"));
+                               text(view_str::RF_OPEN_CONFIG_STR), QStringLiteral("Ctrl+Alt+O"));
     save_cfg_action = addEntry(file_menu, Fun::getStyleIcon(kSaveIcon),
-                               str(view_str::RF_SAVE_CONFIG_STR), QStringLiteral("Ctrl+Alt+S"));
+                               text(view_str::RF_SAVE_CONFIG_STR), QStringLiteral("Ctrl+Alt+S"));
     file_menu->addSeparator();
-    exit_action = addEntry(file_menu, Fun::getStyleIcon(kExitIcon), str(view_str::EXIT_STR));
+    exit_action = addEntry(file_menu, Fun::getStyleIcon(kExitIcon), text(view_str::EXIT_STR));
     connect(file_menu, &QMenu::triggered, this, &MenuCtrl::dealFileMenu);
 
     // The language submenu's entries reach the View menu's triggered signal as well.
-    view_menu = addMenu(menubar, str(view_str::VIEW_FUN_STR));
+    view_menu = addMenu(menubar, text(view_str::VIEW_FUN_STR));
     language_menu =
-        view_menu->addMenu(gol::icon->getIcon(ICON_LANGUAGE), str(view_str::LANGUAGE_STR));
+        view_menu->addMenu(gol::icon->getIcon(ICON_LANGUAGE), text(view_str::LANGUAGE_STR));
     language_menu->setFont(menubar->font());
     const auto mark = [](bool current) {
         return gol::icon->getIcon(current ? ICON_SELECT : ICON_BLANK);
@@ -145,14 +142,14 @@ void MenuCtrl::initMenu()
                               QStringLiteral("English"), QStringLiteral("Ctrl+Alt+E"));
     connect(view_menu, &QMenu::triggered, this, &MenuCtrl::dealViewMenu);
 
-    help_menu = addMenu(menubar, str(view_str::HELP_FUN_STR));
+    help_menu = addMenu(menubar, text(view_str::HELP_FUN_STR));
     help_file_action = addEntry(help_menu, gol::icon->getIcon(ICON_HELP_FILE),
-                                str(view_str::SEE_HELP_FILE_STR), QStringLiteral("F1"));
+                                text(view_str::SEE_HELP_FILE_STR), QStringLiteral("F1"));
     help_menu->addSeparator();
     check_update_action = addEntry(help_menu, Fun::getStyleIcon(kUpdateIcon),
-                                   str(view_str::CHECK_UPDATE_STR), QStringLiteral("Ctrl+Alt+U"));
+                                   text(view_str::CHECK_UPDATE_STR), QStringLiteral("Ctrl+Alt+U"));
     help_menu->addSeparator();
-    about_action = addEntry(help_menu, Fun::getStyleIcon(kAboutIcon), str(view_str::SEE_ABORT_STR),
+    about_action = addEntry(help_menu, Fun::getStyleIcon(kAboutIcon), text(view_str::SEE_ABORT_STR),
                             QStringLiteral("Ctrl+Alt+A"));
     connect(help_menu, &QMenu::triggered, this, &MenuCtrl::dealHelpMenu);
 }
@@ -204,7 +201,7 @@ void MenuCtrl::openFaceConfig(const QString &title)
     if (!parent->rf_test_face->checkAllowOpen()) {
         parent->viewMessageBox(
             title, 0, QMessageBox::Warning,
-            gol::font->formatHtml(str(view_str::BUSY_NO_ALLOW_STR), 4, WARNING_COLOR, true));
+            gol::font->formatHtml(text(view_str::BUSY_NO_ALLOW_STR), 4, WARNING_COLOR, true));
         return;
     }
     const QString folder = !open_cfg_dir.isEmpty() ? open_cfg_dir : save_cfg_dir;
@@ -216,11 +213,11 @@ void MenuCtrl::openFaceConfig(const QString &title)
     if (gol::face_cfg->loadConfig(path)) {
         parent->viewMessageBox(
             title, 0, QMessageBox::NoIcon, pathHtml(path),
-            gol::font->formatHtml(str(view_str::OPEN_SUCCESS_STR), 4, GREEN, true),
+            gol::font->formatHtml(text(view_str::OPEN_SUCCESS_STR), 4, GREEN, true),
             [this](bool flag) { resetFaceView(flag); });
     } else {
         parent->viewMessageBox(title, 0, QMessageBox::Critical, pathHtml(path),
-                               gol::font->formatHtml(str(view_str::OPEN_FAIL_STR), 4, RED, true));
+                               gol::font->formatHtml(text(view_str::OPEN_FAIL_STR), 4, RED, true));
     }
 }
 
@@ -247,11 +244,11 @@ void MenuCtrl::saveFaceConfig(const QString &title)
     if (gol::face_cfg->saveConfig(path)) {
         parent->viewMessageBox(
             title, 0, QMessageBox::NoIcon, pathHtml(path),
-            gol::font->formatHtml(str(view_str::SAVE_SUCCESS_STR), 4, GREEN, true),
+            gol::font->formatHtml(text(view_str::SAVE_SUCCESS_STR), 4, GREEN, true),
             [this, path](bool) { shell.view_file(path); });
     } else {
         parent->viewMessageBox(title, 0, QMessageBox::Critical, pathHtml(path),
-                               gol::font->formatHtml(str(view_str::SAVE_FAIL_STR), 4, RED, true));
+                               gol::font->formatHtml(text(view_str::SAVE_FAIL_STR), 4, RED, true));
     }
 }
 
@@ -291,7 +288,7 @@ void MenuCtrl::dealSeeHelp()
 
 void MenuCtrl::dealCheckUpdate()
 {
-    const QString title = str(view_str::CHECK_UPDATE_STR);
+    const QString title = text(view_str::CHECK_UPDATE_STR);
     VersionUpdate update(*gol::version, update_query_url, gol::version->update_public_key);
     // The window waits for the answer: no longer for a server that answers too slowly than for
     // one that cannot be reached.
@@ -303,22 +300,22 @@ void MenuCtrl::dealCheckUpdate()
     if (!server.ok || server.version < 0) {
         parent->viewMessageBox(
             title, 0, QMessageBox::Critical,
-            gol::font->formatHtml(str(view_str::CHECK_UPDATE_FAIL_STR), 4, RED, true));
+            gol::font->formatHtml(text(view_str::CHECK_UPDATE_FAIL_STR), 4, RED, true));
         return;
     }
     server_version = server.version;
     server_url = server.url;
-    const QString text =
-        gol::font->formatHtml(str(view_str::CURRENT_VERSION_STR), 3, BLACK, true) +
+    const QString versions =
+        gol::font->formatHtml(text(view_str::CURRENT_VERSION_STR), 3, BLACK, true) +
         gol::font->formatHtml(QStringLiteral(" V") + gol::version->calcVersionStr(), 4, BLUE,
                               true) +
         QStringLiteral(" - ") +
-        gol::font->formatHtml(str(view_str::SEVER_VERSION_STR), 3, BLACK, true) +
+        gol::font->formatHtml(text(view_str::SEVER_VERSION_STR), 3, BLACK, true) +
         gol::font->formatHtml(QStringLiteral("V") + gol::version->calcVersionStr(server_version), 4,
                               WARNING_COLOR, true);
     if (parent->viewMessageBox(
-            title, 1, QMessageBox::Question, text,
-            gol::font->formatHtml(str(view_str::ASK_DOWNLOAD_STR), 4, MAGENTA, true))) {
+            title, 1, QMessageBox::Question, versions,
+            gol::font->formatHtml(text(view_str::ASK_DOWNLOAD_STR), 4, MAGENTA, true))) {
         startDownload();
     }
 }
@@ -333,8 +330,8 @@ void MenuCtrl::startDownload()
             .detach();
     } catch (const std::system_error &) {
         parent->viewMessageBox(
-            str(view_str::DOWNLOAD_STR), 0, QMessageBox::Critical,
-            gol::font->formatHtml(str(view_str::V_UPDATE_FAIL_STR), 4, RED, true));
+            text(view_str::DOWNLOAD_STR), 0, QMessageBox::Critical,
+            gol::font->formatHtml(text(view_str::V_UPDATE_FAIL_STR), 4, RED, true));
     }
 }
 
@@ -343,7 +340,7 @@ void MenuCtrl::dealDownloadFile(const QPointer<MainDlg> &window, const QString &
 {
     // The window may close while the file arrives: it is reached only from the GUI thread.
     MainDlg::postToWindow(window, [](MainDlg &main) {
-        main.setUpdateDlgView(str(view_str::DOWNLOAD_STR), str(view_str::DLD_UPDATE_STR));
+        main.setUpdateDlgView(text(view_str::DOWNLOAD_STR), text(view_str::DLD_UPDATE_STR));
     });
     VersionUpdate update(*gol::version, QString(), QString());
     const DownloadResult downloaded = update.downloadUpdateFile(
@@ -359,8 +356,8 @@ void MenuCtrl::dealDownloadFile(const QPointer<MainDlg> &window, const QString &
     if (!ok) {
         MainDlg::postToWindow(window, [](MainDlg &main) {
             main.setViewMessageBox(
-                str(view_str::DOWNLOAD_STR), 0, QMessageBox::Critical,
-                gol::font->formatHtml(str(view_str::V_UPDATE_FAIL_STR), 4, RED, true));
+                text(view_str::DOWNLOAD_STR), 0, QMessageBox::Critical,
+                gol::font->formatHtml(text(view_str::V_UPDATE_FAIL_STR), 4, RED, true));
         });
         return;
     }

@@ -21,15 +21,8 @@
 
 namespace {
 
-QString text(const char *key)
-{
-    return gol::language->getStr(QString::fromLatin1(key));
-}
-
-QString colored(const QString &plain, const QColor &color)
-{
-    return gol::font->formatColor(plain, color);
-}
+using gol::colored;
+using gol::text;
 
 int storedInt(const char *key, int current)
 {

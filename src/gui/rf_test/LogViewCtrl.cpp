@@ -23,6 +23,8 @@
 
 namespace {
 
+using gol::colored;
+
 const QColor TIME_COLOR(150, 150, 150);
 const QColor TITLE_COLOR(0, 0, 255);
 const QColor SEND_ARROW_COLOR(255, 127, 0);
@@ -33,11 +35,6 @@ const QColor TIMEOUT_COLOR(200, 127, 0);
 const QColor FAIL_COLOR(200, 0, 0);
 
 const QString RESULT_PREFIX = QStringLiteral(">>> ");
-
-QString colored(const QString &plain, const QColor &color)
-{
-    return gol::font->formatColor(plain, color);
-}
 
 void pause()
 {

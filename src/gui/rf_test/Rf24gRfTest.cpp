@@ -24,17 +24,10 @@
 
 namespace {
 
+using gol::colored;
+using gol::text;
+
 using Clock = std::chrono::steady_clock;
-
-QString text(const char *key)
-{
-    return gol::language->getStr(QString::fromLatin1(key));
-}
-
-QString colored(const QString &plain, const QColor &color)
-{
-    return gol::font->formatColor(plain, color);
-}
 
 int storedInt(const char *key, int current)
 {

@@ -13,10 +13,7 @@
 
 namespace {
 
-QString text(const char *key)
-{
-    return gol::language->getStr(QString::fromLatin1(key));
-}
+using gol::text;
 
 } // namespace
 

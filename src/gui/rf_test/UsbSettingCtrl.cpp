@@ -24,13 +24,10 @@
 
 namespace {
 
+using gol::text;
+
 const QColor GREEN(0, 200, 0);
 const QColor RED(200, 0, 0);
-
-QString text(const char *key)
-{
-    return gol::language->getStr(QString::fromLatin1(key));
-}
 
 QString key(const char *name)
 {
