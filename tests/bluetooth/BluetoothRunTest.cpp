@@ -333,12 +333,10 @@ TEST_F(BluetoothRun, StopQuestionYesEndsACountedTestAtOnceAndANewStartRunsAlone)
 
     MessageBoxAnswerer answerer({QMessageBox::Yes});
     clickStart();
-    ASSERT_EQ(answerer.seen().size(), 1u);
-    const MessageBoxAnswerer::Seen &box = answerer.seen()[0];
-    EXPECT_EQ(box.title, QStringLiteral("Stop"));
-    EXPECT_TRUE(box.text.contains(QStringLiteral("Runing ...")));
-    EXPECT_TRUE(box.informative_text.contains(QStringLiteral("Do you want to stop?")));
-    EXPECT_EQ(box.icon, QMessageBox::Question);
+    expectStopQuestion(answerer);
+    if (HasFatalFailure()) {
+        return;
+    }
     // Idle at once, while the thread was still inside its wait.
     EXPECT_FALSE(bt().isBusy());
     EXPECT_EQ(ui().bluetoothStartBt->text(), QStringLiteral("Start"));

@@ -177,12 +177,10 @@ TEST_F(Rf24gRun, YesDuringTheCountDownSendsOneEndCommandFromTheWindow)
 
     MessageBoxAnswerer answerer({QMessageBox::Yes});
     clickRf24gStart();
-    ASSERT_EQ(answerer.seen().size(), 1u);
-    const MessageBoxAnswerer::Seen &box = answerer.seen()[0];
-    EXPECT_EQ(box.title, QStringLiteral("Stop"));
-    EXPECT_TRUE(box.text.contains(QStringLiteral("Runing ...")));
-    EXPECT_TRUE(box.informative_text.contains(QStringLiteral("Do you want to stop?")));
-    EXPECT_EQ(box.icon, QMessageBox::Question);
+    expectStopQuestion(answerer);
+    if (HasFatalFailure()) {
+        return;
+    }
     EXPECT_FALSE(rf().isBusy());
     EXPECT_EQ(page().rf24gStartBt->text(), QStringLiteral("Start"));
 

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -150,6 +151,16 @@ QString RfTestFixture::statusHtml(const char *key, const QColor &color)
 QString RfTestFixture::text(const char *key)
 {
     return gol::language->getStr(QString::fromLatin1(key));
+}
+
+void RfTestFixture::expectStopQuestion(const MessageBoxAnswerer &answerer)
+{
+    ASSERT_EQ(answerer.seen().size(), 1u);
+    const MessageBoxAnswerer::Seen &box = answerer.seen()[0];
+    EXPECT_EQ(box.title, QStringLiteral("Stop"));
+    EXPECT_TRUE(box.text.contains(QStringLiteral("Runing ...")));
+    EXPECT_TRUE(box.informative_text.contains(QStringLiteral("Do you want to stop?")));
+    EXPECT_EQ(box.icon, QMessageBox::Question);
 }
 
 void RfTestFixture::typeInto(QLineEdit *edit, const QString &typed)

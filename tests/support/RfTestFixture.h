@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HookedBackend.h"
+#include "MessageBoxAnswerer.h"
 #include "SimBoard.h"
 #include "main_face/MainDlg.h"
 
@@ -93,6 +94,8 @@ protected:
     QString statusText() const;
     static QString statusHtml(const char *key, const QColor &color);
     static QString text(const char *key);
+    // The one box seen was the English stop question of a running test.
+    static void expectStopQuestion(const MessageBoxAnswerer &answerer);
 
     // Replaces a line edit's text as a user would: select all, type.
     static void typeInto(QLineEdit *edit, const QString &typed);
