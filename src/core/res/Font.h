@@ -3,6 +3,11 @@
 #include <QColor>
 #include <QString>
 
+// The tool's colour convention for what it tells the user.
+inline const QColor SUCCESS_COLOR(0, 200, 0);
+inline const QColor FAIL_COLOR(200, 0, 0);
+inline const QColor WARNING_COLOR(255, 100, 0); // warnings and questions
+
 // Coloured HTML fragments for log panes, the status bar and message boxes.
 // Stateless: any thread may call it. The text is inserted unescaped, so callers
 // pass "<", ">" and "&" already escaped when they mean them literally.

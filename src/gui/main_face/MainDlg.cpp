@@ -23,9 +23,6 @@
 
 namespace {
 
-const QColor RED(200, 0, 0);
-const QColor WARNING_COLOR(255, 100, 0);
-
 QMessageBox::Icon messageBoxIcon(int icon)
 {
     switch (icon) {
@@ -276,7 +273,7 @@ void MainDlg::versionUpdateResultView(bool ok)
     if (!ok) {
         viewMessageBox(gol::language->getStr(view_str::V_UPDATE_STR), 0, QMessageBox::Critical,
                        gol::font->formatHtml(gol::language->getStr(view_str::V_UPDATE_FAIL_STR), 4,
-                                             RED, true));
+                                             FAIL_COLOR, true));
         return;
     }
     if (version_update == nullptr) {
@@ -286,7 +283,7 @@ void MainDlg::versionUpdateResultView(bool ok)
         const bool delete_old =
             viewMessageBox(gol::language->getStr(view_str::V_UPDATE_STR), 1, QMessageBox::Question,
                            gol::font->formatHtml(gol::language->getStr(view_str::DEL_OLD_V_ASK_STR),
-                                                 4, RED, true));
+                                                 4, FAIL_COLOR, true));
         version_update->setRunUpdate();
         if (delete_old) {
             version_update->setDeleteSelf();

@@ -30,10 +30,7 @@ namespace {
 using gol::text;
 
 const QColor BLACK(0, 0, 0);
-const QColor GREEN(0, 200, 0);
-const QColor RED(200, 0, 0);
 const QColor BLUE(0, 0, 255);
-const QColor WARNING_COLOR(255, 100, 0);
 const QColor MAGENTA(255, 0, 255);
 
 // Qt standard icons by number.
@@ -213,11 +210,12 @@ void MenuCtrl::openFaceConfig(const QString &title)
     if (gol::face_cfg->loadConfig(path)) {
         parent->viewMessageBox(
             title, 0, QMessageBox::NoIcon, pathHtml(path),
-            gol::font->formatHtml(text(view_str::OPEN_SUCCESS_STR), 4, GREEN, true),
+            gol::font->formatHtml(text(view_str::OPEN_SUCCESS_STR), 4, SUCCESS_COLOR, true),
             [this](bool flag) { resetFaceView(flag); });
     } else {
-        parent->viewMessageBox(title, 0, QMessageBox::Critical, pathHtml(path),
-                               gol::font->formatHtml(text(view_str::OPEN_FAIL_STR), 4, RED, true));
+        parent->viewMessageBox(
+            title, 0, QMessageBox::Critical, pathHtml(path),
+            gol::font->formatHtml(text(view_str::OPEN_FAIL_STR), 4, FAIL_COLOR, true));
     }
 }
 
@@ -244,11 +242,12 @@ void MenuCtrl::saveFaceConfig(const QString &title)
     if (gol::face_cfg->saveConfig(path)) {
         parent->viewMessageBox(
             title, 0, QMessageBox::NoIcon, pathHtml(path),
-            gol::font->formatHtml(text(view_str::SAVE_SUCCESS_STR), 4, GREEN, true),
+            gol::font->formatHtml(text(view_str::SAVE_SUCCESS_STR), 4, SUCCESS_COLOR, true),
             [this, path](bool) { shell.view_file(path); });
     } else {
-        parent->viewMessageBox(title, 0, QMessageBox::Critical, pathHtml(path),
-                               gol::font->formatHtml(text(view_str::SAVE_FAIL_STR), 4, RED, true));
+        parent->viewMessageBox(
+            title, 0, QMessageBox::Critical, pathHtml(path),
+            gol::font->formatHtml(text(view_str::SAVE_FAIL_STR), 4, FAIL_COLOR, true));
     }
 }
 
@@ -300,7 +299,7 @@ void MenuCtrl::dealCheckUpdate()
     if (!server.ok || server.version < 0) {
         parent->viewMessageBox(
             title, 0, QMessageBox::Critical,
-            gol::font->formatHtml(text(view_str::CHECK_UPDATE_FAIL_STR), 4, RED, true));
+            gol::font->formatHtml(text(view_str::CHECK_UPDATE_FAIL_STR), 4, FAIL_COLOR, true));
         return;
     }
     server_version = server.version;
@@ -331,7 +330,7 @@ void MenuCtrl::startDownload()
     } catch (const std::system_error &) {
         parent->viewMessageBox(
             text(view_str::DOWNLOAD_STR), 0, QMessageBox::Critical,
-            gol::font->formatHtml(text(view_str::V_UPDATE_FAIL_STR), 4, RED, true));
+            gol::font->formatHtml(text(view_str::V_UPDATE_FAIL_STR), 4, FAIL_COLOR, true));
     }
 }
 
@@ -357,7 +356,7 @@ void MenuCtrl::dealDownloadFile(const QPointer<MainDlg> &window, const QString &
         MainDlg::postToWindow(window, [](MainDlg &main) {
             main.setViewMessageBox(
                 text(view_str::DOWNLOAD_STR), 0, QMessageBox::Critical,
-                gol::font->formatHtml(text(view_str::V_UPDATE_FAIL_STR), 4, RED, true));
+                gol::font->formatHtml(text(view_str::V_UPDATE_FAIL_STR), 4, FAIL_COLOR, true));
         });
         return;
     }

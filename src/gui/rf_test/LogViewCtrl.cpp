@@ -30,9 +30,7 @@ const QColor TITLE_COLOR(0, 0, 255);
 const QColor SEND_ARROW_COLOR(255, 127, 0);
 const QColor SEND_BYTES_COLOR(0, 0, 255);
 const QColor RECEIVE_COLOR(0, 205, 0);
-const QColor SUCCESS_COLOR(0, 200, 0);
 const QColor TIMEOUT_COLOR(200, 127, 0);
-const QColor FAIL_COLOR(200, 0, 0);
 
 const QString RESULT_PREFIX = QStringLiteral(">>> ");
 

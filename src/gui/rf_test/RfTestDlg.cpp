@@ -5,6 +5,7 @@
 #include "language/LanguageControl.h"
 #include "language/view_str.h"
 #include "main_face/MainDlg.h"
+#include "res/Font.h"
 #include "rf_test/BluetoothRfTest.h"
 #include "rf_test/LogViewCtrl.h"
 #include "rf_test/Rf24gRfTest.h"
@@ -161,15 +162,14 @@ void RfTestDlg::reflashStatusView()
     switch (status_state.load()) {
     case 1:
         gol::main_dlg->statusUpdateView(gol::language->getStr(view_str::DEV_REDAY_STR),
-                                        QColor(0, 200, 0));
+                                        SUCCESS_COLOR);
         break;
     case -1:
         gol::main_dlg->statusUpdateView(gol::language->getStr(view_str::DEV_NO_OPEN_STR),
-                                        QColor(200, 0, 0));
+                                        FAIL_COLOR);
         break;
     case -2:
-        gol::main_dlg->statusUpdateView(gol::language->getStr(view_str::DEV_LOSE_STR),
-                                        QColor(200, 0, 0));
+        gol::main_dlg->statusUpdateView(gol::language->getStr(view_str::DEV_LOSE_STR), FAIL_COLOR);
         break;
     default:
         gol::main_dlg->statusUpdateView(QString(), QColor(0, 0, 0));

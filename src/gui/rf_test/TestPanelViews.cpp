@@ -42,6 +42,6 @@ void TestPanelViews::setStopAskView(const MessageCallback &answer)
 {
     gol::main_dlg->setViewMessageBox(
         text(view_str::STOP_TEST_STR), 1, QMessageBox::Question,
-        gol::font->formatHtml(text(view_str::TEST_RUNING_STR), 4, QColor(255, 100, 0), true),
-        gol::font->formatHtml(text(view_str::STOP_ASK_STR), 4, QColor(200, 0, 0), true), answer);
+        gol::font->formatHtml(text(view_str::TEST_RUNING_STR), 4, WARNING_COLOR, true),
+        gol::font->formatHtml(text(view_str::STOP_ASK_STR), 4, FAIL_COLOR, true), answer);
 }

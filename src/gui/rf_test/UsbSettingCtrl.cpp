@@ -26,9 +26,6 @@ namespace {
 
 using gol::text;
 
-const QColor GREEN(0, 200, 0);
-const QColor RED(200, 0, 0);
-
 QString key(const char *name)
 {
     return QString::fromLatin1(name);
@@ -67,7 +64,7 @@ void UsbSettingCtrl::setFaceConfigView()
     setUsbFilterLineEdit(usb_filter);
     findUsbDeviceView();
     if (gol::main_dlg != nullptr) {
-        gol::main_dlg->setStatusView(text(view_str::DEV_NO_OPEN_STR), RED);
+        gol::main_dlg->setStatusView(text(view_str::DEV_NO_OPEN_STR), FAIL_COLOR);
     }
 }
 
@@ -107,7 +104,8 @@ void UsbSettingCtrl::usbOpenCtrl()
     reflashOpenView();
     face->usbOpenCallback(open);
     gol::main_dlg->statusUpdateView(
-        text(open ? view_str::DEV_REDAY_STR : view_str::DEV_NO_OPEN_STR), open ? GREEN : RED);
+        text(open ? view_str::DEV_REDAY_STR : view_str::DEV_NO_OPEN_STR),
+        open ? SUCCESS_COLOR : FAIL_COLOR);
 }
 
 bool UsbSettingCtrl::isOpen() const
@@ -180,7 +178,8 @@ bool UsbSettingCtrl::getDeviceInfo(bool log_failure)
         const char *failure = info.datas.version.empty() ? view_str::GET_DEV_V_FAIL_STR
                               : info.datas.mac.empty()   ? view_str::GET_DEV_M_FAIL_STR
                                                          : view_str::GET_DEV_PM_FAIL_STR;
-        face->log_view_ctrl->logViewUpdateView(gol::font->formatColor(text(failure), RED), true);
+        face->log_view_ctrl->logViewUpdateView(gol::font->formatColor(text(failure), FAIL_COLOR),
+                                               true);
     }
     return false;
 }
