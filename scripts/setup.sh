@@ -10,6 +10,7 @@ packages=(
   clang-format python3 minisign zip
   xvfb xauth x11-apps xdotool imagemagick librsvg2-bin
   fonts-liberation fonts-wqy-microhei
+  libqt5sql5-sqlite libqt5sql5-psql postgresql libqt5charts5-dev libpcap-dev tshark
 )
 
 missing=()

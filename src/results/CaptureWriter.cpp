@@ -1,0 +1,98 @@
+#include "CaptureWriter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <pcap/pcap.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+constexpr int kLinkHciH4WithPhdr = 201;
+constexpr int kLinkUser0 = 147;
+constexpr int kSnapLen = 65535;
+
+struct PcapCloser
+{
+    void operator()(pcap_t *p) const { pcap_close(p); }
+    void operator()(pcap_dumper_t *d) const { pcap_dump_close(d); }
+};
+
+// Writes the frames of one kind to one file; the frame count, or -1 with error set.
+int writeFile(const QString &path, int link_type, CaptureFrame::Kind kind,
+              const QVector<CaptureFrame> &frames, QString &error)
+{
+    std::unique_ptr<pcap_t, PcapCloser> pcap(pcap_open_dead(link_type, kSnapLen));
+    if (!pcap) {
+        error = QStringLiteral("pcap_open_dead failed");
+        return -1;
+    }
+    std::unique_ptr<pcap_dumper_t, PcapCloser> dumper(
+        pcap_dump_open(pcap.get(), QFile::encodeName(path).constData()));
+    if (!dumper) {
+        error = QString::fromLocal8Bit(pcap_geterr(pcap.get()));
+        return -1;
+    }
+    int count = 0;
+    for (const CaptureFrame &f : frames) {
+        if (f.kind != kind || f.bytes.isEmpty()) {
+            continue;
+        }
+        const quint32 direction = quint32(f.direction);
+        QByteArray record(4, '\0');
+        record[0] = char(direction >> 24);
+        record[1] = char(direction >> 16);
+        record[2] = char(direction >> 8);
+        record[3] = char(direction);
+        record += f.bytes.left(kSnapLen - 4);
+
+        const qint64 us = f.time.isValid() ? f.time.toMSecsSinceEpoch() * 1000 : 0;
+        pcap_pkthdr header{};
+        header.ts.tv_sec = time_t(us / 1000000);
+        header.ts.tv_usec = suseconds_t(us % 1000000);
+        header.caplen = bpf_u_int32(record.size());
+        header.len = bpf_u_int32(4 + f.bytes.size());
+        pcap_dump(reinterpret_cast<u_char *>(dumper.get()), &header,
+                  reinterpret_cast<const u_char *>(record.constData()));
+        ++count;
+    }
+    if (pcap_dump_flush(dumper.get()) != 0) {
+        error = QStringLiteral("could not write %1").arg(path);
+        return -1;
+    }
+    return count;
+}
+
+} // namespace
+
+QString CaptureWriter::rf24gPathFor(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.dir().filePath(info.completeBaseName() + QStringLiteral("-24g.pcap"));
+}
+
+CaptureWriter::Result CaptureWriter::write(const QString &path, const QVector<CaptureFrame> &frames)
+{
+    Result result;
+    result.hci_packets =
+        writeFile(path, kLinkHciH4WithPhdr, CaptureFrame::Kind::Hci, frames, result.error);
+    if (result.hci_packets < 0) {
+        return result;
+    }
+    const bool has_24g = std::any_of(frames.begin(), frames.end(), [](const CaptureFrame &f) {
+        return f.kind == CaptureFrame::Kind::Rf24g && !f.bytes.isEmpty();
+    });
+    if (has_24g) {
+        result.rf24g_path = rf24gPathFor(path);
+        result.rf24g_frames = writeFile(result.rf24g_path, kLinkUser0, CaptureFrame::Kind::Rf24g,
+                                        frames, result.error);
+        if (result.rf24g_frames < 0) {
+            return result;
+        }
+    }
+    result.ok = true;
+    return result;
+}

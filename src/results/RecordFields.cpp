@@ -1,0 +1,189 @@
+#include "RecordFields.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+struct Column
+{
+    const char *name;
+    const char *type;
+};
+
+const Column kColumns[] = {
+    {"record_id", "TEXT PRIMARY KEY"},
+    {"station", "TEXT NOT NULL"},
+    {"start_time", "TEXT NOT NULL"},
+    {"end_time", "TEXT NOT NULL"},
+    {"device_path", "TEXT NOT NULL"},
+    {"device_version", "TEXT NOT NULL"},
+    {"mac", "TEXT NOT NULL"},
+    {"paired_mac", "TEXT NOT NULL"},
+    {"family", "INTEGER NOT NULL"},
+    {"mode", "INTEGER NOT NULL"},
+    {"mode_name", "TEXT NOT NULL"},
+    {"channel", "INTEGER NOT NULL"},
+    {"frequency_mhz", "INTEGER NOT NULL"},
+    {"parameters", "TEXT NOT NULL"},
+    {"rx_count", "INTEGER"},
+    {"rssi_dbm", "INTEGER"},
+    {"rx_target", "INTEGER"},
+    {"rx_percent", "DOUBLE PRECISION"},
+    {"tx_packets", "INTEGER"},
+    {"tx_end_report", "INTEGER"},
+    {"outcome", "INTEGER NOT NULL"},
+    {"failed_step", "TEXT NOT NULL"},
+    {"reason", "TEXT NOT NULL"},
+    {"verdict", "TEXT NOT NULL"},
+    {"verdict_limit", "TEXT NOT NULL"},
+    {"verdict_detail", "TEXT NOT NULL"},
+};
+
+template <typename T> QVariant optional(const std::optional<T> &v)
+{
+    return v ? QVariant::fromValue(*v) : QVariant();
+}
+
+QVariant optionalBool(const std::optional<bool> &v)
+{
+    return v ? QVariant(*v ? 1 : 0) : QVariant();
+}
+
+std::optional<int> toInt(const QVariant &v)
+{
+    return v.isNull() ? std::nullopt : std::optional<int>(v.toInt());
+}
+
+} // namespace
+
+const QStringList &RecordFields::names()
+{
+    static const QStringList list = [] {
+        QStringList l;
+        for (const Column &c : kColumns) {
+            l << QString::fromLatin1(c.name);
+        }
+        return l;
+    }();
+    return list;
+}
+
+QString RecordFields::columnsSql()
+{
+    QStringList parts;
+    for (const Column &c : kColumns) {
+        parts << QStringLiteral("%1 %2").arg(QLatin1String(c.name), QLatin1String(c.type));
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
+QString RecordFields::createTableSql()
+{
+    return QStringLiteral("CREATE TABLE IF NOT EXISTS results (%1)").arg(columnsSql());
+}
+
+QString RecordFields::insertSql()
+{
+    QStringList marks;
+    for (int i = 0; i < names().size(); ++i) {
+        marks << QStringLiteral("?");
+    }
+    return QStringLiteral("INSERT INTO results (%1) VALUES (%2) ON CONFLICT (record_id) DO NOTHING")
+        .arg(names().join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+}
+
+QString RecordFields::timeText(const QDateTime &time)
+{
+    return time.toUTC().toString(Qt::ISODateWithMs);
+}
+
+QDateTime RecordFields::timeFromText(const QString &text)
+{
+    return QDateTime::fromString(text, Qt::ISODateWithMs);
+}
+
+QVariantList RecordFields::values(const ResultRecord &record)
+{
+    const RunResult &r = record.run;
+    const QByteArray parameters =
+        QJsonDocument(QJsonObject::fromVariantMap(r.parameters)).toJson(QJsonDocument::Compact);
+    return {r.record_id,
+            record.station,
+            timeText(r.start_time),
+            timeText(r.end_time),
+            r.device_path,
+            r.device_version,
+            r.mac,
+            r.paired_mac,
+            int(r.family),
+            r.mode,
+            r.mode_name,
+            r.channel,
+            r.frequency_mhz,
+            QString::fromUtf8(parameters),
+            optional(r.rx_count),
+            optional(r.rssi_dbm),
+            optional(r.rx_target),
+            optional(r.rx_percent),
+            optional(r.tx_packets),
+            optionalBool(r.tx_end_report),
+            int(r.outcome),
+            r.failed_step,
+            r.reason,
+            Verdict::kindName(record.verdict.kind),
+            record.verdict.failed_limit,
+            record.verdict.detail};
+}
+
+ResultRecord RecordFields::fromValues(const QVariantList &v)
+{
+    ResultRecord record;
+    if (v.size() != names().size()) {
+        return record;
+    }
+    RunResult &r = record.run;
+    int i = 0;
+    r.record_id = v[i++].toString();
+    record.station = v[i++].toString();
+    r.start_time = timeFromText(v[i++].toString());
+    r.end_time = timeFromText(v[i++].toString());
+    r.device_path = v[i++].toString();
+    r.device_version = v[i++].toString();
+    r.mac = v[i++].toString();
+    r.paired_mac = v[i++].toString();
+    r.family = RunResult::Family(v[i++].toInt());
+    r.mode = v[i++].toInt();
+    r.mode_name = v[i++].toString();
+    r.channel = v[i++].toInt();
+    r.frequency_mhz = v[i++].toInt();
+    r.parameters = QJsonDocument::fromJson(v[i++].toString().toUtf8()).object().toVariantMap();
+    r.rx_count = toInt(v[i++]);
+    r.rssi_dbm = toInt(v[i++]);
+    r.rx_target = toInt(v[i++]);
+    r.rx_percent = v[i].isNull() ? std::nullopt : std::optional<double>(v[i].toDouble());
+    ++i;
+    r.tx_packets = toInt(v[i++]);
+    const auto end_report = toInt(v[i++]);
+    r.tx_end_report = end_report ? std::optional<bool>(*end_report != 0) : std::nullopt;
+    r.outcome = RunResult::Outcome(v[i++].toInt());
+    r.failed_step = v[i++].toString();
+    r.reason = v[i++].toString();
+    record.verdict.kind = Verdict::kindFromName(v[i++].toString()).value_or(Verdict::Kind::NoLimits);
+    record.verdict.failed_limit = v[i++].toString();
+    record.verdict.detail = v[i++].toString();
+    return record;
+}
+
+std::optional<double> RecordFields::measuredValue(const RunResult &run)
+{
+    if (run.family == RunResult::Family::Bluetooth && run.mode == 1 && run.rx_count) {
+        return double(*run.rx_count);
+    }
+    if (run.family == RunResult::Family::Rf24g && run.mode == 3) {
+        if (run.rx_percent) {
+            return *run.rx_percent;
+        }
+    }
+    return std::nullopt;
+}

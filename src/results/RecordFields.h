@@ -1,0 +1,30 @@
+#pragma once
+
+#include "ResultRecord.h"
+
+#include <QStringList>
+#include <QVariantList>
+
+// The columns of a stored record, in one order shared by both databases and both exports.
+// Times are UTC ISO-8601 text with milliseconds (so text order is time order), parameters a
+// JSON object text, a measurement the mode lacks a null value.
+class RecordFields
+{
+public:
+    static const QStringList &names();
+    // "name TYPE, ..." for CREATE TABLE; the types suit SQLite and PostgreSQL alike.
+    static QString columnsSql();
+    // CREATE TABLE IF NOT EXISTS results (...) and the insert of one record that leaves a
+    // record already there (same record_id) as it is; both drivers run them unchanged.
+    static QString createTableSql();
+    static QString insertSql();
+    static QVariantList values(const ResultRecord &record);
+    // The inverse of values(); values in names() order.
+    static ResultRecord fromValues(const QVariantList &values);
+
+    static QString timeText(const QDateTime &time);
+    static QDateTime timeFromText(const QString &text);
+    // The measured value a chart shows for the record's mode: received count (Bluetooth
+    // receive), received percentage (2.4G receive); nothing for other modes.
+    static std::optional<double> measuredValue(const RunResult &run);
+};

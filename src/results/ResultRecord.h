@@ -1,0 +1,14 @@
+#pragma once
+
+#include "Verdict.h"
+#include "rf_test/RunResult.h"
+
+#include <QString>
+
+// One stored result: the run, its verdict and the station (computer) that tested the board.
+struct ResultRecord
+{
+    RunResult run;
+    Verdict verdict;
+    QString station;
+};
