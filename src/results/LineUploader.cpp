@@ -28,6 +28,18 @@ void LineUploader::start(int retry_ms)
     flush();
 }
 
+bool LineUploader::resend(const ResultRecord &record)
+{
+    // A connection the server dropped (restart, network) still looks open to the driver:
+    // connect again once before giving up until the next flush.
+    line->close();
+    if (!line->open() || !line->send(record)) {
+        line->close();
+        return false;
+    }
+    return true;
+}
+
 int LineUploader::flush()
 {
     if (!store) {
@@ -43,9 +55,7 @@ int LineUploader::flush()
     while (reachable) {
         const auto batch = store->queued(kBatch);
         for (const ResultRecord &record : batch) {
-            if (!line->send(record)) {
-                // A dropped connection stays "open" in the driver; start over next time.
-                line->close();
+            if (!line->send(record) && !resend(record)) {
                 reachable = false;
                 break;
             }

@@ -10,6 +10,7 @@
 class LineDatabase;
 class QTimer;
 class ResultStore;
+struct ResultRecord;
 
 // Sends the records queued in a local results database to the line database and takes each
 // off the queue once the server has it; a record that the server already holds is not stored
@@ -37,6 +38,8 @@ signals:
     void flushed(int sent, int still_queued);
 
 private:
+    bool resend(const ResultRecord &record);
+
     QString store_path;
     LineDbConfig config;
     std::unique_ptr<ResultStore> store;

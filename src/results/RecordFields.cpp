@@ -50,6 +50,12 @@ QVariant optionalBool(const std::optional<bool> &v)
     return v ? QVariant(*v ? 1 : 0) : QVariant();
 }
 
+// A null QString would be bound as SQL NULL; text columns hold the empty text instead.
+QVariant text(const QString &s)
+{
+    return s.isNull() ? QVariant(QStringLiteral("")) : QVariant(s);
+}
+
 std::optional<int> toInt(const QVariant &v)
 {
     return v.isNull() ? std::nullopt : std::optional<int>(v.toInt());
@@ -108,17 +114,17 @@ QVariantList RecordFields::values(const ResultRecord &record)
     const RunResult &r = record.run;
     const QByteArray parameters =
         QJsonDocument(QJsonObject::fromVariantMap(r.parameters)).toJson(QJsonDocument::Compact);
-    return {r.record_id,
-            record.station,
+    return {text(r.record_id),
+            text(record.station),
             timeText(r.start_time),
             timeText(r.end_time),
-            r.device_path,
-            r.device_version,
-            r.mac,
-            r.paired_mac,
+            text(r.device_path),
+            text(r.device_version),
+            text(r.mac),
+            text(r.paired_mac),
             int(r.family),
             r.mode,
-            r.mode_name,
+            text(r.mode_name),
             r.channel,
             r.frequency_mhz,
             QString::fromUtf8(parameters),
@@ -129,11 +135,11 @@ QVariantList RecordFields::values(const ResultRecord &record)
             optional(r.tx_packets),
             optionalBool(r.tx_end_report),
             int(r.outcome),
-            r.failed_step,
-            r.reason,
+            text(r.failed_step),
+            text(r.reason),
             Verdict::kindName(record.verdict.kind),
-            record.verdict.failed_limit,
-            record.verdict.detail};
+            text(record.verdict.failed_limit),
+            text(record.verdict.detail)};
 }
 
 ResultRecord RecordFields::fromValues(const QVariantList &v)

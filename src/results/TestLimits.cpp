@@ -11,6 +11,10 @@ Verdict fail(const char *limit, const QString &detail)
     return Verdict{Verdict::Kind::Fail, QString::fromLatin1(limit), detail};
 }
 
+// Percentages are compared with a little slack, so that 1038 of 1500 (PER 30.8 % up to
+// rounding) meets a 30.8 % limit.
+constexpr double kPercentSlack = 1e-9;
+
 QString number(double value)
 {
     return QString::number(value, 'f', 1);
@@ -68,7 +72,7 @@ Verdict TestLimits::judge(const RunResult &run) const
             if (run.rx_count) {
                 per = std::max(0.0, 1.0 - double(*run.rx_count) / double(*bt_rx_expected)) * 100;
             }
-            j.check(LIMIT_BT_RX_MAX_PER, per && *per <= *bt_rx_max_per_percent,
+            j.check(LIMIT_BT_RX_MAX_PER, per && *per <= *bt_rx_max_per_percent + kPercentSlack,
                     QStringLiteral("PER %1 %, maximum %2 % (%3 of %4 received)")
                         .arg(per ? number(*per) : QStringLiteral("-"))
                         .arg(number(*bt_rx_max_per_percent))
@@ -89,7 +93,7 @@ Verdict TestLimits::judge(const RunResult &run) const
         if (!percent && run.rx_count && run.rx_target && *run.rx_target > 0) {
             percent = double(*run.rx_count) * 100.0 / double(*run.rx_target);
         }
-        j.check(LIMIT_24G_RX_MIN_PERCENT, percent && *percent >= *rf24g_rx_min_percent,
+        j.check(LIMIT_24G_RX_MIN_PERCENT, percent && *percent + kPercentSlack >= *rf24g_rx_min_percent,
                 QStringLiteral("received %1 %, minimum %2 %")
                     .arg(percent ? number(*percent) : QStringLiteral("-"))
                     .arg(number(*rf24g_rx_min_percent)));

@@ -1,0 +1,223 @@
+#include "LimitsFile.h"
+#include "TestLimits.h"
+#include "config/FaceConfig.h"
+#include "rf_test/RunResult.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+RunResult btRx(std::optional<int> count, std::optional<int> rssi = std::nullopt)
+{
+    RunResult r;
+    r.family = RunResult::Family::Bluetooth;
+    r.mode = 1;
+    r.rx_count = count;
+    r.rssi_dbm = rssi;
+    return r;
+}
+
+RunResult rf24gRx(int count, int target)
+{
+    RunResult r;
+    r.family = RunResult::Family::Rf24g;
+    r.mode = 3;
+    r.rx_count = count;
+    r.rx_target = target;
+    r.rx_percent = count * 100.0 / target;
+    return r;
+}
+
+RunResult tx(RunResult::Family family, int packets, std::optional<bool> end_report)
+{
+    RunResult r;
+    r.family = family;
+    r.mode = family == RunResult::Family::Bluetooth ? 0 : 2;
+    r.tx_packets = packets;
+    r.tx_end_report = end_report;
+    return r;
+}
+
+TestLimits perLimits()
+{
+    TestLimits l;
+    l.bt_rx_expected = 1500;
+    l.bt_rx_max_per_percent = 30.8;
+    return l;
+}
+
+struct VerdictCase
+{
+    const char *name;
+    RunResult run;
+    TestLimits limits;
+    Verdict::Kind kind;
+    const char *failed_limit;
+};
+
+} // namespace
+
+TEST(VerdictRules, TableOfResultsAndLimits)
+{
+    TestLimits min_count;
+    min_count.bt_rx_min_count = 1000;
+    TestLimits rssi_window;
+    rssi_window.bt_rx_rssi_min = -70;
+    rssi_window.bt_rx_rssi_max = -20;
+    TestLimits all_bt = perLimits();
+    all_bt.bt_rx_min_count = 1000;
+    all_bt.bt_rx_rssi_min = -70;
+    TestLimits percent;
+    percent.rf24g_rx_min_percent = 90;
+    TestLimits end_report;
+    end_report.tx_end_report_required = true;
+    TestLimits per_without_expected;
+    per_without_expected.bt_rx_max_per_percent = 30.8;
+
+    RunResult failed_run = btRx(2000);
+    failed_run.outcome = RunResult::Outcome::Failed;
+    failed_run.failed_step = QStringLiteral("LE Receiver Command");
+    RunResult stopped_rx = btRx(1200);
+    stopped_rx.outcome = RunResult::Outcome::Stopped;
+    RunResult carrier;
+    carrier.mode = 2;
+
+    const VerdictCase cases[] = {
+        {"no limits at all", btRx(5), {}, Verdict::Kind::NoLimits, ""},
+        {"min count met exactly", btRx(1000), min_count, Verdict::Kind::Pass, ""},
+        {"min count missed", btRx(999), min_count, Verdict::Kind::Fail, LIMIT_BT_RX_MIN_COUNT},
+        {"count missing", btRx(std::nullopt), min_count, Verdict::Kind::Fail,
+         LIMIT_BT_RX_MIN_COUNT},
+        // 1500 packets, 30.8 %: 1038 received is PER 30.8 %, 1037 is 30.87 %.
+        {"PER at the limit", btRx(1038), perLimits(), Verdict::Kind::Pass, ""},
+        {"PER above the limit", btRx(1037), perLimits(), Verdict::Kind::Fail,
+         LIMIT_BT_RX_MAX_PER},
+        {"more received than expected", btRx(1600), perLimits(), Verdict::Kind::Pass, ""},
+        {"PER without expected count is no limit", btRx(1), per_without_expected,
+         Verdict::Kind::NoLimits, ""},
+        {"RSSI inside window", btRx(10, -50), rssi_window, Verdict::Kind::Pass, ""},
+        {"RSSI below window", btRx(10, -71), rssi_window, Verdict::Kind::Fail,
+         LIMIT_BT_RX_RSSI_MIN},
+        {"RSSI above window", btRx(10, -19), rssi_window, Verdict::Kind::Fail,
+         LIMIT_BT_RX_RSSI_MAX},
+        {"RSSI not read", btRx(10), rssi_window, Verdict::Kind::Fail, LIMIT_BT_RX_RSSI_MIN},
+        {"first missed limit is named", btRx(900, -80), all_bt, Verdict::Kind::Fail,
+         LIMIT_BT_RX_MIN_COUNT},
+        {"Bluetooth limits do not judge 2.4G", rf24gRx(1, 1000), all_bt, Verdict::Kind::NoLimits,
+         ""},
+        {"2.4G percentage met", rf24gRx(900, 1000), percent, Verdict::Kind::Pass, ""},
+        {"2.4G percentage missed", rf24gRx(899, 1000), percent, Verdict::Kind::Fail,
+         LIMIT_24G_RX_MIN_PERCENT},
+        {"Bluetooth end report came", tx(RunResult::Family::Bluetooth, 1000, true), end_report,
+         Verdict::Kind::Pass, ""},
+        {"Bluetooth end report missing", tx(RunResult::Family::Bluetooth, 1000, false),
+         end_report, Verdict::Kind::Fail, LIMIT_TX_END_REPORT},
+        {"2.4G end report missing", tx(RunResult::Family::Rf24g, 10, std::nullopt), end_report,
+         Verdict::Kind::Fail, LIMIT_TX_END_REPORT},
+        {"keep-sending transmit has no end report", tx(RunResult::Family::Bluetooth, 0, {}),
+         end_report, Verdict::Kind::NoLimits, ""},
+        {"carrier has no limits", carrier, all_bt, Verdict::Kind::NoLimits, ""},
+        {"failed run fails without limits", failed_run, {}, Verdict::Kind::Fail, VERDICT_OUTCOME},
+        {"failed run fails despite a good count", failed_run, min_count, Verdict::Kind::Fail,
+         VERDICT_OUTCOME},
+        {"stopped receive is judged on its count", stopped_rx, min_count, Verdict::Kind::Pass, ""},
+    };
+    for (const VerdictCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Verdict v = c.limits.judge(c.run);
+        EXPECT_EQ(v.kind, c.kind);
+        EXPECT_EQ(v.failed_limit, QString::fromLatin1(c.failed_limit));
+        if (v.kind == Verdict::Kind::Fail) {
+            EXPECT_FALSE(v.detail.isEmpty());
+        }
+    }
+}
+
+TEST(VerdictRules, FailDetailTellsMeasuredAgainstLimit)
+{
+    EXPECT_EQ(perLimits().judge(btRx(1000)).detail,
+              QStringLiteral("PER 33.3 %, maximum 30.8 % (1000 of 1500 received)"));
+}
+
+class LimitsFileTest : public ::testing::Test
+{
+protected:
+    QString path(const char *name) const { return dir.filePath(QString::fromLatin1(name)); }
+    QTemporaryDir dir;
+};
+
+TEST_F(LimitsFileTest, SaveAndLoadGiveTheSameLimits)
+{
+    TestLimits saved = perLimits();
+    saved.bt_rx_rssi_min = -70;
+    saved.rf24g_rx_min_percent = 92.5;
+    saved.tx_end_report_required = true;
+    ASSERT_TRUE(LimitsFile::save(path("l.limits"), saved));
+
+    TestLimits loaded;
+    loaded.bt_rx_min_count = 5; // not set in the file's limits: cleared by its empty value
+    ASSERT_TRUE(LimitsFile::load(path("l.limits"), loaded));
+    EXPECT_EQ(loaded, saved);
+}
+
+TEST_F(LimitsFileTest, FileBesideTheSettingsFile)
+{
+    EXPECT_EQ(LimitsFile::pathBeside(path("VorlinUsbDeviceRFTool.temp")),
+              path("VorlinUsbDeviceRFTool.limits"));
+    TestLimits limits = perLimits();
+    EXPECT_FALSE(LimitsFile::load(path("missing.limits"), limits));
+    EXPECT_EQ(limits, perLimits());
+}
+
+TEST_F(LimitsFileTest, BadValuesKeepTheLimitAndOtherKeysAreIgnored)
+{
+    QFile f(path("x.limits"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("LIMIT_BT_RX_MIN_COUNT = abc\r\nLIMIT_BT_RX_MAX_PER=25\nLANGUAGE=1\nLIMIT_TX_END_REPORT=1");
+    f.close();
+    TestLimits limits = perLimits();
+    limits.bt_rx_min_count = 7;
+    ASSERT_TRUE(LimitsFile::load(path("x.limits"), limits));
+    EXPECT_EQ(limits.bt_rx_min_count, 7);
+    EXPECT_EQ(limits.bt_rx_max_per_percent, 25.0);
+    EXPECT_EQ(limits.bt_rx_expected, 1500);
+    EXPECT_TRUE(limits.tx_end_report_required);
+}
+
+// Configuration files: limits ride along as extra keys, which the settings store ignores.
+TEST_F(LimitsFileTest, ConfigurationFilesOldAndNewStillLoad)
+{
+    FaceConfig::resetToDefaults();
+    FaceConfig cfg;
+    cfg.setIntCfg(FACE_I_USB_VID, 0x1234);
+    const QString with_limits = path("new.ini");
+    ASSERT_TRUE(cfg.saveConfig(with_limits));
+    const QString old_file = path("old.ini");
+    ASSERT_TRUE(QFile::copy(with_limits, old_file));
+    TestLimits saved = perLimits();
+    ASSERT_TRUE(LimitsFile::appendToConfig(with_limits, saved));
+
+    // The settings store reads the new file as before.
+    FaceConfig::resetToDefaults();
+    ASSERT_TRUE(cfg.loadConfig(with_limits));
+    EXPECT_EQ(cfg.getIntCfg(FACE_I_USB_VID), 0x1234);
+    const QString resaved = path("resaved.ini");
+    ASSERT_TRUE(cfg.saveConfig(resaved));
+    QFile a(old_file), b(resaved);
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    EXPECT_EQ(a.readAll(), b.readAll()) << "the settings file keeps its keys";
+
+    TestLimits loaded;
+    ASSERT_TRUE(LimitsFile::load(with_limits, loaded));
+    EXPECT_EQ(loaded, saved);
+
+    // An old file (no limit keys) loads and leaves the limits as they were.
+    TestLimits kept = perLimits();
+    kept.tx_end_report_required = true;
+    TestLimits after = kept;
+    ASSERT_TRUE(LimitsFile::load(old_file, after));
+    EXPECT_EQ(after, kept);
+    FaceConfig::resetToDefaults();
+}

@@ -1,0 +1,195 @@
+#include "RecordCompare.h"
+#include "RecordFields.h"
+#include "RecordSamples.h"
+#include "ResultStore.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <csignal>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QDateTime kStart(QDate(2026, 3, 2), QTime(9, 30, 15, 250), Qt::UTC);
+
+class ResultStoreTest : public ::testing::Test
+{
+protected:
+    QString dbPath() const { return dir.filePath(QStringLiteral("data/results.sqlite")); }
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+TEST_F(ResultStoreTest, AppendedRecordsComeBackAfterReopen)
+{
+    QVector<ResultRecord> written = RecordSamples::mixed(kStart);
+    {
+        ResultStore store(dbPath());
+        ASSERT_TRUE(store.open()) << store.lastError().toStdString();
+        EXPECT_EQ(store.schemaVersion(), ResultStore::SCHEMA_VERSION);
+        for (ResultRecord &r : written) {
+            ASSERT_TRUE(store.append(r)) << store.lastError().toStdString();
+            EXPECT_EQ(r.run.record_id.size(), 36) << "a UUID is given";
+        }
+    }
+    ResultStore reopened(dbPath());
+    ASSERT_TRUE(reopened.open());
+    EXPECT_EQ(reopened.schemaVersion(), ResultStore::SCHEMA_VERSION);
+    const QVector<ResultRecord> read = reopened.records();
+    ASSERT_EQ(read.size(), written.size());
+    for (int i = 0; i < read.size(); ++i) {
+        SCOPED_TRACE(i);
+        expectSameRecord(read[i], written[i]);
+    }
+}
+
+TEST_F(ResultStoreTest, SameRecordIdIsStoredOnce)
+{
+    ResultStore store(dbPath());
+    ASSERT_TRUE(store.open());
+    ResultRecord r = RecordSamples::btReceive(QStringLiteral("AA"), 10, kStart);
+    r.run.record_id = QStringLiteral("fixed-id");
+    ASSERT_TRUE(store.append(r)) << store.lastError().toStdString();
+    ResultRecord again = r;
+    again.run.rx_count = 99;
+    ASSERT_TRUE(store.append(again));
+    const auto read = store.records();
+    ASSERT_EQ(read.size(), 1);
+    EXPECT_EQ(read[0].run.rx_count, 10);
+}
+
+TEST_F(ResultStoreTest, FilterByDateMacAndVerdict)
+{
+    ResultStore store(dbPath());
+    ASSERT_TRUE(store.open());
+    for (ResultRecord &r : RecordSamples::mixed(kStart)) {
+        ASSERT_TRUE(store.append(r));
+    }
+    auto macs = [&](const RecordFilter &f) {
+        QStringList out;
+        for (const ResultRecord &r : store.records(f)) {
+            out << r.run.mac.right(2);
+        }
+        return out.join(QLatin1Char(' '));
+    };
+    struct Case
+    {
+        const char *name;
+        RecordFilter filter;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"everything", {}, "01 02 03 04"},
+        {"from, inclusive", {kStart.addSecs(60), {}, {}, {}}, "02 03 04"},
+        {"to, exclusive", {{}, kStart.addSecs(120), {}, {}}, "01 02"},
+        {"window in local time", {kStart.toLocalTime().addSecs(1), kStart.addSecs(121), {}, {}},
+         "02 03"},
+        {"MAC part in any case", {{}, {}, QStringLiteral("0:0"), {}}, "01 02 03 04"},
+        {"MAC end", {{}, {}, QStringLiteral("00:03"), {}}, "03"},
+        {"lower-case MAC", {{}, {}, QStringLiteral("aa:bb:cc:00:00:04"), {}}, "04"},
+        {"pass only", {{}, {}, {}, Verdict::Kind::Pass}, "01 02"},
+        {"fail only", {{}, {}, {}, Verdict::Kind::Fail}, "03 04"},
+        {"no limits", {{}, {}, {}, Verdict::Kind::NoLimits}, ""},
+        {"combined", {kStart.addSecs(1), {}, QStringLiteral("0"), Verdict::Kind::Fail}, "03 04"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(macs(c.filter), QString::fromLatin1(c.expected));
+    }
+}
+
+// A database of the first schema version (results only, no upload queue) is migrated on open
+// and keeps its records.
+TEST_F(ResultStoreTest, VersionOneDatabaseIsMigrated)
+{
+    ResultRecord old = RecordSamples::btReceive(QStringLiteral("AA:01"), 1400, kStart);
+    old.run.record_id = QStringLiteral("old-record");
+    {
+        QDir().mkpath(QFileInfo(dbPath()).absolutePath());
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("v1"));
+        db.setDatabaseName(dbPath());
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral("CREATE TABLE schema_version (version INTEGER NOT NULL)")));
+        ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO schema_version VALUES (1)")));
+        ASSERT_TRUE(q.exec(RecordFields::createTableSql()));
+        ASSERT_TRUE(q.prepare(RecordFields::insertSql()));
+        for (const QVariant &v : RecordFields::values(old)) {
+            q.addBindValue(v);
+        }
+        ASSERT_TRUE(q.exec());
+        q.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("v1"));
+
+    ResultStore store(dbPath());
+    ASSERT_TRUE(store.open()) << store.lastError().toStdString();
+    EXPECT_EQ(store.schemaVersion(), 2);
+    EXPECT_EQ(store.queuedCount(), 0);
+    ASSERT_EQ(store.records().size(), 1);
+    expectSameRecord(store.records()[0], old);
+    ResultRecord added = RecordSamples::btReceive(QStringLiteral("AA:02"), 1, kStart);
+    ASSERT_TRUE(store.append(added, true));
+    EXPECT_EQ(store.queuedCount(), 1);
+}
+
+TEST_F(ResultStoreTest, DurableJournalSettings)
+{
+    ResultStore store(dbPath());
+    ASSERT_TRUE(store.open());
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("peek"));
+    {
+        db.setDatabaseName(dbPath());
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA journal_mode")) && q.next());
+        EXPECT_EQ(q.value(0).toString(), QStringLiteral("wal"));
+    }
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("peek"));
+}
+
+// The record is on disk once append returns true, even when the process dies the next moment.
+TEST_F(ResultStoreTest, CommittedRecordSurvivesKillRightAfter)
+{
+    const QString path = dbPath();
+    EXPECT_EXIT(
+        {
+            ResultStore store(path);
+            ResultRecord r = RecordSamples::btReceive(QStringLiteral("AA:KILL"), 1500, kStart);
+            r.run.record_id = QStringLiteral("killed-right-after");
+            if (store.open() && store.append(r, true)) {
+                std::raise(SIGKILL);
+            }
+            std::_Exit(3);
+        },
+        ::testing::KilledBySignal(SIGKILL), "");
+    ResultStore store(path);
+    ASSERT_TRUE(store.open());
+    const auto read = store.records();
+    ASSERT_EQ(read.size(), 1);
+    EXPECT_EQ(read[0].run.record_id, QStringLiteral("killed-right-after"));
+    EXPECT_EQ(read[0].run.rx_count, 1500);
+    EXPECT_EQ(store.queuedCount(), 1);
+}
+
+TEST_F(ResultStoreTest, QueueHoldsRecordsUntilDequeued)
+{
+    ResultStore store(dbPath());
+    ASSERT_TRUE(store.open());
+    QVector<ResultRecord> records = RecordSamples::mixed(kStart);
+    ASSERT_TRUE(store.append(records[0], false));
+    ASSERT_TRUE(store.append(records[1], true));
+    ASSERT_TRUE(store.append(records[2], true));
+    auto queued = store.queued(10);
+    ASSERT_EQ(queued.size(), 2);
+    EXPECT_EQ(queued[0].run.record_id, records[1].run.record_id);
+    expectSameRecord(queued[1], records[2]);
+    ASSERT_TRUE(store.dequeue(records[1].run.record_id));
+    EXPECT_EQ(store.queuedCount(), 1);
+    EXPECT_EQ(store.records().size(), 3) << "sending does not remove the local record";
+}
