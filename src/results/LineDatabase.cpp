@@ -62,8 +62,9 @@ bool LineDatabase::open()
         return false;
     }
     QSqlQuery query(db);
+    // The server's notices ("relation already exists") are no news to a station.
     const bool created =
-        db.transaction() &&
+        query.exec(QStringLiteral("SET client_min_messages TO WARNING")) && db.transaction() &&
         query.exec(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(kSchemaLockKey)) &&
         query.exec(RecordFields::createTableSql()) &&
         query.exec(QStringLiteral(

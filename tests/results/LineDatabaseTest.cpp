@@ -1,0 +1,265 @@
+#include "LineDatabase.h"
+#include "LineUploader.h"
+#include "PostgresServer.h"
+#include "RecordCompare.h"
+#include "RecordFields.h"
+#include "RecordSamples.h"
+#include "ResultStore.h"
+
+#include <QSet>
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+namespace {
+
+const QDateTime kStart(QDate(2026, 3, 2), QTime(9, 30, 15, 250), Qt::UTC);
+
+class LineDatabaseTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        server = new PostgresServer;
+        if (!server->start()) {
+            FAIL() << server->error().toStdString();
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        delete server;
+        server = nullptr;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(server->start()) << server->error().toStdString();
+        // A fresh database per test: the results table does not exist yet.
+        static int n = 0;
+        database = QStringLiteral("line%1").arg(++n);
+        ASSERT_TRUE(server->createDatabase(database)) << server->error().toStdString();
+    }
+
+    LineDbConfig config() const
+    {
+        LineDbConfig c;
+        c.host = server->socketDir();
+        c.port = server->port();
+        c.database = database;
+        c.user = server->user();
+        c.password_file = server->passwordFile();
+        return c;
+    }
+
+    QString storePath(const char *name) const { return dir.filePath(QString::fromLatin1(name)); }
+
+    // Records on the server, oldest first, read over a connection of the test's own.
+    QVector<ResultRecord> serverRecords()
+    {
+        QVector<ResultRecord> out;
+        {
+            QSqlDatabase db =
+                QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("check"));
+            const LineDbConfig c = config();
+            db.setHostName(c.host);
+            db.setPort(c.port);
+            db.setDatabaseName(c.database);
+            db.setUserName(c.user);
+            db.setPassword(c.password());
+            EXPECT_TRUE(db.open()) << db.lastError().text().toStdString();
+            QSqlQuery q(db);
+            EXPECT_TRUE(q.exec(QStringLiteral("SELECT %1 FROM results ORDER BY start_time, record_id")
+                                   .arg(RecordFields::names().join(QStringLiteral(", ")))));
+            while (q.next()) {
+                QVariantList values;
+                for (int i = 0; i < RecordFields::names().size(); ++i) {
+                    values << q.value(i);
+                }
+                out << RecordFields::fromValues(values);
+            }
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("check"));
+        return out;
+    }
+
+    static PostgresServer *server;
+    QString database;
+    QTemporaryDir dir;
+};
+
+PostgresServer *LineDatabaseTest::server = nullptr;
+
+QVector<ResultRecord> appendQueued(ResultStore &store, int count, int first_second)
+{
+    QVector<ResultRecord> out;
+    for (int i = 0; i < count; ++i) {
+        ResultRecord r = RecordSamples::btReceive(QStringLiteral("AA:BB:%1").arg(i), 1000 + i,
+                                                  kStart.addSecs(first_second + i));
+        EXPECT_TRUE(store.append(r, true)) << store.lastError().toStdString();
+        out << r;
+    }
+    return out;
+}
+
+} // namespace
+
+TEST_F(LineDatabaseTest, RecordsArriveWithEveryField)
+{
+    ResultStore store(storePath("station.sqlite"));
+    ASSERT_TRUE(store.open());
+    QVector<ResultRecord> records = RecordSamples::mixed(kStart);
+    for (ResultRecord &r : records) {
+        ASSERT_TRUE(store.append(r, true));
+    }
+    LineUploader uploader(store.path(), config());
+    QSignalSpy flushed(&uploader, &LineUploader::flushed);
+    EXPECT_EQ(uploader.flush(), records.size());
+    ASSERT_EQ(flushed.size(), 1);
+    EXPECT_EQ(flushed[0][1].toInt(), 0);
+    EXPECT_EQ(store.queuedCount(), 0);
+
+    const QVector<ResultRecord> on_server = serverRecords();
+    ASSERT_EQ(on_server.size(), records.size());
+    for (int i = 0; i < records.size(); ++i) {
+        SCOPED_TRACE(i);
+        expectSameRecord(on_server[i], records[i]);
+    }
+}
+
+TEST_F(LineDatabaseTest, WrongPasswordIsRefusedAndNotShown)
+{
+    QFile wrong(dir.filePath(QStringLiteral("wrong")));
+    ASSERT_TRUE(wrong.open(QIODevice::WriteOnly));
+    wrong.write("not-the-password-xyz\n");
+    wrong.close();
+    LineDbConfig c = config();
+    c.password_file = wrong.fileName();
+    LineDatabase line(c);
+    EXPECT_FALSE(line.open());
+    EXPECT_FALSE(line.lastError().isEmpty());
+    EXPECT_FALSE(line.lastError().contains(QStringLiteral("not-the-password-xyz")));
+}
+
+// Server down: records stay queued locally. Back up: each arrives once, also a record that
+// had reached the server before the station lost track of it.
+TEST_F(LineDatabaseTest, QueueWhileServerIsDownThenExactlyOnce)
+{
+    ResultStore store(storePath("station.sqlite"));
+    ASSERT_TRUE(store.open());
+    LineUploader uploader(store.path(), config());
+    const QVector<ResultRecord> first = appendQueued(store, 2, 0);
+    ASSERT_EQ(uploader.flush(), 2);
+
+    ASSERT_TRUE(server->stop()) << server->error().toStdString();
+    const QVector<ResultRecord> while_down = appendQueued(store, 3, 100);
+    EXPECT_EQ(uploader.flush(), 0);
+    EXPECT_EQ(store.queuedCount(), 3);
+    EXPECT_EQ(uploader.flush(), 0);
+    EXPECT_EQ(store.queuedCount(), 3);
+
+    ASSERT_TRUE(server->start()) << server->error().toStdString();
+    {
+        // One queued record already on the server (sent, then the station died before it
+        // took it off its queue).
+        LineDatabase direct(config());
+        ASSERT_TRUE(direct.open()) << direct.lastError().toStdString();
+        ASSERT_TRUE(direct.send(store.queued(1)[0]));
+    }
+    EXPECT_EQ(uploader.flush(), 3);
+    EXPECT_EQ(store.queuedCount(), 0);
+    EXPECT_EQ(uploader.flush(), 0);
+
+    const QVector<ResultRecord> on_server = serverRecords();
+    ASSERT_EQ(on_server.size(), 5);
+    const QVector<ResultRecord> all = first + while_down;
+    for (int i = 0; i < all.size(); ++i) {
+        EXPECT_EQ(on_server[i].run.record_id, all[i].run.record_id);
+    }
+}
+
+// Two stations start at once against a database without the table and write concurrently.
+TEST_F(LineDatabaseTest, TwoStationsWriteAtOnce)
+{
+    constexpr int kPerStation = 40;
+    std::atomic<int> ready{0};
+    std::atomic<int> sent[2] = {{0}, {0}};
+    auto station = [&](int index) {
+        ResultStore store(storePath(index == 0 ? "a.sqlite" : "b.sqlite"));
+        if (!store.open()) {
+            return;
+        }
+        LineUploader uploader(store.path(), config());
+        ++ready;
+        while (ready.load() < 2) {
+            std::this_thread::yield();
+        }
+        for (int i = 0; i < kPerStation; ++i) {
+            ResultRecord r = RecordSamples::btReceive(QStringLiteral("ST%1").arg(index), i,
+                                                      kStart.addSecs(i));
+            r.station = QStringLiteral("station-%1").arg(index);
+            store.append(r, true);
+            sent[index] += uploader.flush();
+        }
+    };
+    std::thread a(station, 0);
+    std::thread b(station, 1);
+    a.join();
+    b.join();
+    EXPECT_EQ(sent[0].load(), kPerStation);
+    EXPECT_EQ(sent[1].load(), kPerStation);
+
+    const QVector<ResultRecord> on_server = serverRecords();
+    ASSERT_EQ(on_server.size(), 2 * kPerStation);
+    QSet<QString> ids;
+    int per_station[2] = {0, 0};
+    for (const ResultRecord &r : on_server) {
+        ids.insert(r.run.record_id);
+        ++per_station[r.station == QStringLiteral("station-1") ? 1 : 0];
+    }
+    EXPECT_EQ(ids.size(), 2 * kPerStation);
+    EXPECT_EQ(per_station[0], kPerStation);
+    EXPECT_EQ(per_station[1], kPerStation);
+}
+
+TEST(LineDbConfig, FileRoundTripAndPasswordSources)
+{
+    QTemporaryDir dir;
+    LineDbConfig c;
+    c.host = QStringLiteral("db.line.local");
+    c.port = 6543;
+    c.database = QStringLiteral("results");
+    c.user = QStringLiteral("station");
+    c.password_env = QStringLiteral("RFTOOL_TEST_LINE_PW");
+    const QString path = LineDbConfig::pathBeside(dir.filePath(QStringLiteral("x.temp")));
+    ASSERT_TRUE(c.save(path));
+    const auto loaded = LineDbConfig::load(path);
+    ASSERT_TRUE(loaded);
+    EXPECT_TRUE(loaded->isConfigured());
+    EXPECT_EQ(loaded->host, c.host);
+    EXPECT_EQ(loaded->port, 6543);
+    EXPECT_EQ(loaded->database, c.database);
+    EXPECT_EQ(loaded->user, c.user);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray text = f.readAll();
+    EXPECT_FALSE(text.contains("secret"));
+
+    qputenv("RFTOOL_TEST_LINE_PW", "env-secret");
+    EXPECT_EQ(loaded->password(), QStringLiteral("env-secret"));
+    QFile pw(dir.filePath(QStringLiteral("pw")));
+    ASSERT_TRUE(pw.open(QIODevice::WriteOnly));
+    pw.write("file-secret\nsecond line\n");
+    pw.close();
+    LineDbConfig from_file = *loaded;
+    from_file.password_file = pw.fileName();
+    EXPECT_EQ(from_file.password(), QStringLiteral("file-secret"));
+    qunsetenv("RFTOOL_TEST_LINE_PW");
+    EXPECT_FALSE(LineDbConfig().isConfigured());
+}
