@@ -63,8 +63,9 @@ void take(const QHash<QString, QString> &values, const char *key, std::optional<
 
 QString LimitsFile::pathBeside(const QString &settings_path)
 {
-    return QFileInfo(settings_path).absoluteDir().filePath(
-        QStringLiteral("VorlinUsbDeviceRFTool.limits"));
+    return QFileInfo(settings_path)
+        .absoluteDir()
+        .filePath(QStringLiteral("VorlinUsbDeviceRFTool.limits"));
 }
 
 bool LimitsFile::load(const QString &path, TestLimits &limits)

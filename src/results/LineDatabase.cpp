@@ -18,8 +18,7 @@ constexpr qint64 kSchemaLockKey = 0x52465453; // arbitrary, fixed for every stat
 LineDatabase::LineDatabase(const LineDbConfig &config)
     : config(config),
       connection(QStringLiteral("rf_line_") + QUuid::createUuid().toString(QUuid::WithoutBraces))
-{
-}
+{}
 
 LineDatabase::~LineDatabase()
 {

@@ -13,8 +13,7 @@ constexpr int kBatch = 100;
 
 LineUploader::LineUploader(const QString &store_path, const LineDbConfig &config, QObject *parent)
     : QObject(parent), store_path(store_path), config(config)
-{
-}
+{}
 
 LineUploader::~LineUploader() = default;
 

@@ -175,7 +175,8 @@ ResultRecord RecordFields::fromValues(const QVariantList &v)
     r.outcome = RunResult::Outcome(v[i++].toInt());
     r.failed_step = v[i++].toString();
     r.reason = v[i++].toString();
-    record.verdict.kind = Verdict::kindFromName(v[i++].toString()).value_or(Verdict::Kind::NoLimits);
+    record.verdict.kind =
+        Verdict::kindFromName(v[i++].toString()).value_or(Verdict::Kind::NoLimits);
     record.verdict.failed_limit = v[i++].toString();
     record.verdict.detail = v[i++].toString();
     return record;

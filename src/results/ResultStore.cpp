@@ -64,8 +64,7 @@ QString ResultStore::defaultPath()
 ResultStore::ResultStore(const QString &path)
     : db_path(path),
       connection(QStringLiteral("rf_results_") + QUuid::createUuid().toString(QUuid::WithoutBraces))
-{
-}
+{}
 
 ResultStore::~ResultStore()
 {
@@ -162,7 +161,7 @@ bool ResultStore::append(ResultRecord &record, bool queue_upload)
         if (ok && queue_upload) {
             QSqlQuery queue(db);
             ok = queue.prepare(QStringLiteral(
-                     "INSERT INTO upload_queue (record_id) VALUES (?) ON CONFLICT DO NOTHING"));
+                "INSERT INTO upload_queue (record_id) VALUES (?) ON CONFLICT DO NOTHING"));
             queue.addBindValue(record.run.record_id);
             ok = ok && queue.exec();
             if (!ok) {

@@ -93,7 +93,8 @@ Verdict TestLimits::judge(const RunResult &run) const
         if (!percent && run.rx_count && run.rx_target && *run.rx_target > 0) {
             percent = double(*run.rx_count) * 100.0 / double(*run.rx_target);
         }
-        j.check(LIMIT_24G_RX_MIN_PERCENT, percent && *percent + kPercentSlack >= *rf24g_rx_min_percent,
+        j.check(LIMIT_24G_RX_MIN_PERCENT,
+                percent && *percent + kPercentSlack >= *rf24g_rx_min_percent,
                 QStringLiteral("received %1 %, minimum %2 %")
                     .arg(percent ? number(*percent) : QStringLiteral("-"))
                     .arg(number(*rf24g_rx_min_percent)));

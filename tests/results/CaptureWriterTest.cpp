@@ -93,11 +93,11 @@ TEST(CaptureWriter, TsharkDecodesEveryHciPacketWithItsOpcode)
     const QDateTime start = QDateTime::currentDateTimeUtc();
     QVector<CaptureFrame> frames = hciExchanges(start);
     // A reply that could not be cut out is logged empty and is no packet.
-    frames.insert(4, CaptureFrame{start, CaptureFrame::Direction::Received,
-                                  CaptureFrame::Kind::Hci, QByteArray()});
+    frames.insert(4, CaptureFrame{start, CaptureFrame::Direction::Received, CaptureFrame::Kind::Hci,
+                                  QByteArray()});
     // 2.4G frames between the HCI packets go to the companion file.
-    frames.insert(2, CaptureFrame{start, CaptureFrame::Direction::Sent,
-                                  CaptureFrame::Kind::Rf24g, QByteArray::fromHex("0a310100")});
+    frames.insert(2, CaptureFrame{start, CaptureFrame::Direction::Sent, CaptureFrame::Kind::Rf24g,
+                                  QByteArray::fromHex("0a310100")});
     frames.insert(3, CaptureFrame{start, CaptureFrame::Direction::Received,
                                   CaptureFrame::Kind::Rf24g, QByteArray::fromHex("0a31010000")});
     const QString path = dir.filePath(QStringLiteral("run.pcap"));

@@ -92,8 +92,7 @@ TEST(VerdictRules, TableOfResultsAndLimits)
          LIMIT_BT_RX_MIN_COUNT},
         // 1500 packets, 30.8 %: 1038 received is PER 30.8 %, 1037 is 30.87 %.
         {"PER at the limit", btRx(1038), perLimits(), Verdict::Kind::Pass, ""},
-        {"PER above the limit", btRx(1037), perLimits(), Verdict::Kind::Fail,
-         LIMIT_BT_RX_MAX_PER},
+        {"PER above the limit", btRx(1037), perLimits(), Verdict::Kind::Fail, LIMIT_BT_RX_MAX_PER},
         {"more received than expected", btRx(1600), perLimits(), Verdict::Kind::Pass, ""},
         {"PER without expected count is no limit", btRx(1), per_without_expected,
          Verdict::Kind::NoLimits, ""},
@@ -112,8 +111,8 @@ TEST(VerdictRules, TableOfResultsAndLimits)
          LIMIT_24G_RX_MIN_PERCENT},
         {"Bluetooth end report came", tx(RunResult::Family::Bluetooth, 1000, true), end_report,
          Verdict::Kind::Pass, ""},
-        {"Bluetooth end report missing", tx(RunResult::Family::Bluetooth, 1000, false),
-         end_report, Verdict::Kind::Fail, LIMIT_TX_END_REPORT},
+        {"Bluetooth end report missing", tx(RunResult::Family::Bluetooth, 1000, false), end_report,
+         Verdict::Kind::Fail, LIMIT_TX_END_REPORT},
         {"2.4G end report missing", tx(RunResult::Family::Rf24g, 10, std::nullopt), end_report,
          Verdict::Kind::Fail, LIMIT_TX_END_REPORT},
         {"keep-sending transmit has no end report", tx(RunResult::Family::Bluetooth, 0, {}),
@@ -175,7 +174,8 @@ TEST_F(LimitsFileTest, BadValuesKeepTheLimitAndOtherKeysAreIgnored)
 {
     QFile f(path("x.limits"));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("LIMIT_BT_RX_MIN_COUNT = abc\r\nLIMIT_BT_RX_MAX_PER=25\nLANGUAGE=1\nLIMIT_TX_END_REPORT=1");
+    f.write(
+        "LIMIT_BT_RX_MIN_COUNT = abc\r\nLIMIT_BT_RX_MAX_PER=25\nLANGUAGE=1\nLIMIT_TX_END_REPORT=1");
     f.close();
     TestLimits limits = perLimits();
     limits.bt_rx_min_count = 7;

@@ -75,8 +75,9 @@ protected:
             db.setPassword(c.password());
             EXPECT_TRUE(db.open()) << db.lastError().text().toStdString();
             QSqlQuery q(db);
-            EXPECT_TRUE(q.exec(QStringLiteral("SELECT %1 FROM results ORDER BY start_time, record_id")
-                                   .arg(RecordFields::names().join(QStringLiteral(", ")))));
+            EXPECT_TRUE(
+                q.exec(QStringLiteral("SELECT %1 FROM results ORDER BY start_time, record_id")
+                           .arg(RecordFields::names().join(QStringLiteral(", ")))));
             while (q.next()) {
                 QVariantList values;
                 for (int i = 0; i < RecordFields::names().size(); ++i) {
@@ -201,8 +202,8 @@ TEST_F(LineDatabaseTest, TwoStationsWriteAtOnce)
             std::this_thread::yield();
         }
         for (int i = 0; i < kPerStation; ++i) {
-            ResultRecord r = RecordSamples::btReceive(QStringLiteral("ST%1").arg(index), i,
-                                                      kStart.addSecs(i));
+            ResultRecord r =
+                RecordSamples::btReceive(QStringLiteral("ST%1").arg(index), i, kStart.addSecs(i));
             r.station = QStringLiteral("station-%1").arg(index);
             store.append(r, true);
             sent[index] += uploader.flush();

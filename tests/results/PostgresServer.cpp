@@ -56,9 +56,8 @@ bool PostgresServer::run(const QString &program, const QStringList &args)
     if (run_as.isEmpty()) {
         p.start(program, args);
     } else {
-        p.start(QStringLiteral("runuser"), QStringList{QStringLiteral("-u"), run_as,
-                                                       QStringLiteral("--"), program} +
-                                               args);
+        p.start(QStringLiteral("runuser"),
+                QStringList{QStringLiteral("-u"), run_as, QStringLiteral("--"), program} + args);
     }
     // Generous: initdb and a start on a loaded machine.
     if (!p.waitForFinished(300000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {

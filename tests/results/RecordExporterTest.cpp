@@ -1,5 +1,5 @@
-#include "RecordCompare.h"
 #include "RecordExporter.h"
+#include "RecordCompare.h"
 #include "RecordFields.h"
 #include "RecordSamples.h"
 
@@ -38,7 +38,8 @@ QVector<QStringList> parseCsv(const QByteArray &bytes)
         } else if (c == QLatin1Char(',')) {
             row << field;
             field.clear();
-        } else if (c == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n')) {
+        } else if (c == QLatin1Char('\r') && i + 1 < text.size() &&
+                   text[i + 1] == QLatin1Char('\n')) {
             row << field;
             rows << row;
             row.clear();
@@ -97,8 +98,8 @@ TEST(RecordExporter, JsonParsesBackWithNullsAndNestedParameters)
     EXPECT_TRUE(bt[QStringLiteral("rx_percent")].isNull());
     EXPECT_EQ(bt[QStringLiteral("start_time")].toString(),
               QStringLiteral("2026-03-02T09:30:15.250Z"));
-    EXPECT_EQ(bt[QStringLiteral("parameters")].toObject()[QStringLiteral("BLUETOOTH_RX_CH")].toInt(),
-              19);
+    EXPECT_EQ(
+        bt[QStringLiteral("parameters")].toObject()[QStringLiteral("BLUETOOTH_RX_CH")].toInt(), 19);
     EXPECT_EQ(bt[QStringLiteral("verdict")].toString(), QStringLiteral("pass"));
 
     const QJsonObject rf = array[1].toObject();
@@ -106,7 +107,8 @@ TEST(RecordExporter, JsonParsesBackWithNullsAndNestedParameters)
     EXPECT_EQ(rf[QStringLiteral("rx_target")].toInt(), 1000);
     const QJsonObject tx = array[2].toObject();
     EXPECT_EQ(tx[QStringLiteral("tx_end_report")].toInt(-1), 0);
-    EXPECT_EQ(tx[QStringLiteral("verdict_limit")].toString(), QStringLiteral("LIMIT_TX_END_REPORT"));
+    EXPECT_EQ(tx[QStringLiteral("verdict_limit")].toString(),
+              QStringLiteral("LIMIT_TX_END_REPORT"));
     EXPECT_EQ(array[3].toObject()[QStringLiteral("reason")].toString(), records[3].run.reason);
 }
 

@@ -1,7 +1,7 @@
+#include "ResultStore.h"
 #include "RecordCompare.h"
 #include "RecordFields.h"
 #include "RecordSamples.h"
-#include "ResultStore.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -84,7 +84,8 @@ TEST_F(ResultStoreTest, FilterByDateMacAndVerdict)
         {"everything", {}, "01 02 03 04"},
         {"from, inclusive", {kStart.addSecs(60), {}, {}, {}}, "02 03 04"},
         {"to, exclusive", {{}, kStart.addSecs(120), {}, {}}, "01 02"},
-        {"window in local time", {kStart.toLocalTime().addSecs(1), kStart.addSecs(121), {}, {}},
+        {"window in local time",
+         {kStart.toLocalTime().addSecs(1), kStart.addSecs(121), {}, {}},
          "02 03"},
         {"MAC part in any case", {{}, {}, QStringLiteral("0:0"), {}}, "01 02 03 04"},
         {"MAC end", {{}, {}, QStringLiteral("00:03"), {}}, "03"},
@@ -108,11 +109,13 @@ TEST_F(ResultStoreTest, VersionOneDatabaseIsMigrated)
     old.run.record_id = QStringLiteral("old-record");
     {
         QDir().mkpath(QFileInfo(dbPath()).absolutePath());
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("v1"));
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("v1"));
         db.setDatabaseName(dbPath());
         ASSERT_TRUE(db.open());
         QSqlQuery q(db);
-        ASSERT_TRUE(q.exec(QStringLiteral("CREATE TABLE schema_version (version INTEGER NOT NULL)")));
+        ASSERT_TRUE(
+            q.exec(QStringLiteral("CREATE TABLE schema_version (version INTEGER NOT NULL)")));
         ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO schema_version VALUES (1)")));
         ASSERT_TRUE(q.exec(RecordFields::createTableSql()));
         ASSERT_TRUE(q.prepare(RecordFields::insertSql()));

@@ -1,0 +1,299 @@
+#include "ResultsWindow.h"
+
+#include "RecordFields.h"
+#include "ResultStore.h"
+#include "VerdictTexts.h"
+#include "fun/Fun.h"
+#include "gol/gol.h"
+#include "language/view_str.h"
+
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <QtCharts/QChart>
+#include <QtCharts/QChartView>
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QValueAxis>
+
+QT_CHARTS_USE_NAMESPACE
+
+namespace {
+
+enum Column
+{
+    COL_TIME,
+    COL_MAC,
+    COL_MODE,
+    COL_FREQ,
+    COL_VALUE,
+    COL_VERDICT,
+    COL_DETAIL,
+    COL_COUNT
+};
+
+QString measuredText(const RunResult &run)
+{
+    QStringList parts;
+    if (run.rx_count) {
+        parts << QStringLiteral("Rx %1").arg(*run.rx_count);
+    }
+    if (run.rx_percent) {
+        parts << QStringLiteral("%1 %").arg(*run.rx_percent, 0, 'f', 1);
+    }
+    if (run.rssi_dbm) {
+        parts << QStringLiteral("RSSI %1 dBm").arg(*run.rssi_dbm);
+    }
+    if (run.tx_packets) {
+        parts << QStringLiteral("Tx %1").arg(*run.tx_packets);
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
+// One chart series with its own value axis, for the records of one measured quantity.
+void addSeries(QChart *chart, QValueAxis *x, const QString &name, const QVector<QPointF> &points,
+               Qt::Alignment side, const QColor &color)
+{
+    if (points.isEmpty()) {
+        return;
+    }
+    auto *series = new QLineSeries;
+    series->setName(name);
+    series->setPointsVisible(true);
+    series->setColor(color);
+    series->append(points.toList());
+    chart->addSeries(series);
+    auto *y = new QValueAxis;
+    y->setLabelFormat(QStringLiteral("%.0f"));
+    y->setLinePenColor(color);
+    chart->addAxis(y, side);
+    series->attachAxis(x);
+    series->attachAxis(y);
+    double low = points[0].y();
+    double high = low;
+    for (const QPointF &p : points) {
+        low = std::min(low, p.y());
+        high = std::max(high, p.y());
+    }
+    const double margin = std::max(1.0, (high - low) * 0.1);
+    y->setRange(low - margin, high + margin);
+}
+
+} // namespace
+
+ResultsWindow::ResultsWindow(ResultStore &store, QWidget *parent)
+    : QWidget(parent, Qt::Window), store(store), from_label(new QLabel(this)),
+      from_edit(new QDateTimeEdit(this)), to_label(new QLabel(this)),
+      to_edit(new QDateTimeEdit(this)), mac_label(new QLabel(this)), mac_edit(new QLineEdit(this)),
+      verdict_label(new QLabel(this)), verdict_box(new QComboBox(this)),
+      csv_button(new QPushButton(this)), json_button(new QPushButton(this)),
+      count_label(new QLabel(this)), table(new QTableWidget(this)),
+      chart_view(new QChartView(new QChart, this))
+{
+    setObjectName(QStringLiteral("resultsWindow"));
+    resize(960, 640);
+    for (QDateTimeEdit *edit : {from_edit, to_edit}) {
+        edit->setCalendarPopup(true);
+        edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm"));
+    }
+    verdict_box->addItems({QString(), QString(), QString(), QString()});
+    mac_edit->setClearButtonEnabled(true);
+    table->setColumnCount(COL_COUNT);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->verticalHeader()->setVisible(false);
+    table->horizontalHeader()->setStretchLastSection(true);
+    chart_view->setRenderHint(QPainter::Antialiasing);
+    chart_view->setMinimumHeight(280);
+    chart_view->chart()->legend()->setAlignment(Qt::AlignBottom);
+    chart_view->chart()->setMargins(QMargins(4, 4, 4, 4));
+
+    auto *filters = new QHBoxLayout;
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{from_label, from_edit, to_label, to_edit, mac_label,
+                                          mac_edit, verdict_label, verdict_box}) {
+        filters->addWidget(w);
+    }
+    filters->addStretch();
+    auto *actions = new QHBoxLayout;
+    actions->addWidget(count_label);
+    actions->addStretch();
+    actions->addWidget(csv_button);
+    actions->addWidget(json_button);
+    auto *splitter = new QSplitter(Qt::Vertical, this);
+    splitter->addWidget(table);
+    splitter->addWidget(chart_view);
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 1);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(filters);
+    layout->addWidget(splitter, 1);
+    layout->addLayout(actions);
+
+    const QDateTime now = QDateTime::currentDateTime();
+    from_edit->setDateTime(QDateTime(now.date().addDays(-30), QTime(0, 0)));
+    to_edit->setDateTime(QDateTime(now.date().addDays(1), QTime(0, 0)));
+
+    connect(from_edit, &QDateTimeEdit::dateTimeChanged, this, &ResultsWindow::reload);
+    connect(to_edit, &QDateTimeEdit::dateTimeChanged, this, &ResultsWindow::reload);
+    connect(mac_edit, &QLineEdit::textChanged, this, &ResultsWindow::reload);
+    connect(verdict_box, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &ResultsWindow::reload);
+    connect(csv_button, &QPushButton::clicked, this,
+            [this] { askAndExport(RecordExporter::Format::Csv); });
+    connect(json_button, &QPushButton::clicked, this,
+            [this] { askAndExport(RecordExporter::Format::Json); });
+    reflashView();
+}
+
+QChart *ResultsWindow::chart() const
+{
+    return chart_view->chart();
+}
+
+RecordFilter ResultsWindow::filter() const
+{
+    RecordFilter f;
+    f.from = from_edit->dateTime();
+    f.to = to_edit->dateTime();
+    f.mac = mac_edit->text().trimmed();
+    const int v = verdict_box->currentIndex();
+    if (v > 0) {
+        f.verdict = Verdict::Kind(v - 1);
+    }
+    return f;
+}
+
+void ResultsWindow::setFilter(const RecordFilter &f)
+{
+    const QSignalBlocker b1(from_edit), b2(to_edit), b3(mac_edit), b4(verdict_box);
+    if (f.from.isValid()) {
+        from_edit->setDateTime(f.from.toLocalTime());
+    }
+    if (f.to.isValid()) {
+        to_edit->setDateTime(f.to.toLocalTime());
+    }
+    mac_edit->setText(f.mac);
+    verdict_box->setCurrentIndex(f.verdict ? int(*f.verdict) + 1 : 0);
+    reload();
+}
+
+void ResultsWindow::reload()
+{
+    shown = store.records(filter());
+    fillTable();
+    fillChart();
+    count_label->setText(gol::text(view_str::RES_RECORDS_STR).arg(shown.size()));
+}
+
+void ResultsWindow::fillTable()
+{
+    table->setRowCount(shown.size());
+    for (int row = 0; row < shown.size(); ++row) {
+        const ResultRecord &r = shown[row];
+        const QString detail = r.verdict.kind == Verdict::Kind::Fail
+                                   ? VerdictTexts::limitText(r.verdict.failed_limit) +
+                                         QStringLiteral(": ") + r.verdict.detail
+                                   : QString();
+        const QString cells[COL_COUNT] = {
+            r.run.start_time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+            r.run.mac,
+            r.run.mode_name,
+            r.run.frequency_mhz > 0 ? QString::number(r.run.frequency_mhz) : QString(),
+            measuredText(r.run),
+            VerdictTexts::kindText(r.verdict.kind),
+            detail};
+        for (int col = 0; col < COL_COUNT; ++col) {
+            auto *item = new QTableWidgetItem(cells[col]);
+            if (col == COL_VERDICT) {
+                item->setForeground(VerdictTexts::color(r.verdict.kind));
+                QFont f = item->font();
+                f.setBold(true);
+                item->setFont(f);
+            }
+            table->setItem(row, col, item);
+        }
+    }
+    table->resizeColumnsToContents();
+}
+
+void ResultsWindow::fillChart()
+{
+    QChart *chart = chart_view->chart();
+    chart->removeAllSeries();
+    for (QAbstractAxis *axis : chart->axes()) {
+        chart->removeAxis(axis);
+        delete axis;
+    }
+    QVector<QPointF> bt_counts;
+    QVector<QPointF> rf24g_percents;
+    for (int i = 0; i < shown.size(); ++i) {
+        const RunResult &run = shown[i].run;
+        if (const auto value = RecordFields::measuredValue(run)) {
+            (run.family == RunResult::Family::Bluetooth ? bt_counts : rf24g_percents)
+                << QPointF(i + 1, *value);
+        }
+    }
+    auto *x = new QValueAxis;
+    x->setLabelFormat(QStringLiteral("%d"));
+    const int last = std::max(2, int(shown.size()) + 1);
+    x->setRange(0, last);
+    x->applyNiceNumbers(); // ticks on whole record numbers
+    x->setTitleText(gol::text(view_str::RES_CHART_X_STR));
+    chart->addAxis(x, Qt::AlignBottom);
+    addSeries(chart, x, gol::text(view_str::RES_BT_RX_COUNT_STR), bt_counts, Qt::AlignLeft,
+              QColor(0, 0, 205));
+    addSeries(chart, x, gol::text(view_str::RES_24G_RX_PERCENT_STR), rf24g_percents, Qt::AlignRight,
+              QColor(205, 100, 0));
+    chart->setTitle(gol::text(view_str::RES_CHART_TITLE_STR));
+}
+
+bool ResultsWindow::exportShown(const QString &path, RecordExporter::Format format) const
+{
+    return RecordExporter::exportTo(path, format, shown);
+}
+
+void ResultsWindow::askAndExport(RecordExporter::Format format)
+{
+    const bool csv = format == RecordExporter::Format::Csv;
+    const QString title =
+        gol::text(csv ? view_str::RES_EXPORT_CSV_STR : view_str::RES_EXPORT_JSON_STR);
+    QString path = gol::fun->getSaveFile(
+        {{csv ? QStringLiteral("CSV") : QStringLiteral("JSON"),
+          csv ? QStringLiteral(".csv") : QStringLiteral(".json")}},
+        csv ? QStringLiteral("results.csv") : QStringLiteral("results.json"), title);
+    if (path.isEmpty()) {
+        return;
+    }
+    if (!exportShown(path, format)) {
+        QMessageBox::critical(this, title, gol::text(view_str::RES_EXPORT_FAIL_STR));
+    }
+}
+
+void ResultsWindow::reflashView()
+{
+    setWindowTitle(gol::text(view_str::RES_WINDOW_TITLE_STR));
+    from_label->setText(gol::text(view_str::RES_FROM_STR));
+    to_label->setText(gol::text(view_str::RES_TO_STR));
+    mac_label->setText(gol::text(view_str::RES_MAC_STR));
+    verdict_label->setText(gol::text(view_str::RES_VERDICT_STR));
+    verdict_box->setItemText(0, gol::text(view_str::RES_ALL_STR));
+    for (Verdict::Kind k : {Verdict::Kind::NoLimits, Verdict::Kind::Pass, Verdict::Kind::Fail}) {
+        verdict_box->setItemText(int(k) + 1, VerdictTexts::kindText(k));
+    }
+    csv_button->setText(gol::text(view_str::RES_EXPORT_CSV_STR));
+    json_button->setText(gol::text(view_str::RES_EXPORT_JSON_STR));
+    table->setHorizontalHeaderLabels(
+        {gol::text(view_str::RES_COL_TIME_STR), QStringLiteral("MAC"),
+         gol::text(view_str::RES_COL_MODE_STR), gol::text(view_str::RES_COL_FREQ_STR),
+         gol::text(view_str::RES_COL_VALUE_STR), gol::text(view_str::RES_COL_VERDICT_STR),
+         gol::text(view_str::RES_COL_DETAIL_STR)});
+    reload();
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "RecordExporter.h"
+#include "RecordFilter.h"
+#include "ResultRecord.h"
+
+#include <QVector>
+#include <QWidget>
+
+class QComboBox;
+class QDateTimeEdit;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+class ResultStore;
+
+namespace QtCharts {
+class QChart;
+class QChartView;
+} // namespace QtCharts
+
+// History of stored results: a table filtered by start-time range, MAC and verdict, export of
+// the shown records to CSV or JSON, and a chart of the measured value over the shown records
+// (Bluetooth receive count and 2.4G receive percentage, each on its own axis). A top-level
+// window; the store must outlive it. GUI thread only.
+class ResultsWindow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit ResultsWindow(ResultStore &store, QWidget *parent = nullptr);
+
+    // Sets the filter fields (from/to default to the last 30 days) and reloads.
+    void setFilter(const RecordFilter &filter);
+    RecordFilter filter() const;
+    // Reads the store again with the current filter (call after a new record was appended).
+    void reload();
+    const QVector<ResultRecord> &shownRecords() const { return shown; }
+    QtCharts::QChart *chart() const;
+    // Writes the shown records; false when the file could not be written.
+    bool exportShown(const QString &path, RecordExporter::Format format) const;
+    void reflashView();
+
+private:
+    void askAndExport(RecordExporter::Format format);
+    void fillTable();
+    void fillChart();
+
+    ResultStore &store;
+    QVector<ResultRecord> shown;
+    QLabel *from_label;
+    QDateTimeEdit *from_edit;
+    QLabel *to_label;
+    QDateTimeEdit *to_edit;
+    QLabel *mac_label;
+    QLineEdit *mac_edit;
+    QLabel *verdict_label;
+    QComboBox *verdict_box;
+    QPushButton *csv_button;
+    QPushButton *json_button;
+    QLabel *count_label;
+    QTableWidget *table;
+    QtCharts::QChartView *chart_view;
+};

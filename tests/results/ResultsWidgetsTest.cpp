@@ -1,0 +1,214 @@
+#include "GuiContext.h"
+#include "RecordSamples.h"
+#include "ResultStore.h"
+#include "gol/gol.h"
+#include "language/LanguageControl.h"
+#include "language/view_str.h"
+#include "results/AutoOpenTally.h"
+#include "results/LimitsDialog.h"
+#include "results/ResultsWindow.h"
+#include "results/VerdictIndicator.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtCharts/QChart>
+#include <QtCharts/QXYSeries>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QDateTime kStart = QDateTime::currentDateTimeUtc().addSecs(-3600);
+
+class ResultsWidgetsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { GuiContext::reset(); }
+    void TearDown() override { GuiContext::reset(); }
+
+    // PNGs go to $RFTOOL_RESULTS_SHOT_DIR when it is set (to look at them), else stay in the
+    // test's folder.
+    void shoot(QWidget &w, const QString &name)
+    {
+        const QString shot_dir = qEnvironmentVariable("RFTOOL_RESULTS_SHOT_DIR");
+        const QDir out(shot_dir.isEmpty() ? dir.path() : shot_dir);
+        const QString lang =
+            gol::language->isEnglishModel() ? QStringLiteral("en") : QStringLiteral("cn");
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        QApplication::processEvents();
+        const QImage image = w.grab().toImage();
+        ASSERT_FALSE(image.isNull());
+        ASSERT_TRUE(image.save(out.filePath(name + QStringLiteral("_") + lang + ".png")));
+    }
+
+    // Bluetooth receive records with counts around 1450 and 2.4G receive records, half failing.
+    void fillStore(ResultStore &store)
+    {
+        for (int i = 0; i < 12; ++i) {
+            ResultRecord r = RecordSamples::btReceive(
+                QStringLiteral("C0:FF:EE:00:00:%1").arg(i, 2, 10, QLatin1Char('0')),
+                1400 + (i * 37) % 100, kStart.addSecs(i * 60));
+            if (i % 3 == 2) {
+                r.run.family = RunResult::Family::Rf24g;
+                r.run.mode = 3;
+                r.run.mode_name = QStringLiteral("24g-rx");
+                r.run.rx_target = 1000;
+                r.run.rx_count = 880 + i * 9;
+                r.run.rx_percent = *r.run.rx_count / 10.0;
+                r.run.rssi_dbm.reset();
+            }
+            if (i % 4 == 3) {
+                r.verdict = {Verdict::Kind::Fail, QStringLiteral("LIMIT_BT_RX_MAX_PER"),
+                             QStringLiteral("PER 31.2 %, maximum 30.8 %")};
+            }
+            ASSERT_TRUE(store.append(r));
+        }
+    }
+
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+TEST_F(ResultsWidgetsTest, VerdictIndicatorShowsVerdictAndMissedLimit)
+{
+    for (int lang : {LGM_CN, LGM_EN}) {
+        gol::language->setModel(lang);
+        VerdictIndicator pass;
+        pass.resize(320, 140);
+        pass.showVerdict({Verdict::Kind::Pass, {}, {}});
+        EXPECT_TRUE(pass.text().contains(gol::text(view_str::RES_PASS_STR)));
+        EXPECT_TRUE(pass.styleSheet().contains(QStringLiteral("rgb(0,200,0)")));
+        shoot(pass, QStringLiteral("verdict_pass"));
+
+        VerdictIndicator fail;
+        fail.resize(320, 140);
+        fail.showVerdict({Verdict::Kind::Fail, QStringLiteral("LIMIT_BT_RX_MAX_PER"),
+                          QStringLiteral("PER 33.3 %, maximum 30.8 % (1000 of 1500 received)")});
+        EXPECT_TRUE(fail.text().contains(gol::text(view_str::RES_FAIL_STR)));
+        EXPECT_TRUE(fail.text().contains(gol::text(view_str::RES_LIMIT_MAX_PER_STR)));
+        EXPECT_TRUE(fail.text().contains(QStringLiteral("1000 of 1500")));
+        EXPECT_TRUE(fail.styleSheet().contains(QStringLiteral("rgb(200,0,0)")));
+        shoot(fail, QStringLiteral("verdict_fail"));
+
+        fail.clearVerdict();
+        EXPECT_TRUE(fail.text().isEmpty());
+        EXPECT_FALSE(fail.verdict());
+    }
+}
+
+TEST_F(ResultsWidgetsTest, TallyCountsBoardsAndFollowsTheLanguage)
+{
+    AutoOpenTally tally;
+    tally.resize(420, 90);
+    tally.addResult(QStringLiteral("AA:00:00:00:00:01"), {Verdict::Kind::Pass, {}, {}});
+    tally.addResult(QStringLiteral("AA:00:00:00:00:02"), {Verdict::Kind::Fail, {}, {}});
+    tally.addResult(QStringLiteral("AA:00:00:00:00:03"), {Verdict::Kind::NoLimits, {}, {}});
+    tally.addResult(QStringLiteral("AA:00:00:00:00:04"), {Verdict::Kind::Pass, {}, {}});
+    EXPECT_EQ(tally.tested(), 4);
+    EXPECT_EQ(tally.passed(), 2);
+    EXPECT_EQ(tally.failed(), 1);
+    auto labelTexts = [&] {
+        QStringList texts;
+        for (QLabel *l : tally.findChildren<QLabel *>()) {
+            texts << l->text();
+        }
+        return texts.join(QLatin1Char('|'));
+    };
+    EXPECT_TRUE(labelTexts().contains(QStringLiteral("AA:00:00:00:00:04")));
+    EXPECT_TRUE(labelTexts().contains(gol::text(view_str::RES_TALLY_TESTED_STR) + " 4"));
+    shoot(tally, QStringLiteral("tally"));
+    gol::language->setModel(LGM_EN);
+    tally.reflashView();
+    EXPECT_TRUE(labelTexts().contains(QStringLiteral("Passed: 2")));
+    EXPECT_TRUE(
+        labelTexts().contains(QStringLiteral("AA:00:00:00:00:04 <font color=#00c800>PASS")));
+    shoot(tally, QStringLiteral("tally"));
+    tally.reset();
+    EXPECT_EQ(tally.tested(), 0);
+    EXPECT_TRUE(labelTexts().contains(QStringLiteral("Tested: 0")));
+}
+
+TEST_F(ResultsWidgetsTest, LimitsDialogEditsEveryLimit)
+{
+    TestLimits start;
+    start.bt_rx_expected = 1500;
+    start.bt_rx_max_per_percent = 30.8;
+    LimitsDialog dialog(start);
+    EXPECT_EQ(dialog.limits(), start);
+    auto edit = [&](const char *name) {
+        return dialog.findChild<QLineEdit *>(QString::fromLatin1(name));
+    };
+    edit("minCountEdit")->setText(QStringLiteral("1000"));
+    edit("maxPerEdit")->clear();
+    edit("rssiMinEdit")->setText(QStringLiteral("-70"));
+    edit("minPercentEdit")->setText(QStringLiteral("92.5"));
+    dialog.findChild<QCheckBox *>(QStringLiteral("endReportCheck"))->setChecked(true);
+    TestLimits expected;
+    expected.bt_rx_min_count = 1000;
+    expected.bt_rx_expected = 1500;
+    expected.bt_rx_rssi_min = -70;
+    expected.rf24g_rx_min_percent = 92.5;
+    expected.tx_end_report_required = true;
+    EXPECT_EQ(dialog.limits(), expected);
+    QTest::keyClicks(edit("rssiMaxEdit"), QStringLiteral("x-2y0"));
+    EXPECT_EQ(edit("rssiMaxEdit")->text(), QStringLiteral("-20")) << "digits only";
+    shoot(dialog, QStringLiteral("limits"));
+}
+
+TEST_F(ResultsWidgetsTest, ResultsWindowFiltersChartsAndExportsShownRecords)
+{
+    ResultStore store(dir.filePath(QStringLiteral("results.sqlite")));
+    ASSERT_TRUE(store.open());
+    fillStore(store);
+    for (int lang : {LGM_CN, LGM_EN}) {
+        gol::language->setModel(lang);
+        ResultsWindow window(store);
+        window.resize(1000, 680);
+        window.reload();
+        EXPECT_EQ(window.shownRecords().size(), 12);
+        auto *table = window.findChild<QTableWidget *>();
+        ASSERT_NE(table, nullptr);
+        EXPECT_EQ(table->rowCount(), 12);
+        const auto series = window.chart()->series();
+        ASSERT_EQ(series.size(), 2);
+        EXPECT_EQ(static_cast<QtCharts::QXYSeries *>(series[0])->count(), 8);
+        EXPECT_EQ(static_cast<QtCharts::QXYSeries *>(series[1])->count(), 4);
+        shoot(window, QStringLiteral("results_window"));
+    }
+
+    ResultsWindow window(store);
+    RecordFilter f;
+    f.from = kStart.addSecs(60);
+    f.to = kStart.addSecs(600);
+    f.verdict = Verdict::Kind::Fail;
+    window.setFilter(f);
+    QStringList macs;
+    for (const ResultRecord &r : window.shownRecords()) {
+        macs << r.run.mac.right(2);
+    }
+    EXPECT_EQ(macs.join(QLatin1Char(' ')), QStringLiteral("03 07"));
+    EXPECT_EQ(window.findChild<QTableWidget *>()->rowCount(), 2);
+
+    window.findChild<QComboBox *>()->setCurrentIndex(0);
+    window.findChild<QLineEdit *>()->setText(QStringLiteral("ee:00:00:05"));
+    ASSERT_EQ(window.shownRecords().size(), 1);
+
+    const QString path = dir.filePath(QStringLiteral("shown.json"));
+    ASSERT_TRUE(window.exportShown(path, RecordExporter::Format::Json));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QJsonArray exported = QJsonDocument::fromJson(file.readAll()).array();
+    ASSERT_EQ(exported.size(), 1);
+    EXPECT_EQ(exported[0].toObject()[QStringLiteral("mac")].toString(),
+              QStringLiteral("C0:FF:EE:00:00:05"));
+}
