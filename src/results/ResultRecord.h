@@ -3,6 +3,7 @@
 #include "Verdict.h"
 #include "rf_test/RunResult.h"
 
+#include <QMetaType>
 #include <QString>
 
 // One stored result: the run, its verdict and the station (computer) that tested the board.
@@ -12,3 +13,5 @@ struct ResultRecord
     Verdict verdict;
     QString station;
 };
+
+Q_DECLARE_METATYPE(ResultRecord)

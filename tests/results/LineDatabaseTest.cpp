@@ -5,13 +5,16 @@
 #include "RecordFields.h"
 #include "RecordSamples.h"
 #include "ResultStore.h"
+#include "results/ResultsCenter.h"
 
+#include <QElapsedTimer>
 #include <QSet>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -263,4 +266,35 @@ TEST(LineDbConfig, FileRoundTripAndPasswordSources)
     EXPECT_EQ(from_file.password(), QStringLiteral("file-secret"));
     qunsetenv("RFTOOL_TEST_LINE_PW");
     EXPECT_FALSE(LineDbConfig().isConfigured());
+}
+
+// The window's path: records stored on the GUI thread reach the server from the upload thread.
+TEST_F(LineDatabaseTest, ResultsCenterUploadsFromItsWorkerThread)
+{
+    const ResultsCenter::Paths paths{storePath("center.sqlite"), storePath("center.limits"),
+                                     storePath("center.linedb")};
+    ASSERT_TRUE(config().save(paths.line_db_file));
+    QVector<QString> ids;
+    {
+        ResultsCenter center(paths, nullptr);
+        ASSERT_TRUE(center.open());
+        for (int i = 0; i < 3; ++i) {
+            const auto record = center.recordRun(
+                RecordSamples::btReceive(QStringLiteral("CE:%1").arg(i), 1000, kStart.addSecs(i))
+                    .run);
+            ASSERT_TRUE(record);
+            ids << record->run.record_id;
+        }
+        QElapsedTimer waited;
+        waited.start();
+        while (center.store()->queuedCount() != 0 && waited.elapsed() < 120000) {
+            QTest::qWait(20);
+        }
+        EXPECT_EQ(center.store()->queuedCount(), 0);
+    }
+    const QVector<ResultRecord> on_server = serverRecords();
+    ASSERT_EQ(on_server.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(on_server[i].run.record_id, ids[i]);
+    }
 }

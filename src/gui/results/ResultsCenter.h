@@ -1,0 +1,82 @@
+#pragma once
+
+#include "ResultRecord.h"
+#include "TestLimits.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class LineUploader;
+class QAction;
+class QMenu;
+class QMenuBar;
+class QThread;
+class QWidget;
+class ResultStore;
+class ResultsWindow;
+
+// The window's side of the results: the local results database, the limits with their file,
+// the upload to the line database on a worker thread when one is configured, the Results menu
+// with the history window and the limits dialog. GUI thread only.
+class ResultsCenter : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Paths
+    {
+        QString database;     // the results database
+        QString limits_file;  // the limits beside the settings file
+        QString line_db_file; // the line database connection beside the settings file
+    };
+    // The per-user results database and the files beside the settings file.
+    static Paths defaultPaths(const QString &settings_path);
+
+    // window: parent of the dialogs and the results window.
+    ResultsCenter(const Paths &paths, QWidget *window);
+    ~ResultsCenter() override;
+
+    // Opens the database, reads the limits and starts the upload when the line database file
+    // configures one. False when the database cannot be opened (runs are then not stored).
+    bool open();
+
+    // Judges and stores a finished run; the stored record, or nothing when it could not be
+    // stored. Emits recorded() first, so views show the verdict only for a stored record.
+    std::optional<ResultRecord> recordRun(const RunResult &run);
+
+    const TestLimits &limits() const { return test_limits; }
+    // Takes new limits and writes the limits file; false when the file was not written.
+    bool setLimits(const TestLimits &limits);
+    // Configuration files: the limits travel as extra keys at their end.
+    bool saveLimitsToConfig(const QString &config_path) const;
+    bool loadLimitsFromConfig(const QString &config_path);
+
+    // Adds the Results menu (history, limits) to the menu bar.
+    void addMenu(QMenuBar *menubar);
+    void openResultsWindow();
+    void openLimitsDialog();
+    void reflashView();
+
+    ResultStore *store() const { return results_store.get(); }
+
+signals:
+    void recorded(const ResultRecord &record);
+
+private:
+    Paths paths;
+    QWidget *window;
+    std::unique_ptr<ResultStore> results_store;
+    bool store_open = false;
+    bool upload = false;
+    TestLimits test_limits;
+    QThread *upload_thread = nullptr;
+    LineUploader *uploader = nullptr;
+    QPointer<QMenu> menu;
+    QPointer<QAction> history_action;
+    QPointer<QAction> limits_action;
+    QPointer<ResultsWindow> results_window;
+};
