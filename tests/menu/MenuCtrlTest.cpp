@@ -204,8 +204,9 @@ TEST_F(MenuTest, MenusHoldTheirEntriesAndShortcutsInBothLanguages)
     for (const int model : {LGM_CN, LGM_EN}) {
         SCOPED_TRACE(model);
         menu->setLanguage(model);
-        EXPECT_EQ(menuTitles(), QStringList({str(view_str::FILE_STR), str(view_str::VIEW_FUN_STR),
-                                             str(view_str::HELP_FUN_STR)}));
+        EXPECT_EQ(menuTitles(),
+                  QStringList({str(view_str::FILE_STR), str(view_str::VIEW_FUN_STR),
+                               str(view_str::RES_MENU_STR), str(view_str::HELP_FUN_STR)}));
         const struct
         {
             QAction *action;
@@ -383,7 +384,7 @@ TEST_F(MenuTest, OpeningAnEnglishConfigurationSwitchesEverythingAfterTheSuccessB
     EXPECT_EQ(QStringList(box.button_texts), QStringList{QStringLiteral("确定")});
 
     EXPECT_TRUE(gol::language->isEnglishModel());
-    EXPECT_EQ(menuTitles(), QStringList({"File", "View", "Help"}));
+    EXPECT_EQ(menuTitles(), QStringList({"File", "View", "Results", "Help"}));
     EXPECT_EQ(menu->open_cfg_action->text(), QStringLiteral("Open Configuration"));
     EXPECT_EQ(qApp->styleSheet(), gol::language->getLanguageMegBoxType());
     EXPECT_EQ(child<QRadioButton>("bluetoothRadioBt")->text(), QStringLiteral("Bluetooth Mode"));

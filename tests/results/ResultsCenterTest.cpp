@@ -52,7 +52,7 @@ TEST_F(ResultsCenterTest, RunIsJudgedStoredThenAnnounced)
     ASSERT_TRUE(LimitsFile::save(paths().limits_file, limits));
 
     ResultsCenter center(paths(), &window);
-    ASSERT_TRUE(center.open());
+    center.open();
     EXPECT_EQ(center.limits(), limits) << "limits read from their file";
 
     // The record is already in the database when recorded() is emitted.
@@ -80,7 +80,7 @@ TEST_F(ResultsCenterTest, RunIsJudgedStoredThenAnnounced)
 TEST_F(ResultsCenterTest, LimitsTravelWithConfigurationFiles)
 {
     ResultsCenter center(paths(), &window);
-    ASSERT_TRUE(center.open());
+    center.open();
     TestLimits limits;
     limits.rf24g_rx_min_percent = 95;
     ASSERT_TRUE(center.setLimits(limits));
@@ -103,8 +103,9 @@ TEST_F(ResultsCenterTest, MenuOpensTheHistoryInTheCurrentLanguage)
 {
     QMenuBar bar;
     ResultsCenter center(paths(), &window);
-    ASSERT_TRUE(center.open());
+    center.open();
     center.addMenu(&bar);
+    EXPECT_FALSE(QFile::exists(paths().database)) << "created at the first record only";
     const auto menus = bar.findChildren<QMenu *>();
     ASSERT_EQ(menus.size(), 1);
     EXPECT_EQ(menus[0]->title(), gol::text(view_str::RES_MENU_STR));

@@ -7,6 +7,7 @@
 #include "main_face/MainDlg.h"
 #include "res/Font.h"
 #include "res/Icon.h"
+#include "results/ResultsCenter.h"
 #include "rf_test/RfTestDlg.h"
 #include "update/UpdateLimits.h"
 #include "update/VersionUpdate.h"
@@ -103,6 +104,9 @@ MenuCtrl::MenuCtrl(MainDlg *parent, QMenuBar *menubar)
     };
     shell.view_file = [](const QString &path) { FunBase::explorerViewFile(path); };
     shell.open_run = [](const QString &path) { FunBase::openRun(path); };
+    results = new ResultsCenter(
+        ResultsCenter::defaultPaths(QStringLiteral("VorlinUsbDeviceRFTool.temp")), parent);
+    results->open();
     initMenu();
 }
 
@@ -138,6 +142,8 @@ void MenuCtrl::initMenu()
     english_action = addEntry(language_menu, mark(gol::language->isEnglishModel()),
                               QStringLiteral("English"), QStringLiteral("Ctrl+Alt+E"));
     connect(view_menu, &QMenu::triggered, this, &MenuCtrl::dealViewMenu);
+
+    results->addMenu(menubar);
 
     help_menu = addMenu(menubar, text(view_str::HELP_FUN_STR));
     help_file_action = addEntry(help_menu, gol::icon->getIcon(ICON_HELP_FILE),
@@ -208,6 +214,7 @@ void MenuCtrl::openFaceConfig(const QString &title)
     }
     open_cfg_dir = QFileInfo(path).absolutePath();
     if (gol::face_cfg->loadConfig(path)) {
+        results->loadLimitsFromConfig(path);
         parent->viewMessageBox(
             title, 0, QMessageBox::NoIcon, pathHtml(path),
             gol::font->formatHtml(text(view_str::OPEN_SUCCESS_STR), 4, SUCCESS_COLOR, true),
@@ -239,7 +246,7 @@ void MenuCtrl::saveFaceConfig(const QString &title)
     save_cfg_dir = QFileInfo(chosen).absolutePath();
     const QString path = withIniExtension(chosen);
     out_file_path = path;
-    if (gol::face_cfg->saveConfig(path)) {
+    if (gol::face_cfg->saveConfig(path) && results->saveLimitsToConfig(path)) {
         parent->viewMessageBox(
             title, 0, QMessageBox::NoIcon, pathHtml(path),
             gol::font->formatHtml(text(view_str::SAVE_SUCCESS_STR), 4, SUCCESS_COLOR, true),

@@ -12,6 +12,7 @@ class MainDlg;
 class QAction;
 class QMenu;
 class QMenuBar;
+class ResultsCenter;
 
 // The main window's menus: File (open and save a configuration file, exit), View (language)
 // and Help (help document, update check by hand, about). Everything runs on the GUI thread
@@ -58,6 +59,8 @@ public:
     QAction *help_file_action = nullptr;
     QAction *check_update_action = nullptr;
     QAction *about_action = nullptr;
+    // Results history, limits and the record of each run (its Results menu sits before Help).
+    ResultsCenter *results = nullptr;
 
     // Kept for this run only.
     QString open_cfg_dir;

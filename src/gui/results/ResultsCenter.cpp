@@ -2,7 +2,6 @@
 
 #include "LimitsDialog.h"
 #include "LimitsFile.h"
-#include "LineDbConfig.h"
 #include "LineUploader.h"
 #include "ResultRecorder.h"
 #include "ResultStore.h"
@@ -43,16 +42,25 @@ ResultsCenter::~ResultsCenter()
     delete results_window;
 }
 
-bool ResultsCenter::open()
+void ResultsCenter::open()
 {
     LimitsFile::load(paths.limits_file, test_limits);
+    line_config = LineDbConfig::load(paths.line_db_file);
+    if (line_config && !line_config->isConfigured()) {
+        line_config.reset();
+    }
+}
+
+bool ResultsCenter::ensureStore()
+{
+    if (store_open) {
+        return true;
+    }
     store_open = results_store->open();
-    const auto line = LineDbConfig::load(paths.line_db_file);
-    upload = store_open && line && line->isConfigured();
-    if (upload && upload_thread == nullptr) {
+    if (store_open && line_config && upload_thread == nullptr) {
         upload_thread = new QThread(this);
         upload_thread->setObjectName(QStringLiteral("resultsUpload"));
-        uploader = new LineUploader(paths.database, *line);
+        uploader = new LineUploader(paths.database, *line_config);
         uploader->moveToThread(upload_thread);
         connect(upload_thread, &QThread::finished, uploader, &QObject::deleteLater);
         upload_thread->start();
@@ -62,12 +70,18 @@ bool ResultsCenter::open()
     return store_open;
 }
 
+ResultStore *ResultsCenter::store()
+{
+    return ensureStore() ? results_store.get() : nullptr;
+}
+
 std::optional<ResultRecord> ResultsCenter::recordRun(const RunResult &run)
 {
-    if (!store_open) {
+    if (!ensureStore()) {
         return std::nullopt;
     }
-    const auto record = ResultRecorder(*results_store, upload).record(run, test_limits);
+    const auto record =
+        ResultRecorder(*results_store, line_config.has_value()).record(run, test_limits);
     if (!record) {
         return std::nullopt;
     }
@@ -100,6 +114,9 @@ bool ResultsCenter::loadLimitsFromConfig(const QString &config_path)
 
 void ResultsCenter::addMenu(QMenuBar *menubar)
 {
+    if (menu != nullptr) {
+        menu->deleteLater(); // the menu bar was cleared for a rebuild
+    }
     menu = menubar->addMenu(QString());
     history_action = menu->addAction(QString(), this, &ResultsCenter::openResultsWindow);
     limits_action = menu->addAction(QString(), this, &ResultsCenter::openLimitsDialog);
@@ -108,7 +125,7 @@ void ResultsCenter::addMenu(QMenuBar *menubar)
 
 void ResultsCenter::openResultsWindow()
 {
-    if (!store_open) {
+    if (!ensureStore()) {
         return;
     }
     if (results_window == nullptr) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LineDbConfig.h"
 #include "ResultRecord.h"
 #include "TestLimits.h"
 
@@ -40,9 +41,9 @@ public:
     ResultsCenter(const Paths &paths, QWidget *window);
     ~ResultsCenter() override;
 
-    // Opens the database, reads the limits and starts the upload when the line database file
-    // configures one. False when the database cannot be opened (runs are then not stored).
-    bool open();
+    // Reads the limits and the line database file. The database is opened (and created) at
+    // the first record or the first look at the history, and the upload starts then.
+    void open();
 
     // Judges and stores a finished run; the stored record, or nothing when it could not be
     // stored. Emits recorded() first, so views show the verdict only for a stored record.
@@ -61,17 +62,20 @@ public:
     void openLimitsDialog();
     void reflashView();
 
-    ResultStore *store() const { return results_store.get(); }
+    // The opened database, or null when it cannot be opened.
+    ResultStore *store();
 
 signals:
     void recorded(const ResultRecord &record);
 
 private:
+    bool ensureStore();
+
     Paths paths;
     QWidget *window;
     std::unique_ptr<ResultStore> results_store;
     bool store_open = false;
-    bool upload = false;
+    std::optional<LineDbConfig> line_config;
     TestLimits test_limits;
     QThread *upload_thread = nullptr;
     LineUploader *uploader = nullptr;
