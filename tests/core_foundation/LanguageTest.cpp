@@ -27,7 +27,8 @@ TEST(TextTables, SameKeysInSameOrderAndNoEmptyText)
         seen.insert(QString::fromLatin1(zh.key));
     }
     EXPECT_STREQ(cn::chinese_str_dict.front().key, view_str::UPDATE_STR);
-    EXPECT_STREQ(cn::chinese_str_dict.back().key, view_str::RX_PERCENT_STR);
+    // The original table's last key keeps its place; later keys are appended behind it.
+    EXPECT_STREQ(cn::chinese_str_dict[90].key, view_str::RX_PERCENT_STR);
 }
 
 TEST(TextTables, ExactTexts)
