@@ -163,6 +163,14 @@ TEST_F(ResultsWidgetsTest, LimitsDialogEditsEveryLimit)
     QTest::keyClicks(edit("rssiMaxEdit"), QStringLiteral("x-2y0"));
     EXPECT_EQ(edit("rssiMaxEdit")->text(), QStringLiteral("-20")) << "digits only";
     shoot(dialog, QStringLiteral("limits"));
+    gol::language->setModel(LGM_EN);
+    dialog.reflashView();
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Test Limits"));
+    const auto labels = dialog.findChildren<QLabel *>();
+    EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [](const QLabel *l) {
+        return l->text() == QStringLiteral("Maximum PER (%)");
+    }));
+    shoot(dialog, QStringLiteral("limits"));
 }
 
 TEST_F(ResultsWidgetsTest, ResultsWindowFiltersChartsAndExportsShownRecords)

@@ -212,6 +212,9 @@ void ResultsWindow::fillTable()
             detail};
         for (int col = 0; col < COL_COUNT; ++col) {
             auto *item = new QTableWidgetItem(cells[col]);
+            if (col == COL_DETAIL) {
+                item->setToolTip(cells[col]); // the column is cut to the window's width
+            }
             if (col == COL_VERDICT) {
                 item->setForeground(VerdictTexts::color(r.verdict.kind));
                 QFont f = item->font();
