@@ -97,6 +97,10 @@ const TextTable chinese_str_dict = {{
     {view_str::WAIT_RX_STR, "等待接收时间(s):"},
     {view_str::RX_OBJ_COUNT_STR, "接收包目标值:"},
     {view_str::RX_PERCENT_STR, "收包率:"},
+    {view_str::UPDATE_NOT_AUTHENTIC_STR, "更新包未通过真实性校验（签名缺失或错误，或不是所公布的新版本），已删除。"},
+    {view_str::UPDATE_DOWNLOAD_FAIL_STR, "下载更新包失败，未做任何更改。"},
+    {view_str::UPDATE_NOT_INSTALLED_STR, "更新包已通过校验，但无法安装。更新包保存在："},
+    {view_str::UPDATE_START_FAIL_STR, "无法启动新版本，旧版本保持不变。"},
 }};
 
 } // namespace cn

@@ -95,5 +95,9 @@ inline constexpr char SEND_TIMEOUT_STR[] = "SEND_TIMEOUT_STR";
 inline constexpr char WAIT_RX_STR[] = "WAIT_RX_STR";
 inline constexpr char RX_OBJ_COUNT_STR[] = "RX_OBJ_COUNT_STR";
 inline constexpr char RX_PERCENT_STR[] = "RX_PERCENT_STR";
+inline constexpr char UPDATE_NOT_AUTHENTIC_STR[] = "UPDATE_NOT_AUTHENTIC_STR";
+inline constexpr char UPDATE_DOWNLOAD_FAIL_STR[] = "UPDATE_DOWNLOAD_FAIL_STR";
+inline constexpr char UPDATE_NOT_INSTALLED_STR[] = "UPDATE_NOT_INSTALLED_STR";
+inline constexpr char UPDATE_START_FAIL_STR[] = "UPDATE_START_FAIL_STR";
 
 } // namespace view_str
