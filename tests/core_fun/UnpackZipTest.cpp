@@ -64,8 +64,7 @@ bool makeZip(const QString &path, const std::vector<Entry> &entries)
 UnpackResult unpackWindows(const QString &zip_file, const QString &out_dir = QString(),
                            qint64 max_total_bytes = FunBase::UNPACK_MAX_TOTAL_BYTES)
 {
-    return FunBase::unpackZip(zip_file, out_dir, max_total_bytes,
-                              FunBase::ProgramKind::WindowsExe);
+    return FunBase::unpackZip(zip_file, out_dir, max_total_bytes, FunBase::ProgramKind::WindowsExe);
 }
 
 quint32 readLe32(const QByteArray &bytes, int at)
@@ -253,7 +252,12 @@ TEST_F(UnpackZipTest, HazardousEntriesFailBeforeAnythingIsWritten)
         {"colon in a folder", {"dir/a:b.txt", "x", {}}},
         {"control character", {"a\tb.txt", "x", {}}},
         // Without the UTF-8 flag libzip would turn \x01 into a printable character.
-        {"control character, name not flagged UTF-8", {"a\x01" "b.txt", "x", {}, false}},
+        {"control character, name not flagged UTF-8",
+         {"a\x01"
+          "b.txt",
+          "x",
+          {},
+          false}},
         {"escape character, name not flagged UTF-8", {"dir\x1b/b.txt", "x", {}, false}},
         {"device name", {"dir/NUL.txt", "x", {}}},
         {"trailing dot", {"..\\x\\.. ./y.txt", "x", {}}},
@@ -392,8 +396,8 @@ TEST_F(UnpackZipTest, UnixProgramIsTheExecutableWithoutExtensionAndKeepsItsBit)
         SCOPED_TRACE(c.label);
         QDir(out).removeRecursively();
         ASSERT_TRUE(makeZip(zip_path, c.entries));
-        const UnpackResult result = FunBase::unpackZip(zip_path, out, FunBase::UNPACK_MAX_TOTAL_BYTES,
-                                                       FunBase::ProgramKind::UnixExecutable);
+        const UnpackResult result = FunBase::unpackZip(
+            zip_path, out, FunBase::UNPACK_MAX_TOTAL_BYTES, FunBase::ProgramKind::UnixExecutable);
         EXPECT_EQ(result.ok, !c.program.isEmpty());
         EXPECT_EQ(result.program_path,
                   c.program.isEmpty() ? QString() : out + QLatin1Char('/') + c.program);

@@ -427,16 +427,23 @@ TEST_F(MainWindow, UpdateFailuresTellWhyAndTheToolGoesOn)
         const char *text; // nullptr: no box
         QString informative;
     } cases[] = {
-        {"download failed", {0, UpdateFailure::DownloadFailed, QString()},
-         view_str::UPDATE_DOWNLOAD_FAIL_STR, QString()},
-        {"not authentic", {0, UpdateFailure::NotAuthentic, QString()},
-         view_str::UPDATE_NOT_AUTHENTIC_STR, QString()},
-        {"verified, not installed", {-1, UpdateFailure::NotInstalled, package},
+        {"download failed",
+         {0, UpdateFailure::DownloadFailed, QString()},
+         view_str::UPDATE_DOWNLOAD_FAIL_STR,
+         QString()},
+        {"not authentic",
+         {0, UpdateFailure::NotAuthentic, QString()},
+         view_str::UPDATE_NOT_AUTHENTIC_STR,
+         QString()},
+        {"verified, not installed",
+         {-1, UpdateFailure::NotInstalled, package},
          view_str::UPDATE_NOT_INSTALLED_STR,
          gol::font->formatHtml(QDir::toNativeSeparators(package), 3, QColor(0, 0, 0), true)},
         // Nothing verified was unpacked by this window's updater: the start must fail.
-        {"new version does not start", {1, UpdateFailure::None, QString()},
-         view_str::UPDATE_START_FAIL_STR, QString()},
+        {"new version does not start",
+         {1, UpdateFailure::None, QString()},
+         view_str::UPDATE_START_FAIL_STR,
+         QString()},
         {"cancelled", {0, UpdateFailure::Cancelled, QString()}, nullptr, QString()},
     };
     makeWindow();

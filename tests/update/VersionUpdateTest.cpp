@@ -2,8 +2,8 @@
 #include "Mailbox.h"
 #include "TestHttpServer.h"
 #include "TestSigner.h"
-#include "update/SlowTransferCheck.h"
 #include "ZipFixture.h"
+#include "update/SlowTransferCheck.h"
 #include "version/Version.h"
 
 #include <QCoreApplication>
@@ -269,8 +269,7 @@ TEST_F(VersionUpdateTest, FileUrlNamingUserFilesLeavesThemIntact)
         for (const bool signed_well : {false, true}) {
             SCOPED_TRACE((name + (signed_well ? " signed" : " unsigned")).toStdString());
             const auto update = makeUpdate(
-                publish(name, package,
-                        signed_well ? signer.sign(package, kComment) : QByteArray()),
+                publish(name, package, signed_well ? signer.sign(package, kComment) : QByteArray()),
                 signer.publicKey());
             update->updateCheckThread({});
             const UpdateOutcome got = update->versionUpdateThread({}, {});
@@ -431,8 +430,8 @@ TEST_F(VersionUpdateTest, UnverifiedPackageIsDeletedAndNeverUnpacked)
     const Case cases[] = {
         {"no signature", zip, QByteArray(), signer.publicKey(), 10000},
         {"malformed signature", zip, "not a signature\n", signer.publicKey(), 10000},
-        {"package changed after signing", zip, signer.sign(zip + "x", kComment),
-         signer.publicKey(), 10000},
+        {"package changed after signing", zip, signer.sign(zip + "x", kComment), signer.publicKey(),
+         10000},
         {"signature changed", zip, flipSignatureByte(good), signer.publicKey(), 10000},
         {"signed with another key", zip, TestSigner().sign(zip, kComment), signer.publicKey(),
          10000},
@@ -571,7 +570,7 @@ TEST_F(VersionUpdateTest, CancelEndsTheDownloadAtOnceAndRemovesIt)
     ASSERT_TRUE(update->startUpdate([&](qint64, qint64 received) { progress.put(received); },
                                     [&](const UpdateOutcome &r) { result.put(r); }));
     ASSERT_TRUE(progress.take(20000)); // part of the package is on disk
-    EXPECT_EQ(downloads().size(), 2); // the private folder and the partial file
+    EXPECT_EQ(downloads().size(), 2);  // the private folder and the partial file
     QElapsedTimer timer;
     timer.start();
     update->cancel();
@@ -609,7 +608,7 @@ TEST(SlowTransferCheckTest, AverageOverTheWindowDecides)
     {
         const char *name;
         std::vector<std::pair<qint64, qint64>> samples; // (ms, received)
-        bool keeps_going;                                // after the last sample
+        bool keeps_going;                               // after the last sample
     };
     // Floor 1000 B/s over 30 s: 30000 bytes per window.
     const Case cases[] = {
@@ -645,8 +644,7 @@ TEST_F(VersionUpdateTest, DownloadByHandKeepsOnlyVerifiedPackagesUnderFreeNames)
     const QString work = QDir::currentPath();
     const auto update = makeUpdate(QString(), signer.publicKey());
 
-    const UpdateOutcome refused =
-        update->fetchVerified(server->url("/f/tampered.zip"), 10000, {});
+    const UpdateOutcome refused = update->fetchVerified(server->url("/f/tampered.zip"), 10000, {});
     EXPECT_EQ(refused.failure, UpdateFailure::NotAuthentic);
     EXPECT_EQ(refused.package, QString());
     EXPECT_EQ(downloads(), QStringList());
@@ -662,7 +660,8 @@ TEST_F(VersionUpdateTest, DownloadByHandKeepsOnlyVerifiedPackagesUnderFreeNames)
         ASSERT_EQ(got.failure, UpdateFailure::None);
         kept << VersionUpdate::keepPackage(got.package, work);
     }
-    EXPECT_EQ(kept, (QStringList{work + "/" + kNewName + "_1.zip", work + "/" + kNewName + "_2.zip"}));
+    EXPECT_EQ(kept,
+              (QStringList{work + "/" + kNewName + "_1.zip", work + "/" + kNewName + "_2.zip"}));
     EXPECT_EQ(readAll(kNewName + ".zip"), "mine");
     EXPECT_EQ(readAll(kept[0]), zip);
     EXPECT_EQ(readAll(kept[1]), zip);

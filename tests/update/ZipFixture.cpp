@@ -23,10 +23,10 @@ bool makeZip(const QString &path, const std::vector<std::pair<QString, QByteArra
         // libzip reads the buffer at zip_close: keep it alive until then.
         zip_source_t *source =
             zip_source_buffer(archive, data.constData(), zip_uint64_t(data.size()), 0);
-        const zip_int64_t index =
-            source == nullptr ? -1
-                              : zip_file_add(archive, utf8.constData(), source,
-                                             ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+        const zip_int64_t index = source == nullptr
+                                      ? -1
+                                      : zip_file_add(archive, utf8.constData(), source,
+                                                     ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
         if (index < 0) {
             zip_source_free(source);
             ok = false;

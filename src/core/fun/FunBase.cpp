@@ -421,7 +421,7 @@ int FunBase::checkSelfMode()
 int FunBase::checkUnixSelfMode(const QString &program_dir)
 {
     // A program inside a build tree is a development run.
-    for (QDir dir(program_dir);; ) {
+    for (QDir dir(program_dir);;) {
         if (QFileInfo(dir.filePath(QStringLiteral("CMakeCache.txt"))).isFile()) {
             return 0;
         }

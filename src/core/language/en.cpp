@@ -99,10 +99,14 @@ const TextTable english_str_dict = {{
     {view_str::WAIT_RX_STR, "Wait Rx Time(s):"},
     {view_str::RX_OBJ_COUNT_STR, "Rx Count Target:"},
     {view_str::RX_PERCENT_STR, "Rx Packet Percent:"},
-    {view_str::UPDATE_NOT_AUTHENTIC_STR, "The package is not authentic (its signature is missing or wrong, or it is not the announced newer version); it was deleted."},
+    {view_str::UPDATE_NOT_AUTHENTIC_STR,
+     "The package is not authentic (its signature is missing or wrong, or it is not the announced "
+     "newer version); it was deleted."},
     {view_str::UPDATE_DOWNLOAD_FAIL_STR, "Downloading the package failed; nothing was changed."},
-    {view_str::UPDATE_NOT_INSTALLED_STR, "The package was verified but could not be installed. It is kept at:"},
-    {view_str::UPDATE_START_FAIL_STR, "The new version could not be started; the old version stays in place."},
+    {view_str::UPDATE_NOT_INSTALLED_STR,
+     "The package was verified but could not be installed. It is kept at:"},
+    {view_str::UPDATE_START_FAIL_STR,
+     "The new version could not be started; the old version stays in place."},
 }};
 
 } // namespace en

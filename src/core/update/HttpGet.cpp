@@ -95,8 +95,7 @@ void HttpGet::globalInit()
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-HttpGet::HttpGet(const UpdateLimits &limits, Watch watch)
-    : limits(limits), watch(std::move(watch))
+HttpGet::HttpGet(const UpdateLimits &limits, Watch watch) : limits(limits), watch(std::move(watch))
 {
     globalInit();
 }

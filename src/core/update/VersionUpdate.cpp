@@ -102,8 +102,8 @@ struct VersionUpdate::Shared
     // Ends a transfer on Cancel, or when it has become too slow to wait for.
     HttpGet::Watch watch(const UpdateLimits &lim)
     {
-        auto slow = std::make_shared<SlowTransferCheck>(lim.min_average_bytes_per_s,
-                                                        lim.slow_window_ms);
+        auto slow =
+            std::make_shared<SlowTransferCheck>(lim.min_average_bytes_per_s, lim.slow_window_ms);
         auto clock = std::make_shared<QElapsedTimer>();
         clock->start();
         return [this, slow, clock](qint64 received) {
@@ -117,8 +117,7 @@ struct VersionUpdate::Shared
     void updateCheck(const AskCallback &ask);
     UpdateOutcome fetchVerified(const QString &url, int package_version,
                                 const ProgressCallback &progress);
-    UpdateOutcome update(const QString &url, int package_version,
-                         const ProgressCallback &progress);
+    UpdateOutcome update(const QString &url, int package_version, const ProgressCallback &progress);
     bool verify(const QString &url, const QString &file_name, int package_version);
     std::optional<QString> checkFileAndUnZip(const QString &file_name);
 };
@@ -253,10 +252,9 @@ UpdateOutcome VersionUpdate::Shared::fetchVerified(const QString &url, int packa
     const DownloadResult downloaded =
         download(url, progress, packageFileName(version, package_version, url));
     if (!downloaded.ok) {
-        return UpdateOutcome{0,
-                             downloaded.cancelled ? UpdateFailure::Cancelled
-                                                  : UpdateFailure::DownloadFailed,
-                             QString()};
+        return UpdateOutcome{
+            0, downloaded.cancelled ? UpdateFailure::Cancelled : UpdateFailure::DownloadFailed,
+            QString()};
     }
     if (cancelled) {
         discardDownload(downloaded.file_name);
@@ -264,8 +262,7 @@ UpdateOutcome VersionUpdate::Shared::fetchVerified(const QString &url, int packa
     }
     if (!verify(url, downloaded.file_name, package_version)) {
         discardDownload(downloaded.file_name);
-        return UpdateOutcome{0,
-                             cancelled ? UpdateFailure::Cancelled : UpdateFailure::NotAuthentic,
+        return UpdateOutcome{0, cancelled ? UpdateFailure::Cancelled : UpdateFailure::NotAuthentic,
                              QString()};
     }
     return UpdateOutcome{0, UpdateFailure::None, downloaded.file_name};
@@ -493,9 +490,8 @@ QString VersionUpdate::packageFileName(const Version &version, int package_versi
 {
     const QString suffix = QFileInfo(QUrl(url).path()).suffix();
     static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9]{1,8}$"));
-    return version.getName(package_version, plain.match(suffix).hasMatch()
-                                                ? QLatin1Char('.') + suffix
-                                                : QString());
+    return version.getName(package_version,
+                           plain.match(suffix).hasMatch() ? QLatin1Char('.') + suffix : QString());
 }
 
 QString VersionUpdate::keepPackage(const QString &package, const QString &folder)

@@ -115,8 +115,7 @@ public:
     // The name a package is downloaded under: the tool's name for the version
     // with the extension of the URL's file (letters and digits only), e.g.
     // "VorlinUsbDeviceRFTool_V0.0.010.zip"; the server never picks the name.
-    static QString packageFileName(const Version &version, int package_version,
-                                   const QString &url);
+    static QString packageFileName(const Version &version, int package_version, const QString &url);
 
 private:
     struct Shared;

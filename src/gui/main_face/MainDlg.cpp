@@ -229,8 +229,7 @@ void MainDlg::versionUpdateAskView(const QString &name)
             });
         },
         [self](const UpdateOutcome &outcome) {
-            postToWindow(self,
-                         [outcome](MainDlg &window) { window.versionUpdateResult(outcome); });
+            postToWindow(self, [outcome](MainDlg &window) { window.versionUpdateResult(outcome); });
         });
     if (!started) {
         setUpdateDlgClose();
@@ -291,8 +290,8 @@ void MainDlg::viewUpdateFailure(const QString &title, const UpdateOutcome &outco
         break;
     case UpdateFailure::NotInstalled:
         key = view_str::UPDATE_NOT_INSTALLED_STR;
-        where = gol::font->formatHtml(
-            QDir::toNativeSeparators(outcome.package).toHtmlEscaped(), 3, QColor(0, 0, 0), true);
+        where = gol::font->formatHtml(QDir::toNativeSeparators(outcome.package).toHtmlEscaped(), 3,
+                                      QColor(0, 0, 0), true);
         break;
     }
     viewMessageBox(title, 0, QMessageBox::Critical,

@@ -306,9 +306,8 @@ void MenuCtrl::dealCheckUpdate()
 void MenuCtrl::startDownload()
 {
     // A folder program keeps the package beside its own folder.
-    const QString folder =
-        QDir::cleanPath(QDir::current().absoluteFilePath(
-            Fun::checkSelfMode() == 2 ? QStringLiteral("..") : QStringLiteral(".")));
+    const QString folder = QDir::cleanPath(QDir::current().absoluteFilePath(
+        Fun::checkSelfMode() == 2 ? QStringLiteral("..") : QStringLiteral(".")));
     auto update = std::make_shared<VersionUpdate>(*gol::version, QString(), update_public_key);
     if (!download_root.isEmpty()) {
         update->setDownloadRoot(download_root);
@@ -320,8 +319,8 @@ void MenuCtrl::startDownload()
     };
     const QPointer<MainDlg> window(parent);
     try {
-        std::thread(&MenuCtrl::dealDownloadFile, window, update, server_url, server_version,
-                    folder, shell)
+        std::thread(&MenuCtrl::dealDownloadFile, window, update, server_url, server_version, folder,
+                    shell)
             .detach();
     } catch (const std::system_error &) {
         parent->viewMessageBox(
@@ -338,8 +337,8 @@ void MenuCtrl::dealDownloadFile(const QPointer<MainDlg> &window,
     MainDlg::postToWindow(window, [](MainDlg &main) {
         main.setUpdateDlgView(text(view_str::DOWNLOAD_STR), text(view_str::DLD_UPDATE_STR));
     });
-    UpdateOutcome outcome = update->fetchVerified(
-        url, version, [&window](qint64 total, qint64 received) {
+    UpdateOutcome outcome =
+        update->fetchVerified(url, version, [&window](qint64 total, qint64 received) {
             MainDlg::postToWindow(window, [total, received](MainDlg &main) {
                 main.versionUpdateProgressView(total, received);
             });
