@@ -18,6 +18,13 @@ namespace platform {
 // Linux: "xdg-open <path>" started detached.
 bool openWithDefaultApp(const QString &path);
 
+// Starts a program (absolute path) with no arguments in working_dir, without
+// waiting for it. Returns whether it started.
+// Windows: ShellExecuteW with the default verb, that folder, shown normally.
+// Linux: the program executed directly (no desktop opener, no shell); false
+// when it cannot be executed (missing, no execute bit, no interpreter).
+bool startProgram(const QString &program, const QString &working_dir);
+
 // Shows an existing file or folder (absolute path) selected in the file manager.
 // Windows: explorer.exe /select,"path" without a console window.
 // Linux: the org.freedesktop.FileManager1.ShowItems D-Bus call through gdbus

@@ -137,6 +137,12 @@ bool openWithDefaultApp(const QString &path)
     return QProcess::startDetached(QStringLiteral("xdg-open"), {path});
 }
 
+bool startProgram(const QString &program, const QString &working_dir)
+{
+    // startDetached reports a failed exec, so false means the program did not start.
+    return QProcess::startDetached(program, {}, working_dir);
+}
+
 bool showInFileManager(const QString &path)
 {
     // Quotes and commas are percent-encoded so that the URI needs no escaping in

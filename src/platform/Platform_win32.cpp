@@ -78,6 +78,15 @@ bool openWithDefaultApp(const QString &path)
     return reinterpret_cast<INT_PTR>(result) > 32;
 }
 
+bool startProgram(const QString &program, const QString &working_dir)
+{
+    const std::wstring file = QDir::toNativeSeparators(program).toStdWString();
+    const std::wstring folder = QDir::toNativeSeparators(working_dir).toStdWString();
+    const HINSTANCE result =
+        ShellExecuteW(nullptr, nullptr, file.c_str(), nullptr, folder.c_str(), SW_SHOWNORMAL);
+    return reinterpret_cast<INT_PTR>(result) > 32;
+}
+
 bool showInFileManager(const QString &path)
 {
     // explorer reads "/select," and the quoted path itself, not by the C runtime

@@ -21,6 +21,7 @@ struct Entry
     QByteArray name;
     QByteArray data;
     std::optional<zip_uint32_t> unix_mode; // stored as made on a Unix system
+    bool utf8_flag = true;                 // false: the name is stored without the UTF-8 flag
 };
 
 // Writes a real archive with libzip; names are stored exactly as given.
@@ -39,7 +40,8 @@ bool makeZip(const QString &path, const std::vector<Entry> &entries)
         } else {
             zip_source_t *source =
                 zip_source_buffer(archive, entry.data.constData(), entry.data.size(), 0);
-            index = zip_file_add(archive, entry.name.constData(), source, ZIP_FL_ENC_UTF_8);
+            index = zip_file_add(archive, entry.name.constData(), source,
+                                 entry.utf8_flag ? ZIP_FL_ENC_UTF_8 : ZIP_FL_ENC_GUESS);
             if (index < 0) {
                 zip_source_free(source);
             }
@@ -56,6 +58,13 @@ bool makeZip(const QString &path, const std::vector<Entry> &entries)
         }
     }
     return zip_close(archive) == 0;
+}
+
+// The program rule of a Windows package, whatever system runs the test.
+UnpackResult unpackWindows(const QString &zip_file, const QString &out_dir = QString(),
+                           qint64 max_total_bytes = FunBase::UNPACK_MAX_TOTAL_BYTES)
+{
+    return FunBase::unpackZip(zip_file, out_dir, max_total_bytes, FunBase::ProgramKind::WindowsExe);
 }
 
 quint32 readLe32(const QByteArray &bytes, int at)
@@ -213,7 +222,7 @@ TEST_F(UnpackZipTest, FindsTheProgramAndConfinesEveryName)
         SCOPED_TRACE(c.label);
         QDir(out).removeRecursively();
         ASSERT_TRUE(makeZip(zip_path, c.entries));
-        const UnpackResult result = FunBase::unpackZip(zip_path, out);
+        const UnpackResult result = unpackWindows(zip_path, out);
         EXPECT_EQ(result.ok, c.ok);
         EXPECT_EQ(result.program_path,
                   c.program.isEmpty() ? QString() : out + QLatin1Char('/') + c.program);
@@ -242,6 +251,14 @@ TEST_F(UnpackZipTest, HazardousEntriesFailBeforeAnythingIsWritten)
         {"fifo", {"pipe", "", 0010644}},
         {"colon in a folder", {"dir/a:b.txt", "x", {}}},
         {"control character", {"a\tb.txt", "x", {}}},
+        // Without the UTF-8 flag libzip would turn \x01 into a printable character.
+        {"control character, name not flagged UTF-8",
+         {"a\x01"
+          "b.txt",
+          "x",
+          {},
+          false}},
+        {"escape character, name not flagged UTF-8", {"dir\x1b/b.txt", "x", {}, false}},
         {"device name", {"dir/NUL.txt", "x", {}}},
         {"trailing dot", {"..\\x\\.. ./y.txt", "x", {}}},
     };
@@ -249,7 +266,7 @@ TEST_F(UnpackZipTest, HazardousEntriesFailBeforeAnythingIsWritten)
         SCOPED_TRACE(c.label);
         QDir(out).removeRecursively();
         ASSERT_TRUE(makeZip(zip_path, {{"tool.exe", "MZ", {}}, c.bad, {"link/passwd", "p", {}}}));
-        const UnpackResult result = FunBase::unpackZip(zip_path, out);
+        const UnpackResult result = unpackWindows(zip_path, out);
         EXPECT_FALSE(result.ok);
         EXPECT_EQ(result.program_path, out + QStringLiteral("/tool.exe"));
         EXPECT_EQ(tree(out), QStringList());
@@ -262,10 +279,10 @@ TEST_F(UnpackZipTest, NotAZipGivesNothing)
     ASSERT_TRUE(fake.open(QIODevice::WriteOnly));
     fake.write("this is not an archive, although its name says so");
     fake.close();
-    const UnpackResult garbage = FunBase::unpackZip(zip_path, out);
+    const UnpackResult garbage = unpackWindows(zip_path, out);
     EXPECT_FALSE(garbage.ok);
     EXPECT_EQ(garbage.program_path, QString());
-    const UnpackResult missing = FunBase::unpackZip(root + QStringLiteral("/none.zip"), out);
+    const UnpackResult missing = unpackWindows(root + QStringLiteral("/none.zip"), out);
     EXPECT_FALSE(missing.ok);
     EXPECT_EQ(missing.program_path, QString());
     EXPECT_FALSE(QFileInfo::exists(out));
@@ -281,14 +298,18 @@ TEST_F(UnpackZipTest, DefaultFolderIsTheArchivesOwnAndFilesAreReplaced)
 
     const QString previous = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(root));
-    const UnpackResult bare = FunBase::unpackZip(QStringLiteral("pkg.zip"));
+    const UnpackResult bare = unpackWindows(QStringLiteral("pkg.zip"));
     QDir::setCurrent(previous);
     EXPECT_TRUE(bare.ok);
     EXPECT_EQ(bare.program_path, root + QStringLiteral("/tool.exe"));
     EXPECT_EQ(readAll(bare.program_path), QByteArray("new"));
 
-    const UnpackResult relative_out = FunBase::unpackZip(zip_path, QStringLiteral("."));
+    ASSERT_TRUE(QDir().mkpath(out));
+    ASSERT_TRUE(QDir::setCurrent(out));
+    const UnpackResult relative_out = unpackWindows(zip_path, QStringLiteral("."));
+    QDir::setCurrent(previous);
     EXPECT_TRUE(QFileInfo(relative_out.program_path).isAbsolute());
+    EXPECT_EQ(relative_out.program_path, out + QStringLiteral("/tool.exe"));
 }
 
 TEST_F(UnpackZipTest, LinksAlreadyInTheFolderAreNotFollowed)
@@ -305,14 +326,14 @@ TEST_F(UnpackZipTest, LinksAlreadyInTheFolderAreNotFollowed)
 
     // A file link is replaced by the entry itself, the target stays as it was.
     ASSERT_TRUE(makeZip(zip_path, {{"tool.exe", "new", {}}}));
-    EXPECT_TRUE(FunBase::unpackZip(zip_path, out).ok);
+    EXPECT_TRUE(unpackWindows(zip_path, out).ok);
     EXPECT_FALSE(QFileInfo(out + QStringLiteral("/tool.exe")).isSymLink());
     EXPECT_EQ(readAll(out + QStringLiteral("/tool.exe")), QByteArray("new"));
     EXPECT_EQ(readAll(victim.fileName()), QByteArray("keep"));
 
     // A folder link that leads out of the folder stops the unpack.
     ASSERT_TRUE(makeZip(zip_path, {{"app/tool.exe", "new", {}}, {"app/sub/x.txt", "x", {}}}));
-    const UnpackResult through_link = FunBase::unpackZip(zip_path, out);
+    const UnpackResult through_link = unpackWindows(zip_path, out);
     EXPECT_FALSE(through_link.ok);
     EXPECT_EQ(tree(outside), QStringList{QStringLiteral("victim.txt")});
 }
@@ -336,7 +357,7 @@ TEST_F(UnpackZipTest, RealSizesAreCountedAndCappedWithoutPartialFiles)
     // no temporary file is left beside it.
     ASSERT_TRUE(makeLyingArchive());
     ASSERT_TRUE(prepareOldBig());
-    const UnpackResult lying = FunBase::unpackZip(zip_path, out);
+    const UnpackResult lying = unpackWindows(zip_path, out);
     EXPECT_FALSE(lying.ok);
     EXPECT_EQ(lying.program_path, out + QStringLiteral("/tool.exe"));
     EXPECT_EQ(tree(out), (QStringList{QStringLiteral("big.bin"), QStringLiteral("tool.exe")}));
@@ -346,10 +367,47 @@ TEST_F(UnpackZipTest, RealSizesAreCountedAndCappedWithoutPartialFiles)
     ASSERT_TRUE(
         makeZip(zip_path, {{"tool.exe", "MZ", {}}, {"a.bin", big, {}}, {"b.bin", big, {}}}));
     QDir(out).removeRecursively();
-    EXPECT_FALSE(FunBase::unpackZip(zip_path, out, 1000 * 1024).ok);
+    EXPECT_FALSE(unpackWindows(zip_path, out, 1000 * 1024).ok);
     EXPECT_EQ(tree(out), QStringList());
-    EXPECT_TRUE(FunBase::unpackZip(zip_path, out, 1300 * 1024).ok);
+    EXPECT_TRUE(unpackWindows(zip_path, out, 1300 * 1024).ok);
     EXPECT_EQ(readAll(out + QStringLiteral("/b.bin")), big);
 }
 
 } // namespace
+
+TEST_F(UnpackZipTest, UnixProgramIsTheExecutableWithoutExtensionAndKeepsItsBit)
+{
+    const struct
+    {
+        const char *label;
+        std::vector<Entry> entries;
+        QString program; // relative to out; "" for none
+    } cases[] = {
+        {"in one folder",
+         {{"app/tool", "#!/bin/sh", 0100755}, {"app/readme", "r", 0100644}},
+         "app/tool"},
+        {"at the top level", {{"tool", "#!/bin/sh", 0100700}}, "tool"},
+        {"an extension is no program", {{"tool.sh", "#!/bin/sh", 0100755}}, ""},
+        {"a Windows program is none", {{"tool.exe", "MZ", {}}}, ""},
+        {"no execute bit", {{"tool", "#!/bin/sh", 0100644}}, ""},
+        {"two folders deep", {{"a/b/tool", "#!/bin/sh", 0100755}}, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        QDir(out).removeRecursively();
+        ASSERT_TRUE(makeZip(zip_path, c.entries));
+        const UnpackResult result = FunBase::unpackZip(
+            zip_path, out, FunBase::UNPACK_MAX_TOTAL_BYTES, FunBase::ProgramKind::UnixExecutable);
+        EXPECT_EQ(result.ok, !c.program.isEmpty());
+        EXPECT_EQ(result.program_path,
+                  c.program.isEmpty() ? QString() : out + QLatin1Char('/') + c.program);
+        // Execute bits come from the archive, for the program and any other file.
+        for (const Entry &entry : c.entries) {
+            const QFileInfo written(out + QLatin1Char('/') + QString::fromUtf8(entry.name));
+            ASSERT_TRUE(written.isFile());
+            const bool stored_executable = entry.unix_mode && (*entry.unix_mode & 0100) != 0;
+            EXPECT_EQ(written.permission(QFileDevice::ExeOwner), stored_executable)
+                << entry.name.toStdString();
+        }
+    }
+}

@@ -11,8 +11,10 @@
 #include "res/Font.h"
 #include "rf_test/RfTestDlg.h"
 #include "update/UpdateProgressDlg.h"
+#include "update/VersionUpdate.h"
 #include "version/Version.h"
 
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
@@ -22,6 +24,7 @@
 #include <QScreen>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -406,46 +409,85 @@ TEST_F(MainWindow, ProgressDialogFollowsTheForwardersFromAnyThread)
     ASSERT_TRUE(QTest::qWaitFor([&] { return main_dlg->update_face.isNull(); }, 1000));
 }
 
-TEST_F(MainWindow, FailedUpdateShowsTheFailureAndGoesOn)
+TEST_F(MainWindow, UpdateFailuresTellWhyAndTheToolGoesOn)
+{
+    // A verified package that could not be installed stays where it is.
+    QTemporaryDir kept;
+    ASSERT_TRUE(kept.isValid());
+    const QString package = kept.filePath(QStringLiteral("VorlinUsbDeviceRFTool_V0.0.010.zip"));
+    QFile file(package);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("verified");
+    file.close();
+    const QString settings = gol::version->name + QStringLiteral(".temp");
+    const struct
+    {
+        const char *name;
+        UpdateOutcome outcome;
+        const char *text; // nullptr: no box
+        QString informative;
+    } cases[] = {
+        {"download failed",
+         {0, UpdateFailure::DownloadFailed, QString()},
+         view_str::UPDATE_DOWNLOAD_FAIL_STR,
+         QString()},
+        {"not authentic",
+         {0, UpdateFailure::NotAuthentic, QString()},
+         view_str::UPDATE_NOT_AUTHENTIC_STR,
+         QString()},
+        {"verified, not installed",
+         {-1, UpdateFailure::NotInstalled, package},
+         view_str::UPDATE_NOT_INSTALLED_STR,
+         gol::font->formatHtml(QDir::toNativeSeparators(package), 3, QColor(0, 0, 0), true)},
+        // Nothing verified was unpacked by this window's updater: the start must fail.
+        {"new version does not start",
+         {1, UpdateFailure::None, QString()},
+         view_str::UPDATE_START_FAIL_STR,
+         QString()},
+        {"cancelled", {0, UpdateFailure::Cancelled, QString()}, nullptr, QString()},
+    };
+    makeWindow();
+    runStartStep();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(settings);
+        main_dlg->viewUpdateDlg(QStringLiteral("Download"), QString());
+        MessageBoxAnswerer answerer({QMessageBox::Ok});
+        std::thread([&] { main_dlg->versionUpdateResult(c.outcome); }).join();
+        if (c.text != nullptr) {
+            ASSERT_TRUE(answerer.waitAllAnswered());
+            EXPECT_EQ(answerer.seen()[0].title, str(view_str::V_UPDATE_STR));
+            EXPECT_EQ(answerer.seen()[0].icon, QMessageBox::Critical);
+            EXPECT_EQ(answerer.seen()[0].text, gol::font->formatHtml(str(c.text), 4, RED, true));
+            EXPECT_EQ(answerer.seen()[0].informative_text, c.informative);
+        } else {
+            QTest::qWait(200);
+            EXPECT_TRUE(answerer.seen().empty());
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return main_dlg->update_face.isNull(); }, 1000));
+        EXPECT_FALSE(main_dlg->exit_flag);
+        EXPECT_TRUE(main_dlg->isVisible());
+        EXPECT_TRUE(QFile::exists(package));
+        // The settings are saved before the new version would take over.
+        EXPECT_EQ(QFile::exists(settings), c.outcome.result == 1);
+    }
+}
+
+TEST_F(MainWindow, ProgressDialogCancelEndsTheDownload)
 {
     makeWindow();
     runStartStep();
+    int cancelled = 0;
+    main_dlg->cancel_download = [&] { ++cancelled; };
     main_dlg->viewUpdateDlg(QStringLiteral("Download"), QString());
-    MessageBoxAnswerer answerer({QMessageBox::Ok});
-    std::thread([&] { main_dlg->versionUpdateResult(0); }).join();
-    ASSERT_TRUE(answerer.waitAllAnswered());
-    EXPECT_EQ(answerer.seen()[0].title, str(view_str::V_UPDATE_STR));
-    EXPECT_EQ(answerer.seen()[0].icon, QMessageBox::Critical);
-    EXPECT_EQ(answerer.seen()[0].text,
-              gol::font->formatHtml(str(view_str::V_UPDATE_FAIL_STR), 4, RED, true));
-    EXPECT_TRUE(main_dlg->update_face.isNull());
-    EXPECT_FALSE(main_dlg->exit_flag);
-    EXPECT_TRUE(main_dlg->isVisible());
-}
-
-TEST_F(MainWindow, UsableDownloadsEndTheProgramWithoutWritingSettings)
-{
-    // The test program runs as a development run: no question, the new version is started
-    // and the program ends. A download that was not unpacked (-1) counts as usable.
-    for (const int result : {1, -1}) {
-        SCOPED_TRACE(result);
-        QFile::remove(QStringLiteral("VorlinUsbDeviceRFTool.temp"));
-        makeWindow();
-        runStartStep();
-        main_dlg->viewUpdateDlg(QStringLiteral("Download"), QString());
-        MessageBoxAnswerer answerer({QMessageBox::Yes});
-        main_dlg->versionUpdateResult(result);
-        EXPECT_TRUE(answerer.seen().empty());
-        EXPECT_TRUE(main_dlg->update_face.isNull());
-        EXPECT_TRUE(main_dlg->exit_flag);
-        EXPECT_FALSE(main_dlg->isVisible());
-        EXPECT_FALSE(QFile::exists(QStringLiteral("VorlinUsbDeviceRFTool.temp")));
-        main_dlg.reset();
-        // The program's exit also refuses every later event loop; a main loop that runs and
-        // leaves again lets the next tests open their boxes.
-        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
-        QCoreApplication::exec();
-    }
+    ASSERT_FALSE(main_dlg->update_face.isNull());
+    auto *cancel = main_dlg->update_face->findChild<QPushButton *>(QStringLiteral("cancelButton"));
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_EQ(cancel->text(), str(view_str::CANCEL_STR));
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    EXPECT_EQ(cancelled, 1);
+    EXPECT_FALSE(cancel->isEnabled());
 }
 
 TEST_F(MainWindow, NewVersionQuestionNamesTheVersion)

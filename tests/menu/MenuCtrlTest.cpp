@@ -1,6 +1,7 @@
 #include "GuiContext.h"
 #include "MessageBoxAnswerer.h"
 #include "TestHttpServer.h"
+#include "TestSigner.h"
 
 #include "SimBackend.h"
 #include "config/FaceConfig.h"
@@ -524,37 +525,44 @@ TEST_F(UpdateCheckTest, FailedQueriesShowTheFailureWithinTheTimeLimit)
     }
 }
 
-TEST_F(UpdateCheckTest, AsksWithBothVersionsAndDownloadsOnYes)
+TEST_F(UpdateCheckTest, AsksWithBothVersionsAndKeepsOnlyAVerifiedDownload)
 {
-    const QString renamed = QStringLiteral("VorlinUsbDeviceRFTool_V0.0.010.exe");
-    server->put("tool.exe", "new program");
-    server->put("pkg.zip", "zip bytes");
-    server->put(renamed, "named program");
+    const QString name = QStringLiteral("VorlinUsbDeviceRFTool_V0.0.010.zip");
+    const TestSigner signer;
+    const QByteArray package = "zip bytes";
+    server->put("pkg.zip", package);
+    server->put("pkg.zip.minisig", signer.sign(package, "VorlinUsbDeviceRFTool 0.0.010"));
+    server->put("tampered.zip", package + "x");
+    server->put("tampered.zip.minisig", signer.sign(package, "VorlinUsbDeviceRFTool 0.0.010"));
     const struct
     {
         const char *name;
         int version;
         QString file; // on the server; "" for a package that is not there
         QMessageBox::StandardButton answer;
-        QString shown; // in the working directory; "" when nothing is shown
-        QByteArray content;
+        QString shown;    // in the working directory; "" when nothing is shown
+        const char *fail; // the failure text, or nullptr
     } cases[] = {
-        {"same version, no", 9000, "tool.exe", QMessageBox::No, "", ""},
-        {"program renamed", 10000, "tool.exe", QMessageBox::Yes, renamed, "new program"},
-        {"package kept", 10000, "pkg.zip", QMessageBox::Yes, "pkg.zip", "zip bytes"},
-        {"already so named", 10000, renamed, QMessageBox::Yes, renamed, "named program"},
-        {"missing package", 10000, "", QMessageBox::Yes, "", ""},
+        {"same version, no", 9000, "pkg.zip", QMessageBox::No, "", nullptr},
+        {"verified package kept", 10000, "pkg.zip", QMessageBox::Yes, name, nullptr},
+        {"an existing file keeps its name", 10000, "pkg.zip", QMessageBox::Yes,
+         "VorlinUsbDeviceRFTool_V0.0.010_1.zip", nullptr},
+        {"tampered package", 10000, "tampered.zip", QMessageBox::Yes, "",
+         view_str::UPDATE_NOT_AUTHENTIC_STR},
+        {"missing package", 10000, "", QMessageBox::Yes, "", view_str::UPDATE_DOWNLOAD_FAIL_STR},
     };
     makeWindow();
+    menu->update_public_key = signer.publicKey();
+    menu->download_root = tmp.filePath("dl");
+    ASSERT_TRUE(QDir().mkpath(menu->download_root));
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         viewed.clear();
-        QFile::remove(renamed);
-        const QString package = server->url("/f/" + (c.file.isEmpty() ? "gone.exe" : c.file));
+        const QStringList before = QDir::current().entryList(QDir::Files);
+        const QString url = server->url("/f/" + (c.file.isEmpty() ? "gone.zip" : c.file));
         server->put("ver.txt", "version=" + QByteArray::number(c.version) +
-                                   "\nfileurl=" + package.toUtf8() + "\n");
+                                   "\nfileurl=" + url.toUtf8() + "\n");
         menu->update_query_url = server->url("/f/ver.txt");
-        const bool fails = c.answer == QMessageBox::Yes && c.shown.isEmpty();
         // The second answer is for the failure box; any other box would be counted too.
         MessageBoxAnswerer answerer({c.answer, QMessageBox::Ok});
         menu->check_update_action->trigger();
@@ -571,29 +579,33 @@ TEST_F(UpdateCheckTest, AsksWithBothVersionsAndDownloadsOnYes)
                                             WARNING_COLOR, true));
         EXPECT_EQ(ask.informative_text, html(view_str::ASK_DOWNLOAD_STR, 4, QColor(255, 0, 255)));
         EXPECT_EQ(menu->server_version, c.version);
-        EXPECT_EQ(menu->server_url, package);
+        EXPECT_EQ(menu->server_url, url);
         if (c.answer == QMessageBox::No) {
             QTest::qWait(200);
             EXPECT_TRUE(main_dlg->update_face.isNull());
             EXPECT_TRUE(viewedFiles().isEmpty());
             continue;
         }
-        if (fails) {
+        if (c.fail != nullptr) {
             ASSERT_TRUE(answerer.waitAllAnswered());
             EXPECT_EQ(answerer.seen()[1].title, str(view_str::DOWNLOAD_STR));
             EXPECT_EQ(answerer.seen()[1].icon, QMessageBox::Critical);
-            EXPECT_EQ(answerer.seen()[1].text, html(view_str::V_UPDATE_FAIL_STR, 4, RED));
+            EXPECT_EQ(answerer.seen()[1].text, html(c.fail, 4, RED));
             EXPECT_TRUE(viewedFiles().isEmpty());
+            // Nothing was kept, here or in the download folder.
+            EXPECT_EQ(QDir::current().entryList(QDir::Files), before);
         } else {
             ASSERT_TRUE(QTest::qWaitFor([&] { return !viewedFiles().isEmpty(); }, 5000));
-            EXPECT_EQ(viewedFiles(), QStringList{c.shown});
-            EXPECT_EQ(readFile(c.shown), c.content);
-            EXPECT_EQ(QFileInfo::exists(c.file), c.file == c.shown);
+            EXPECT_EQ(viewedFiles(), QStringList{QDir::current().absoluteFilePath(c.shown)});
+            EXPECT_EQ(readFile(c.shown), package);
+            EXPECT_EQ(QDir::current().entryList(QDir::Files), QStringList(before) << c.shown);
         }
+        EXPECT_EQ(QDir(menu->download_root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                  QStringList());
         // The progress bar closes without a result box of its own.
         EXPECT_TRUE(QTest::qWaitFor([&] { return main_dlg->update_face.isNull(); }, 2000));
         QTest::qWait(100);
-        EXPECT_EQ(answerer.seen().size(), fails ? 2u : 1u);
+        EXPECT_EQ(answerer.seen().size(), c.fail != nullptr ? 2u : 1u);
     }
 }
 

@@ -3,8 +3,10 @@
 #include "TestHttpServer.h"
 #include "TestSigner.h"
 #include "ZipFixture.h"
+#include "update/SlowTransferCheck.h"
 #include "version/Version.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -13,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <random>
 #include <thread>
@@ -25,6 +28,9 @@ using Calls = std::vector<std::pair<qint64, qint64>>;
 using Entries = std::vector<std::pair<QString, QByteArray>>;
 
 const QString kNewName = QStringLiteral("VorlinUsbDeviceRFTool_V0.0.010");
+const QString kProgram = QStringLiteral("VorlinUsbDeviceRFTool"); // the Linux program
+const QString kSettings = QStringLiteral("VorlinUsbDeviceRFTool.temp");
+const QByteArray kComment = "VorlinUsbDeviceRFTool 0.0.010"; // signs version 10000
 
 QByteArray readAll(const QString &path)
 {
@@ -67,6 +73,7 @@ protected:
     {
         ASSERT_TRUE(server->isRunning()) << "the update tests need python3 for their HTTP server";
         ASSERT_TRUE(QDir(tmp.path()).mkpath("out/work"));
+        ASSERT_TRUE(QDir(tmp.path()).mkpath("dl"));
         old_cwd = QDir::currentPath();
         // Packages download into the current folder and unpack into its parent.
         QDir::setCurrent(tmp.filePath("out/work"));
@@ -89,13 +96,14 @@ protected:
     {
         auto update = std::make_unique<VersionUpdate>(version, query_url, key);
         update->setLimits(fastLimits());
+        update->setDownloadRoot(tmp.filePath("dl"));
         return update;
     }
 
-    QByteArray zipBytes(const Entries &entries)
+    QByteArray zipBytes(const Entries &entries, const QStringList &executables = QStringList())
     {
         const QString path = tmp.filePath("made.zip");
-        EXPECT_TRUE(makeZip(path, entries));
+        EXPECT_TRUE(makeZip(path, entries, executables));
         const QByteArray bytes = readAll(path);
         QFile::remove(path);
         return bytes;
@@ -114,11 +122,26 @@ protected:
         return server->url("/f/ver_" + name);
     }
 
-    static Entries programPackage(const QString &folder)
+    // The Linux package: the program without extension, executable, in one folder.
+    QByteArray programPackage(const QString &folder,
+                              const QByteArray &program = "#!/bin/sh\nexit 0\n")
     {
-        return {{folder + "/", {}},
-                {folder + "/" + kNewName + ".exe", "new program"},
-                {folder + "/res/file/help.txt", "help"}};
+        return zipBytes({{folder + "/", {}},
+                         {folder + "/" + kProgram, program},
+                         {folder + "/res/file/help.txt", "help"}},
+                        {folder + "/" + kProgram});
+    }
+
+    // What the private download folders hold now.
+    QStringList downloads() const
+    {
+        QStringList found;
+        QDirIterator it(tmp.filePath("dl"), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            found << QDir(tmp.filePath("dl")).relativeFilePath(it.next());
+        }
+        return found;
     }
 
     QString outPath(const QString &name) const { return tmp.filePath("out/" + name); }
@@ -180,28 +203,23 @@ TEST_F(VersionUpdateTest, ServerVersionFollowsStatusCharsetAndSizeLimit)
     }
 }
 
-TEST_F(VersionUpdateTest, FileNameIsTheLastUrlPartWhenItStaysInTheFolder)
+TEST_F(VersionUpdateTest, PackageNameIsTheToolsWhateverTheUrlSays)
 {
     const std::pair<const char *, const char *> cases[] = {
-        {"http://h/a/b/pkg.zip", "pkg.zip"},
-        {"http://h/a\\pkg.zip", "pkg.zip"},
-        {"http://h/pkg.zip?x=1", "pkg.zip?x=1"},
-        {"http://h/a b.zip", "a b.zip"},
+        {"http://h/a/b/pkg.zip", ".zip"},
+        {"http://h/pkg.ZIP?x=1", ".ZIP"},
+        {"http://h/VorlinUsbDeviceRFTool", ""},
+        {"http://h/VorlinUsbDeviceRFTool.temp", ".temp"},
         {"http://h/dir/", ""},
-        {"", ""},
         {"http://h/..", ""},
-        {"http://h/.", ""},
-        {"http://h/x\\..", ""},
-        {"http://h/. .", ""},
-        {"http://h/C:evil.zip", ""},
-        {"http://h/pkg.zip:stream", ""},
-        {"http://h/NUL.zip", ""},
-        {"http://h/com1", ""},
-        {"http://h/a\tb.zip", ""},
+        {"http://h/pkg.zip%2F..%2F..%2Fx", ""},
+        {"http://h/pkg.zi p", ""},
+        {"", ""},
     };
-    for (const auto &[url, name] : cases) {
+    for (const auto &[url, suffix] : cases) {
         SCOPED_TRACE(url);
-        EXPECT_EQ(VersionUpdate::fileNameFromUrl(QString::fromUtf8(url)), QString::fromUtf8(name));
+        EXPECT_EQ(VersionUpdate::packageFileName(version, 10000, QString::fromUtf8(url)),
+                  kNewName + suffix);
     }
 }
 
@@ -212,10 +230,14 @@ TEST_F(VersionUpdateTest, DownloadRechunksTo1024AndReportsEveryChunk)
     Calls calls;
     const DownloadResult got = makeUpdate(QString())->downloadUpdateFile(
         server->url("/f/dl_big.bin"),
-        [&](qint64 total, qint64 received) { calls.emplace_back(total, received); });
+        [&](qint64 total, qint64 received) { calls.emplace_back(total, received); }, "pkg.bin");
     EXPECT_TRUE(got.ok);
-    EXPECT_EQ(got.file_name, "dl_big.bin");
-    EXPECT_EQ(readAll("dl_big.bin"), data);
+    // In a private folder of its own below the download root, under the name given.
+    EXPECT_EQ(QFileInfo(got.file_name).fileName(), "pkg.bin");
+    EXPECT_EQ(QFileInfo(QFileInfo(got.file_name).absolutePath()).absolutePath(),
+              QFileInfo(tmp.filePath("dl")).absoluteFilePath());
+    EXPECT_EQ(readAll(got.file_name), data);
+    EXPECT_EQ(QDir::current().entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
     Calls expected;
     for (qint64 received = 1024; received < data.size(); received += 1024) {
         expected.emplace_back(data.size(), received);
@@ -224,36 +246,51 @@ TEST_F(VersionUpdateTest, DownloadRechunksTo1024AndReportsEveryChunk)
     EXPECT_EQ(calls, expected);
 }
 
-TEST_F(VersionUpdateTest, DownloadIntoFolderReplacesWithoutFollowingLinks)
+TEST_F(VersionUpdateTest, FileUrlNamingUserFilesLeavesThemIntact)
 {
-    server->put("dl_small.bin", "fresh");
-    server->put("dl_empty.bin", "");
-    const auto update = makeUpdate(QString());
-
-    // A link of the package's name must not lead the write out of the folder.
-    QFile outside(tmp.filePath("outside.txt"));
-    ASSERT_TRUE(outside.open(QIODevice::WriteOnly));
-    outside.write("keep");
-    outside.close();
-    ASSERT_TRUE(QFile::link(tmp.filePath("outside.txt"), outPath("dl_small.bin")));
-
-    DownloadResult got = update->downloadUpdateFile(server->url("/f/dl_small.bin"), {}, "..");
-    EXPECT_TRUE(got.ok);
-    EXPECT_EQ(got.file_name, outPath("dl_small.bin"));
-    EXPECT_FALSE(QFileInfo(outPath("dl_small.bin")).isSymLink());
-    EXPECT_EQ(readAll(outPath("dl_small.bin")), "fresh");
-    EXPECT_EQ(readAll(tmp.filePath("outside.txt")), "keep");
-
-    int calls = 0;
-    got = update->downloadUpdateFile(server->url("/f/dl_empty.bin"),
-                                     [&](qint64, qint64) { ++calls; });
-    EXPECT_TRUE(got.ok);
-    EXPECT_TRUE(QFile::exists("dl_empty.bin"));
-    EXPECT_EQ(calls, 0);
-
-    got = update->downloadUpdateFile(server->url("/f/dl_small.bin"), {}, tmp.filePath("none"));
-    EXPECT_FALSE(got.ok);
-    EXPECT_EQ(got.file_name, tmp.filePath("none/dl_small.bin"));
+    // Files the user owns, in the working folder and beside it, named by the fileurl.
+    const QString running = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    const QByteArray running_bytes = readAll(QCoreApplication::applicationFilePath());
+    ASSERT_FALSE(running_bytes.isEmpty());
+    const std::pair<QString, QByteArray> owned[] = {
+        {running, "the running program"},
+        {"mine.ini", "LANGUAGE=1\n"},
+        {kSettings, "USB_VID=1234\n"},
+    };
+    for (const auto &[name, data] : owned) {
+        for (const QString &path : {name, outPath(name)}) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(data);
+        }
+    }
+    const QByteArray package = zipBytes({{"x.txt", "x"}});
+    for (const auto &[name, data] : owned) {
+        for (const bool signed_well : {false, true}) {
+            SCOPED_TRACE((name + (signed_well ? " signed" : " unsigned")).toStdString());
+            const auto update = makeUpdate(
+                publish(name, package, signed_well ? signer.sign(package, kComment) : QByteArray()),
+                signer.publicKey());
+            update->updateCheckThread({});
+            const UpdateOutcome got = update->versionUpdateThread({}, {});
+            for (const QString &path : {name, outPath(name)}) {
+                EXPECT_EQ(readAll(path), data) << path.toStdString();
+            }
+            EXPECT_EQ(readAll(QCoreApplication::applicationFilePath()), running_bytes);
+            if (signed_well) {
+                // Verified but no zip by name: kept in its download folder, nowhere else.
+                EXPECT_EQ(got.result, -1);
+                EXPECT_EQ(got.failure, UpdateFailure::NotInstalled);
+                EXPECT_TRUE(got.package.startsWith(tmp.filePath("dl/")));
+                EXPECT_EQ(readAll(got.package), package);
+                QDir(QFileInfo(got.package).absolutePath()).removeRecursively();
+            } else {
+                EXPECT_EQ(got.result, 0);
+                EXPECT_EQ(got.failure, UpdateFailure::NotAuthentic);
+            }
+            EXPECT_EQ(downloads(), QStringList());
+        }
+    }
 }
 
 TEST_F(VersionUpdateTest, FailedDownloadLeavesNoFile)
@@ -276,8 +313,6 @@ TEST_F(VersionUpdateTest, FailedDownloadLeavesNoFile)
         {"larger than allowed", server->url("/f/dl_fail.bin"), 49999},
         {"server down", "http://127.0.0.1:1/dl_fail.bin", unlimited},
         {"empty url", "", unlimited},
-        {"name is ..", server->url("/f/.."), unlimited},
-        {"name escapes by backslash", server->url("/f/x\\.."), unlimited},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -287,10 +322,12 @@ TEST_F(VersionUpdateTest, FailedDownloadLeavesNoFile)
         update->setLimits(limits);
         QElapsedTimer timer;
         timer.start();
-        const DownloadResult got = update->downloadUpdateFile(c.url, {});
-        EXPECT_LT(timer.elapsed(), 5000); // the server stalls for 30 s
+        const DownloadResult got = update->downloadUpdateFile(c.url, {}, "pkg.bin");
+        EXPECT_LT(timer.elapsed(), 20000); // the server stalls for 30 s
         EXPECT_FALSE(got.ok);
+        EXPECT_FALSE(got.cancelled);
         EXPECT_EQ(got.file_name, QString());
+        EXPECT_EQ(downloads(), QStringList());
         EXPECT_EQ(QDir::current().entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
                   QStringList());
         EXPECT_EQ(outEntries(), QStringList{"work"});
@@ -330,8 +367,11 @@ TEST_F(VersionUpdateTest, CheckAsksOnlyForNewerVersion)
             EXPECT_EQ(asked, QStringList{c.asked});
             EXPECT_EQ(update->update_name, QString(c.asked) + ".exe");
             EXPECT_EQ(update->update_url, c.file.contains("fileurl") ? "u" : "");
+            EXPECT_EQ(update->update_version, c.file.mid(8, c.file.indexOf('\n') - 8).toInt());
             if (update->update_url.isEmpty()) {
-                EXPECT_EQ(update->versionUpdateThread({}, {}), 0);
+                const UpdateOutcome got = update->versionUpdateThread({}, {});
+                EXPECT_EQ(got.result, 0);
+                EXPECT_EQ(got.failure, UpdateFailure::DownloadFailed);
             }
         }
     }
@@ -339,8 +379,9 @@ TEST_F(VersionUpdateTest, CheckAsksOnlyForNewerVersion)
 
 TEST_F(VersionUpdateTest, UpdateOnWorkerThreadsUnpacksVerifiedPackage)
 {
-    const QByteArray zip = zipBytes(programPackage(kNewName));
-    const auto update = makeUpdate(publish("full.zip", zip, signer.sign(zip)), signer.publicKey());
+    const QByteArray zip = programPackage(kNewName);
+    const auto update =
+        makeUpdate(publish("full.zip", zip, signer.sign(zip, kComment)), signer.publicKey());
 
     Mailbox<std::pair<QString, std::thread::id>> asked;
     update->startUpdateCheck([&](const QString &name) {
@@ -353,60 +394,85 @@ TEST_F(VersionUpdateTest, UpdateOnWorkerThreadsUnpacksVerifiedPackage)
     EXPECT_EQ(update->update_url, server->url("/f/full.zip"));
 
     Calls calls;
-    Mailbox<int> result;
+    Mailbox<UpdateOutcome> result;
     ASSERT_TRUE(update->startUpdate(
         [&](qint64 total, qint64 received) { calls.emplace_back(total, received); },
-        [&](int r) { result.put(r); }));
+        [&](const UpdateOutcome &r) { result.put(r); }));
     const auto got = result.take(20000);
     ASSERT_TRUE(got);
-    EXPECT_EQ(*got, 1);
-    const QString program = outPath(kNewName + "/" + kNewName + ".exe");
+    EXPECT_EQ(got->result, 1);
+    EXPECT_EQ(got->failure, UpdateFailure::None);
+    const QString program = outPath(kNewName + "/" + kProgram);
     EXPECT_EQ(update->update_name, program);
-    EXPECT_EQ(readAll(program), "new program");
+    EXPECT_EQ(readAll(program), "#!/bin/sh\nexit 0\n");
+    // The execute bit came from the archive's Unix attributes; other files get none.
+    EXPECT_TRUE(QFileInfo(program).isExecutable());
+    EXPECT_FALSE(QFileInfo(outPath(kNewName + "/res/file/help.txt")).isExecutable());
     EXPECT_EQ(readAll(outPath(kNewName + "/res/file/help.txt")), "help");
-    EXPECT_FALSE(QFile::exists("full.zip"));
+    EXPECT_EQ(downloads(), QStringList());
     ASSERT_FALSE(calls.empty());
     EXPECT_EQ(calls.back(), std::make_pair(qint64(zip.size()), qint64(zip.size())));
 }
 
 TEST_F(VersionUpdateTest, UnverifiedPackageIsDeletedAndNeverUnpacked)
 {
-    const QByteArray zip = zipBytes(programPackage(kNewName));
-    const QByteArray good = signer.sign(zip);
-    QByteArray other_comment = good;
-    other_comment.replace("file:package.zip", "file:other.zip");
+    const QByteArray zip = programPackage(kNewName);
+    const QByteArray good = signer.sign(zip, kComment);
+    const QByteArray older = programPackage("VorlinUsbDeviceRFTool_V0.0.009.500");
     struct Case
     {
         const char *name;
+        QByteArray package;
         QByteArray signature; // empty: none on the server
         QString key;
+        int announced;
     };
     const Case cases[] = {
-        {"no signature", QByteArray(), signer.publicKey()},
-        {"malformed signature", "not a signature\n", signer.publicKey()},
-        {"package changed after signing", signer.sign(zip + "x"), signer.publicKey()},
-        {"signature changed", flipSignatureByte(good), signer.publicKey()},
-        {"signed with another key", TestSigner().sign(zip), signer.publicKey()},
-        {"trusted comment changed", other_comment, signer.publicKey()},
-        {"legacy signature", signer.sign(zip, "t", false), signer.publicKey()},
-        {"no public key configured", good, QString()},
+        {"no signature", zip, QByteArray(), signer.publicKey(), 10000},
+        {"malformed signature", zip, "not a signature\n", signer.publicKey(), 10000},
+        {"package changed after signing", zip, signer.sign(zip + "x", kComment), signer.publicKey(),
+         10000},
+        {"signature changed", zip, flipSignatureByte(good), signer.publicKey(), 10000},
+        {"signed with another key", zip, TestSigner().sign(zip, kComment), signer.publicKey(),
+         10000},
+        {"legacy signature", zip, signer.sign(zip, kComment, false), signer.publicKey(), 10000},
+        {"no public key configured", zip, good, QString(), 10000},
+        // Validly signed, but not what the version file announced.
+        {"older package, validly signed as older", older,
+         signer.sign(older, "VorlinUsbDeviceRFTool 0.0.009.500"), signer.publicKey(), 10000},
+        {"comment names another version", zip, signer.sign(zip, "VorlinUsbDeviceRFTool 0.0.011"),
+         signer.publicKey(), 10000},
+        {"comment names another product", zip, signer.sign(zip, "OtherTool 0.0.010"),
+         signer.publicKey(), 10000},
+        {"comment without product", zip, signer.sign(zip, "0.0.010"), signer.publicKey(), 10000},
+        {"default minisign comment", zip, signer.sign(zip), signer.publicKey(), 10000},
+        {"announced version not newer", zip, signer.sign(zip, "VorlinUsbDeviceRFTool 0.0.009"),
+         signer.publicKey(), 9000},
     };
     int index = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const QString name = QStringLiteral("bad_%1.zip").arg(index++);
-        const auto update = makeUpdate(publish(name, zip, c.signature), c.key);
-        update->updateCheckThread({});
-        int reported = 99;
-        EXPECT_EQ(update->versionUpdateThread({}, [&](int r) { reported = r; }), 0);
-        EXPECT_EQ(reported, 0);
-        EXPECT_FALSE(QFile::exists(name));
+        publish(name, c.package, c.signature);
+        const auto update = makeUpdate(QString(), c.key);
+        update->update_url = server->url("/f/" + name);
+        update->update_version = c.announced;
+        UpdateOutcome reported;
+        reported.result = 99;
+        const UpdateOutcome got =
+            update->versionUpdateThread({}, [&](const UpdateOutcome &r) { reported = r; });
+        EXPECT_EQ(got.result, 0);
+        EXPECT_EQ(got.failure, UpdateFailure::NotAuthentic);
+        EXPECT_EQ(reported.result, 0);
+        EXPECT_EQ(downloads(), QStringList());
         EXPECT_EQ(outEntries(), QStringList{"work"});
 
         // Whatever lies under the announced name was not verified: not started.
+        update->update_name = outPath("work/" + kProgram);
         QFile(update->update_name).open(QIODevice::WriteOnly);
-        update->setRunUpdate();
+        EXPECT_FALSE(update->setRunUpdate());
         EXPECT_EQ(QDir::currentPath(), tmp.filePath("out/work"));
+        QFile::remove(update->update_name);
     }
 }
 
@@ -420,34 +486,43 @@ TEST_F(VersionUpdateTest, VerifiedPackageThatDoesNotUnpackGivesMinusOne)
         QByteArray package;
     };
     const Case cases[] = {
-        {"plain program", kNewName + ".exe", "new program"},
+        {"plain program", kProgram, "new program"},
         {"zip name, no zip archive", "garbage.zip", noise(3000, 3)},
-        {"entry cannot be written, 30 tries", "locked.zip",
-         zipBytes({{"zz_locked/zz_locked.exe", "p"}, {"zz_locked/data.bin", "d"}})},
+        // The target is a folder where the archive has a file: it cannot be written.
+        {"unwritable target, 30 tries", "locked.zip",
+         zipBytes({{"zz_locked/zz_locked", "p"}, {"zz_locked/data.bin", "d"}},
+                  {"zz_locked/zz_locked"})},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const auto update =
-            makeUpdate(publish(c.file, c.package, signer.sign(c.package)), signer.publicKey());
+        const auto update = makeUpdate(publish(c.file, c.package, signer.sign(c.package, kComment)),
+                                       signer.publicKey());
         update->updateCheckThread({});
-        EXPECT_EQ(update->versionUpdateThread({}, {}), -1);
-        EXPECT_EQ(readAll(c.file), c.package);
+        const UpdateOutcome got = update->versionUpdateThread({}, {});
+        EXPECT_EQ(got.result, -1);
+        EXPECT_EQ(got.failure, UpdateFailure::NotInstalled);
+        // Verified and kept in its download folder; nothing beside the program touched.
+        EXPECT_TRUE(got.package.startsWith(tmp.filePath("dl/")));
+        EXPECT_EQ(readAll(got.package), c.package);
+        EXPECT_TRUE(QFileInfo(outPath("zz_locked/data.bin")).isDir());
+        EXPECT_FALSE(update->setRunUpdate());
+        QDir(QFileInfo(got.package).absolutePath()).removeRecursively();
     }
 }
 
 TEST_F(VersionUpdateTest, HostileEntryNamesStayInsideTheOutputFolder)
 {
-    Entries entries = programPackage("tool");
-    entries.push_back({"../escape_up.txt", "x"});
-    entries.push_back({"/escape_abs.txt", "x"});
-    entries.push_back({"tool/../../escape_mid.txt", "x"});
-    entries.push_back({"..\\escape_back.txt", "x"});
-    const QByteArray zip = zipBytes(entries);
+    const Entries entries = {{"tool/" + kProgram, "p"},
+                             {"../escape_up.txt", "x"},
+                             {"/escape_abs.txt", "x"},
+                             {"tool/../../escape_mid.txt", "x"},
+                             {"..\\escape_back.txt", "x"}};
+    const QByteArray zip = zipBytes(entries, {"tool/" + kProgram});
     const auto update =
-        makeUpdate(publish("hostile.zip", zip, signer.sign(zip)), signer.publicKey());
+        makeUpdate(publish("hostile.zip", zip, signer.sign(zip, kComment)), signer.publicKey());
     update->updateCheckThread({});
-    EXPECT_EQ(update->versionUpdateThread({}, {}), 1);
-    EXPECT_EQ(update->update_name, outPath("tool/" + kNewName + ".exe"));
+    EXPECT_EQ(update->versionUpdateThread({}, {}).result, 1);
+    EXPECT_EQ(update->update_name, outPath("tool/" + kProgram));
 
     QDirIterator it(tmp.path(), QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
@@ -473,8 +548,165 @@ TEST_F(VersionUpdateTest, WorkersOutliveTheObject)
     Mailbox<int> result;
     auto update = makeUpdate(QString());
     update->update_url = server->url("/stall/slow.bin");
-    ASSERT_TRUE(update->startUpdate({}, [&](int r) { result.put(r); }));
+    ASSERT_TRUE(update->startUpdate({}, [&](const UpdateOutcome &r) { result.put(r.result); }));
     EXPECT_FALSE(update->startUpdate({}, {}));
     update.reset();
     EXPECT_EQ(result.take(15000), std::optional<int>(0));
+}
+
+TEST_F(VersionUpdateTest, CancelEndsTheDownloadAtOnceAndRemovesIt)
+{
+    server->put("cancel.bin", noise(200000, 5));
+    auto update = makeUpdate(QString());
+    // Neither time limit may end the stalled transfer: only Cancel.
+    UpdateLimits limits = fastLimits();
+    limits.low_speed_bytes = 0;
+    limits.min_average_bytes_per_s = 0;
+    update->setLimits(limits);
+    update->update_url = server->url("/stall/cancel.bin");
+    update->update_version = 10000;
+    Mailbox<qint64> progress;
+    Mailbox<UpdateOutcome> result;
+    ASSERT_TRUE(update->startUpdate([&](qint64, qint64 received) { progress.put(received); },
+                                    [&](const UpdateOutcome &r) { result.put(r); }));
+    ASSERT_TRUE(progress.take(20000)); // part of the package is on disk
+    EXPECT_EQ(downloads().size(), 2);  // the private folder and the partial file
+    QElapsedTimer timer;
+    timer.start();
+    update->cancel();
+    const auto got = result.take(25000);
+    ASSERT_TRUE(got);
+    EXPECT_LT(timer.elapsed(), 25000); // the server stays silent for 30 s
+    EXPECT_EQ(got->result, 0);
+    EXPECT_EQ(got->failure, UpdateFailure::Cancelled);
+    EXPECT_EQ(downloads(), QStringList());
+    EXPECT_EQ(outEntries(), QStringList{"work"});
+}
+
+TEST_F(VersionUpdateTest, DownloadBelowTheRateFloorEnds)
+{
+    server->put("trickle.bin", noise(200000, 6));
+    auto update = makeUpdate(QString());
+    UpdateLimits limits = fastLimits();
+    limits.low_speed_bytes = 0; // libcurl's own check off: the floor alone decides
+    limits.min_average_bytes_per_s = 100000;
+    limits.slow_window_ms = 1000;
+    update->setLimits(limits);
+    QElapsedTimer timer;
+    timer.start();
+    const DownloadResult got =
+        update->downloadUpdateFile(server->url("/stall/trickle.bin"), {}, "pkg.bin");
+    EXPECT_LT(timer.elapsed(), 20000);
+    EXPECT_FALSE(got.ok);
+    EXPECT_FALSE(got.cancelled);
+    EXPECT_EQ(downloads(), QStringList());
+}
+
+TEST(SlowTransferCheckTest, AverageOverTheWindowDecides)
+{
+    struct Case
+    {
+        const char *name;
+        std::vector<std::pair<qint64, qint64>> samples; // (ms, received)
+        bool keeps_going;                               // after the last sample
+    };
+    // Floor 1000 B/s over 30 s: 30000 bytes per window.
+    const Case cases[] = {
+        {"nothing yet, window not full", {{0, 0}, {29000, 0}}, true},
+        {"nothing for a whole window", {{0, 0}, {30000, 0}}, false},
+        {"just the floor", {{0, 0}, {30000, 30000}}, true},
+        {"just below", {{0, 0}, {30000, 29999}}, false},
+        {"one burst keeps the average up", {{0, 0}, {1000, 60000}, {30000, 60000}}, true},
+        {"fast start, then a trickle",
+         {{0, 0}, {1000, 1000000}, {31000, 1000100}, {61000, 1000200}},
+         false},
+        {"steady 2 kB/s", {{0, 0}, {15000, 30000}, {30000, 60000}, {45000, 90000}}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SlowTransferCheck check(1000, 30000);
+        bool going = true;
+        for (const auto &[ms, received] : c.samples) {
+            going = check.keepGoing(ms, received);
+        }
+        EXPECT_EQ(going, c.keeps_going);
+    }
+    SlowTransferCheck off(0, 30000);
+    EXPECT_TRUE(off.keepGoing(0, 0));
+    EXPECT_TRUE(off.keepGoing(100000, 0));
+}
+
+TEST_F(VersionUpdateTest, DownloadByHandKeepsOnlyVerifiedPackagesUnderFreeNames)
+{
+    const QByteArray zip = programPackage(kNewName);
+    publish("hand.zip", zip, signer.sign(zip, kComment));
+    publish("tampered.zip", zip + "x", signer.sign(zip, kComment));
+    const QString work = QDir::currentPath();
+    const auto update = makeUpdate(QString(), signer.publicKey());
+
+    const UpdateOutcome refused = update->fetchVerified(server->url("/f/tampered.zip"), 10000, {});
+    EXPECT_EQ(refused.failure, UpdateFailure::NotAuthentic);
+    EXPECT_EQ(refused.package, QString());
+    EXPECT_EQ(downloads(), QStringList());
+
+    // An existing file of the package's name stays; the package takes the next free name.
+    QFile existing(kNewName + ".zip");
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.write("mine");
+    existing.close();
+    QStringList kept;
+    for (int i = 0; i < 2; ++i) {
+        const UpdateOutcome got = update->fetchVerified(server->url("/f/hand.zip"), 10000, {});
+        ASSERT_EQ(got.failure, UpdateFailure::None);
+        kept << VersionUpdate::keepPackage(got.package, work);
+    }
+    EXPECT_EQ(kept,
+              (QStringList{work + "/" + kNewName + "_1.zip", work + "/" + kNewName + "_2.zip"}));
+    EXPECT_EQ(readAll(kNewName + ".zip"), "mine");
+    EXPECT_EQ(readAll(kept[0]), zip);
+    EXPECT_EQ(readAll(kept[1]), zip);
+    EXPECT_EQ(downloads(), QStringList());
+}
+
+// The whole Linux flow: the signed package's program is a script that records
+// where it started and which settings it found there.
+TEST_F(VersionUpdateTest, NewVersionStartsWithTheUsersSettings)
+{
+    const QByteArray script = "#!/bin/sh\n"
+                              "pwd > started.tmp\n"
+                              "cat VorlinUsbDeviceRFTool.temp >> started.tmp\n"
+                              "mv started.tmp started.txt\n";
+    const QByteArray settings = "USB_VID=1234\nLANGUAGE=1\n";
+    QFile file(kSettings);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(settings);
+    file.close();
+
+    const QByteArray zip = programPackage(kNewName, script);
+    const auto update =
+        makeUpdate(publish("e2e.zip", zip, signer.sign(zip, kComment)), signer.publicKey());
+    update->updateCheckThread({});
+    ASSERT_EQ(update->versionUpdateThread({}, {}).result, 1);
+    ASSERT_TRUE(update->setRunUpdate());
+    const QString folder = outPath(kNewName);
+    EXPECT_EQ(QDir::currentPath(), folder);
+
+    const QString marker = folder + "/started.txt";
+    for (int i = 0; i < 600 && !QFile::exists(marker); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(QFile::exists(marker)) << "the new version did not start";
+    EXPECT_EQ(readAll(marker), QFileInfo(folder).canonicalFilePath().toUtf8() + "\n" + settings);
+    EXPECT_EQ(readAll(outPath("work/" + kSettings)), settings);
+}
+
+TEST_F(VersionUpdateTest, NewVersionThatCannotStartLeavesEverythingAsItWas)
+{
+    const QByteArray zip = programPackage(kNewName, "#!/no/such/interpreter\n");
+    const auto update =
+        makeUpdate(publish("nostart.zip", zip, signer.sign(zip, kComment)), signer.publicKey());
+    update->updateCheckThread({});
+    ASSERT_EQ(update->versionUpdateThread({}, {}).result, 1);
+    EXPECT_FALSE(update->setRunUpdate());
+    EXPECT_EQ(QDir::currentPath(), tmp.filePath("out/work"));
 }

@@ -4,7 +4,8 @@
 
 #include <zip.h>
 
-bool makeZip(const QString &path, const std::vector<std::pair<QString, QByteArray>> &entries)
+bool makeZip(const QString &path, const std::vector<std::pair<QString, QByteArray>> &entries,
+             const QStringList &executables)
 {
     int error = 0;
     zip_t *archive =
@@ -22,10 +23,16 @@ bool makeZip(const QString &path, const std::vector<std::pair<QString, QByteArra
         // libzip reads the buffer at zip_close: keep it alive until then.
         zip_source_t *source =
             zip_source_buffer(archive, data.constData(), zip_uint64_t(data.size()), 0);
-        if (source == nullptr || zip_file_add(archive, utf8.constData(), source,
-                                              ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
+        const zip_int64_t index = source == nullptr
+                                      ? -1
+                                      : zip_file_add(archive, utf8.constData(), source,
+                                                     ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+        if (index < 0) {
             zip_source_free(source);
             ok = false;
+        } else if (executables.contains(name)) {
+            ok = ok && zip_file_set_external_attributes(archive, zip_uint64_t(index), 0,
+                                                        ZIP_OPSYS_UNIX, 0100755u << 16) == 0;
         }
     }
     if (!ok) {

@@ -68,7 +68,51 @@ struct EntryPlan
     QStringList parts; // path below the output folder; empty: nothing to write
     bool directory = false;
     qint64 size = 0;
+    QFileDevice::Permissions execute; // execute bits stored for the entry
 };
+
+constexpr zip_uint32_t unix_execute_bits = 0111;
+
+QFileDevice::Permissions executePermissions(zip_uint32_t mode)
+{
+    QFileDevice::Permissions permissions;
+    if ((mode & 0100) != 0) {
+        permissions |= QFileDevice::ExeOwner | QFileDevice::ExeUser;
+    }
+    if ((mode & 0010) != 0) {
+        permissions |= QFileDevice::ExeGroup;
+    }
+    if ((mode & 0001) != 0) {
+        permissions |= QFileDevice::ExeOther;
+    }
+    return permissions;
+}
+
+// The stored bytes of a name: libzip re-decodes a name without the UTF-8 flag
+// from the old DOS code page, where control bytes turn into printable characters.
+bool hasControlByte(const char *raw_name)
+{
+    for (const char *c = raw_name; *c != '\0'; ++c) {
+        const auto byte = static_cast<unsigned char>(*c);
+        if (byte < 0x20 || byte == 0x7f) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool isProgram(const EntryPlan &entry, FunBase::ProgramKind kind)
+{
+    const int depth = entry.parts.size();
+    if (entry.directory || (depth != 1 && depth != 2)) {
+        return false;
+    }
+    const QString &name = entry.parts.last();
+    if (kind == FunBase::ProgramKind::WindowsExe) {
+        return name.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive);
+    }
+    return !name.contains(QLatin1Char('.')) && entry.execute != QFileDevice::Permissions();
+}
 
 class ArchiveHandle
 {
@@ -160,8 +204,8 @@ bool entryParts(const QString &name, QStringList *parts)
 
 // Reads every entry's name and kind before anything is written, so that an
 // archive with a hazardous entry leaves no file behind. Also finds the program.
-bool planEntries(zip_t *archive, qint64 max_total_bytes, std::vector<EntryPlan> *plan,
-                 QString *program_relative)
+bool planEntries(zip_t *archive, qint64 max_total_bytes, FunBase::ProgramKind kind,
+                 std::vector<EntryPlan> *plan, QString *program_relative)
 {
     const zip_int64_t count = zip_get_num_entries(archive, 0);
     if (count < 0) {
@@ -173,8 +217,9 @@ bool planEntries(zip_t *archive, qint64 max_total_bytes, std::vector<EntryPlan> 
         zip_stat_t stat;
         zip_stat_init(&stat);
         const char *raw_name = zip_get_name(archive, index, 0);
-        if (raw_name == nullptr || zip_stat_index(archive, index, 0, &stat) != 0 ||
-            (stat.valid & ZIP_STAT_SIZE) == 0) {
+        const char *stored_name = zip_get_name(archive, index, ZIP_FL_ENC_RAW);
+        if (raw_name == nullptr || stored_name == nullptr || hasControlByte(stored_name) ||
+            zip_stat_index(archive, index, 0, &stat) != 0 || (stat.valid & ZIP_STAT_SIZE) == 0) {
             usable = false;
             continue;
         }
@@ -198,6 +243,7 @@ bool planEntries(zip_t *archive, qint64 max_total_bytes, std::vector<EntryPlan> 
                 usable = false;
                 continue;
             }
+            entry.execute = executePermissions((attributes >> 16) & unix_execute_bits);
         }
         if (!entryParts(name, &entry.parts)) {
             usable = false;
@@ -211,9 +257,7 @@ bool planEntries(zip_t *archive, qint64 max_total_bytes, std::vector<EntryPlan> 
                 usable = false;
                 continue;
             }
-            const int depth = entry.parts.size();
-            if ((depth == 1 || depth == 2) &&
-                entry.parts.last().endsWith(QLatin1String(".exe"), Qt::CaseInsensitive)) {
+            if (isProgram(entry, kind)) {
                 *program_relative = entry.parts.join(QLatin1Char('/'));
             }
         }
@@ -295,7 +339,11 @@ bool extractFile(zip_t *archive, const EntryPlan &entry, const QString &target, 
         out.cancelWriting();
         return false;
     }
-    return out.commit();
+    if (!out.commit()) {
+        return false;
+    }
+    return entry.execute == QFileDevice::Permissions() ||
+           QFile::setPermissions(target, QFile::permissions(target) | entry.execute);
 }
 
 } // namespace
@@ -363,7 +411,26 @@ int FunBase::checkSelfMode()
     if (QCoreApplication::instance() == nullptr) {
         return 0;
     }
+#ifdef _WIN32
     return checkSelfMode(QCoreApplication::arguments().value(0));
+#else
+    return checkUnixSelfMode(QCoreApplication::applicationDirPath());
+#endif
+}
+
+int FunBase::checkUnixSelfMode(const QString &program_dir)
+{
+    // A program inside a build tree is a development run.
+    for (QDir dir(program_dir);;) {
+        if (QFileInfo(dir.filePath(QStringLiteral("CMakeCache.txt"))).isFile()) {
+            return 0;
+        }
+        if (!dir.cdUp()) {
+            break;
+        }
+    }
+    // The Linux package is one folder with the program and its shipped files.
+    return QFileInfo(QDir(program_dir).filePath(QStringLiteral("res"))).isDir() ? 2 : 1;
 }
 
 int FunBase::checkSelfMode(const QString &started_name)
@@ -434,8 +501,17 @@ void FunBase::runSystemCmdNoViewShell(const QString &program, const QStringList 
     platform::runHiddenAndWait(program, arguments);
 }
 
+FunBase::ProgramKind FunBase::hostProgramKind()
+{
+#ifdef _WIN32
+    return ProgramKind::WindowsExe;
+#else
+    return ProgramKind::UnixExecutable;
+#endif
+}
+
 UnpackResult FunBase::unpackZip(const QString &zip_file, const QString &out_dir,
-                                qint64 max_total_bytes)
+                                qint64 max_total_bytes, ProgramKind kind)
 {
     UnpackResult result;
     ArchiveHandle archive(openArchive(zip_file));
@@ -447,7 +523,7 @@ UnpackResult FunBase::unpackZip(const QString &zip_file, const QString &out_dir,
                                           : QFileInfo(out_dir).absoluteFilePath());
     std::vector<EntryPlan> plan;
     QString program_relative;
-    const bool usable = planEntries(archive.get(), max_total_bytes, &plan, &program_relative);
+    const bool usable = planEntries(archive.get(), max_total_bytes, kind, &plan, &program_relative);
     if (!program_relative.isEmpty()) {
         result.program_path = folder + QLatin1Char('/') + program_relative;
     }

@@ -52,12 +52,17 @@ public:
     static void delayMs(int ms);
 
     // Run mode of this process: 0 development run, 1 single-file program, 2
-    // folder program (see the overload).
+    // folder program (Windows: see the overload; elsewhere checkUnixSelfMode).
     static int checkSelfMode();
     // Run mode for a program file named as it was started: 0 unless the name ends
     // in ".exe" (exactly); 2 when its folder (the current folder for a bare name)
     // holds "base_library.zip" or "_internal/base_library.zip"; otherwise 1.
     static int checkSelfMode(const QString &started_name);
+    // Run mode of a program on Linux, where no name ends in ".exe", from the
+    // folder that holds it: 0 inside a build tree (a CMakeCache.txt in it or in a
+    // folder above it); 2 when the folder holds the shipped "res" folder (the
+    // program's own folder, as the Linux package lays it out); otherwise 1.
+    static int checkUnixSelfMode(const QString &program_dir);
 
     // The folder of the program's shipped files, links resolved: the folder of
     // the running program (the current folder when no application object exists).
@@ -80,16 +85,30 @@ public:
     // to end; nothing for an empty program. The exit code is not used.
     static void runSystemCmdNoViewShell(const QString &program, const QStringList &arguments);
 
+    // What counts as the program in an update package. WindowsExe: a ".exe" file
+    // (any case). UnixExecutable: a file without extension (no "." in its name)
+    // stored with an execute bit in its Unix attributes.
+    enum class ProgramKind
+    {
+        WindowsExe,
+        UnixExecutable,
+    };
+    // The kind this system runs.
+    static ProgramKind hostProgramKind();
+
     // Extracts every entry of the archive into out_dir (by default the archive's
-    // folder) and finds the program: the last ".exe" entry (any case) at the top
-    // level or one folder deep. Entry names are confined to out_dir: drive
-    // letters, leading separators, "." and ".." parts are dropped, names with
-    // other hazards (links, ':' or control characters, device names) fail the
-    // unpack. Each file is written to a temporary file and renamed into place when
-    // complete. ok is false when the archive cannot be read, an entry cannot be
-    // extracted, more than max_total_bytes would be written, or no program exists.
+    // folder) and finds the program: the last entry of the kind at the top level
+    // or one folder deep. Entry names are confined to out_dir: drive letters,
+    // leading separators, "." and ".." parts are dropped, names with other
+    // hazards (links, ':' or control characters, also in names stored without
+    // the UTF-8 flag, device names) fail the unpack. Each file is written to a
+    // temporary file and renamed into place when complete; a file stored with
+    // Unix execute bits gets them. ok is false when the archive cannot be read, an
+    // entry cannot be extracted, more than max_total_bytes would be written, or
+    // no program exists.
     static UnpackResult unpackZip(const QString &zip_file, const QString &out_dir = QString(),
-                                  qint64 max_total_bytes = UNPACK_MAX_TOTAL_BYTES);
+                                  qint64 max_total_bytes = UNPACK_MAX_TOTAL_BYTES,
+                                  ProgramKind kind = hostProgramKind());
 
     // Ends the processes of a program. The stem is name's file name without its
     // extension; running images that begin with the stem but have another stem

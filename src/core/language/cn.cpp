@@ -141,6 +141,11 @@ const TextTable chinese_str_dict = {{
     {view_str::RES_MENU_HISTORY_STR, "结果记录"},
     {view_str::RES_MENU_LIMITS_STR, "测试限值"},
     {view_str::RES_COL_VERDICT_STR, "判定"},
+    {view_str::UPDATE_NOT_AUTHENTIC_STR,
+     "更新包未通过真实性校验（签名缺失或错误，或不是所公布的新版本），已删除。"},
+    {view_str::UPDATE_DOWNLOAD_FAIL_STR, "下载更新包失败，未做任何更改。"},
+    {view_str::UPDATE_NOT_INSTALLED_STR, "更新包已通过校验，但无法安装。更新包保存在："},
+    {view_str::UPDATE_START_FAIL_STR, "无法启动新版本，旧版本保持不变。"},
 }};
 
 } // namespace cn

@@ -143,6 +143,14 @@ const TextTable english_str_dict = {{
     {view_str::RES_MENU_HISTORY_STR, "Results history"},
     {view_str::RES_MENU_LIMITS_STR, "Test limits"},
     {view_str::RES_COL_VERDICT_STR, "Verdict"},
+    {view_str::UPDATE_NOT_AUTHENTIC_STR,
+     "The package is not authentic (its signature is missing or wrong, or it is not the announced "
+     "newer version); it was deleted."},
+    {view_str::UPDATE_DOWNLOAD_FAIL_STR, "Downloading the package failed; nothing was changed."},
+    {view_str::UPDATE_NOT_INSTALLED_STR,
+     "The package was verified but could not be installed. It is kept at:"},
+    {view_str::UPDATE_START_FAIL_STR,
+     "The new version could not be started; the old version stays in place."},
 }};
 
 } // namespace en

@@ -139,5 +139,9 @@ inline constexpr char RES_MENU_STR[] = "RES_MENU_STR";
 inline constexpr char RES_MENU_HISTORY_STR[] = "RES_MENU_HISTORY_STR";
 inline constexpr char RES_MENU_LIMITS_STR[] = "RES_MENU_LIMITS_STR";
 inline constexpr char RES_COL_VERDICT_STR[] = "RES_COL_VERDICT_STR";
+inline constexpr char UPDATE_NOT_AUTHENTIC_STR[] = "UPDATE_NOT_AUTHENTIC_STR";
+inline constexpr char UPDATE_DOWNLOAD_FAIL_STR[] = "UPDATE_DOWNLOAD_FAIL_STR";
+inline constexpr char UPDATE_NOT_INSTALLED_STR[] = "UPDATE_NOT_INSTALLED_STR";
+inline constexpr char UPDATE_START_FAIL_STR[] = "UPDATE_START_FAIL_STR";
 
 } // namespace view_str

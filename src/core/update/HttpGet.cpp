@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -66,6 +67,12 @@ size_t onHeader(char *buffer, size_t size, size_t count, void *user)
     return n;
 }
 
+int onProgress(void *user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t)
+{
+    const auto *watch = static_cast<const HttpGet::Watch *>(user);
+    return (*watch)(qint64(received)) ? 0 : 1;
+}
+
 size_t onBody(char *data, size_t size, size_t count, void *user)
 {
     auto *t = static_cast<Transfer *>(user);
@@ -88,7 +95,7 @@ void HttpGet::globalInit()
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-HttpGet::HttpGet(const UpdateLimits &limits) : limits(limits)
+HttpGet::HttpGet(const UpdateLimits &limits, Watch watch) : limits(limits), watch(std::move(watch))
 {
     globalInit();
 }
@@ -125,6 +132,11 @@ HttpGet::StreamResult HttpGet::stream(const QString &url, const HeadCallback &on
     curl_easy_setopt(h, CURLOPT_HEADERDATA, &transfer);
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &onBody);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
+    if (watch) {
+        curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &onProgress);
+        curl_easy_setopt(h, CURLOPT_XFERINFODATA, &watch);
+    }
 
     const CURLcode rc = curl_easy_perform(h);
     if (transfer.rejected) {

@@ -39,7 +39,11 @@ public:
     // Receives the body in pieces of any size; false ends the transfer.
     using BodySink = std::function<bool(const char *data, size_t size)>;
 
-    explicit HttpGet(const UpdateLimits &limits);
+    // Asked about once a second and on every arrival, idle or not, with the body
+    // bytes received so far; false ends the transfer at once (TransferFailed).
+    using Watch = std::function<bool(qint64 received)>;
+
+    explicit HttpGet(const UpdateLimits &limits, Watch watch = Watch());
 
     // Initialises libcurl for the process (once; later calls do nothing). Call
     // it on the GUI thread before the first worker starts.
@@ -55,4 +59,5 @@ public:
 
 private:
     UpdateLimits limits;
+    Watch watch;
 };

@@ -165,7 +165,8 @@ MinisignVerifier::Result MinisignVerifier::finish(const Signature &signature,
 }
 
 MinisignVerifier::Result MinisignVerifier::verifyFile(const QString &path,
-                                                      const QByteArray &minisig) const
+                                                      const QByteArray &minisig,
+                                                      QByteArray *trusted_comment) const
 {
     Signature signature;
     const Result pre = precheck(minisig, &signature);
@@ -189,5 +190,9 @@ MinisignVerifier::Result MinisignVerifier::verifyFile(const QString &path,
     }
     Digest digest;
     crypto_generichash_final(&state, digest.data(), digest.size());
-    return finish(signature, digest);
+    const Result result = finish(signature, digest);
+    if (result == Result::Ok && trusted_comment != nullptr) {
+        *trusted_comment = signature.trusted_comment;
+    }
+    return result;
 }

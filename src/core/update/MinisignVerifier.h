@@ -32,7 +32,9 @@ public:
     explicit MinisignVerifier(const QString &public_key);
 
     bool hasKey() const { return key.has_value(); }
-    Result verifyFile(const QString &path, const QByteArray &minisig) const;
+    // On Ok, trusted_comment (if given) receives the signed trusted comment.
+    Result verifyFile(const QString &path, const QByteArray &minisig,
+                      QByteArray *trusted_comment = nullptr) const;
 
 private:
     struct PublicKey

@@ -14,6 +14,13 @@ struct UpdateLimits
     long low_speed_time_s = 15;
     // A whole transfer may take this long; 0 sets no limit. For a query the window waits for.
     long total_timeout_ms = 0;
+    // A package download whose average rate over the last slow_window_ms stays
+    // below min_average_bytes_per_s ends. 4 KiB/s: the slowest links still in
+    // use (GPRS, a congested 2G cell) deliver more, while a server trickling
+    // below it would need over two hours for a 30 MB package, far longer than
+    // anyone waits in front of the progress bar.
+    qint64 min_average_bytes_per_s = 4096;
+    qint64 slow_window_ms = 30000;
     // A version file or a signature larger than this is not one.
     qint64 max_version_file_bytes = 1 << 20;
     qint64 max_signature_bytes = 16 << 10;

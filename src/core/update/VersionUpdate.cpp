@@ -1,17 +1,23 @@
 #include "update/VersionUpdate.h"
 
+#include "Platform.h"
 #include "SelfDelete.h"
 #include "fun/FunBase.h"
 #include "update/HttpGet.h"
 #include "update/MinisignVerifier.h"
 #include "update/SelfDeleteScript.h"
+#include "update/SlowTransferCheck.h"
 #include "update/VersionFile.h"
 #include "version/Version.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QUrl>
 
 #include <algorithm>
 #include <atomic>
@@ -41,33 +47,6 @@ std::optional<qint64> parseContentLength(const std::optional<QByteArray> &value)
     return ok ? std::optional<qint64>(length) : std::nullopt;
 }
 
-// Creates the file anew; an existing file or link of that name is removed
-// first, so that nothing is written through a link to another place.
-bool createFresh(QFile *file)
-{
-    const QFileInfo info(file->fileName());
-    if (info.isSymLink() || info.exists()) {
-        if (info.isDir() && !info.isSymLink()) {
-            return false;
-        }
-        if (!QFile::remove(file->fileName())) {
-            return false;
-        }
-    }
-    return file->open(QIODevice::WriteOnly | QIODevice::NewOnly);
-}
-
-bool isReservedDeviceName(const QString &name)
-{
-    const QString stem = name.section(QLatin1Char('.'), 0, 0).trimmed().toUpper();
-    static const QStringList plain = {"CON", "PRN", "AUX", "NUL"};
-    if (plain.contains(stem)) {
-        return true;
-    }
-    return stem.size() == 4 && (stem.startsWith("COM") || stem.startsWith("LPT")) &&
-           stem[3] >= QLatin1Char('1') && stem[3] <= QLatin1Char('9');
-}
-
 bool isSameOrInside(const QString &path, const QString &root)
 {
     const QString p = QDir::cleanPath(path);
@@ -76,24 +55,35 @@ bool isSameOrInside(const QString &path, const QString &root)
            p.startsWith(r + QLatin1Char('/'), Qt::CaseInsensitive);
 }
 
+// Removes a download and the private folder made for it (only if nothing else
+// is in there).
+void discardDownload(const QString &path)
+{
+    QFile::remove(path);
+    QDir().rmdir(QFileInfo(path).absolutePath());
+}
+
 } // namespace
 
 // State the worker threads share with the object; outlives it while they run.
 struct VersionUpdate::Shared
 {
     Shared(const Version &version, QString query_url, const QString &public_key)
-        : version(version), query_url(std::move(query_url)), verifier(public_key)
+        : version(version), query_url(std::move(query_url)), verifier(public_key),
+          download_root(QDir::tempPath())
     {}
 
     const Version version;
     const QString query_url;
     const MinisignVerifier verifier;
     std::atomic<bool> updating{false};
+    std::atomic<bool> cancelled{false};
 
     std::mutex mutex;
     VersionUpdate *owner = nullptr; // null once the object is gone
     UpdateLimits limits;
-    QString runnable; // absolute path of verified content that may be started
+    QString download_root;
+    QString runnable; // absolute path of the verified program that may be started
 
     UpdateLimits currentLimits()
     {
@@ -109,12 +99,26 @@ struct VersionUpdate::Shared
         }
     }
 
+    // Ends a transfer on Cancel, or when it has become too slow to wait for.
+    HttpGet::Watch watch(const UpdateLimits &lim)
+    {
+        auto slow =
+            std::make_shared<SlowTransferCheck>(lim.min_average_bytes_per_s, lim.slow_window_ms);
+        auto clock = std::make_shared<QElapsedTimer>();
+        clock->start();
+        return [this, slow, clock](qint64 received) {
+            return !cancelled && slow->keepGoing(clock->elapsed(), received);
+        };
+    }
+
     ServerVersion serverVersion();
     DownloadResult download(const QString &url, const ProgressCallback &progress,
-                            const QString &folder);
+                            const QString &file_name);
     void updateCheck(const AskCallback &ask);
-    int update(const QString &url, const ProgressCallback &progress);
-    bool verify(const QString &url, const QString &file_name);
+    UpdateOutcome fetchVerified(const QString &url, int package_version,
+                                const ProgressCallback &progress);
+    UpdateOutcome update(const QString &url, int package_version, const ProgressCallback &progress);
+    bool verify(const QString &url, const QString &file_name, int package_version);
     std::optional<QString> checkFileAndUnZip(const QString &file_name);
 };
 
@@ -132,15 +136,20 @@ ServerVersion VersionUpdate::Shared::serverVersion()
 }
 
 DownloadResult VersionUpdate::Shared::download(const QString &url, const ProgressCallback &progress,
-                                               const QString &folder)
+                                               const QString &file_name)
 {
-    const QString name = fileNameFromUrl(url);
-    if (name.isEmpty()) {
+    const UpdateLimits lim = currentLimits();
+    QString root;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        root = download_root;
+    }
+    // A folder of our own, made fresh: nothing that exists can be hit.
+    QTemporaryDir folder(QDir(root).absoluteFilePath(version.name + QStringLiteral("-XXXXXX")));
+    if (!folder.isValid() || file_name.isEmpty() || file_name.contains(QLatin1Char('/'))) {
         return DownloadResult();
     }
-    const QString path =
-        folder.isEmpty() ? name : QDir::cleanPath(QDir(folder).absoluteFilePath(name));
-    const UpdateLimits lim = currentLimits();
+    const QString path = folder.filePath(file_name);
     QFile file(path);
     qint64 total = 0;
     qint64 received = 0;
@@ -166,7 +175,7 @@ DownloadResult VersionUpdate::Shared::download(const QString &url, const Progres
             return false;
         }
         total = *length;
-        file_failed = !createFresh(&file);
+        file_failed = !file.open(QIODevice::WriteOnly | QIODevice::NewOnly);
         return !file_failed;
     };
     const auto sink = [&](const char *data, size_t size) {
@@ -185,24 +194,21 @@ DownloadResult VersionUpdate::Shared::download(const QString &url, const Progres
         return true;
     };
 
-    const HttpGet::StreamResult streamed = HttpGet(lim).stream(url, on_head, sink);
+    const HttpGet::StreamResult streamed = HttpGet(lim, watch(lim)).stream(url, on_head, sink);
     bool ok = streamed == HttpGet::StreamResult::Ok;
     if (ok && !pending.isEmpty()) {
         ok = writePending();
     }
     if (file.isOpen()) {
         file.close();
-        file_failed = file_failed || file.error() != QFileDevice::NoError;
-        ok = ok && !file_failed;
-        if (!ok) {
-            // A cut-short or unwritable package is of no use to anyone.
-            file.remove();
-        }
+        ok = ok && !file_failed && file.error() == QFileDevice::NoError;
     }
-    if (ok) {
-        return DownloadResult{true, path};
+    if (!ok) {
+        // QTemporaryDir removes the folder and the cut-short file with it.
+        return DownloadResult{false, QString(), cancelled.load()};
     }
-    return DownloadResult{false, file_failed ? path : QString()};
+    folder.setAutoRemove(false);
+    return DownloadResult{true, path, false};
 }
 
 void VersionUpdate::Shared::updateCheck(const AskCallback &ask)
@@ -212,50 +218,79 @@ void VersionUpdate::Shared::updateCheck(const AskCallback &ask)
         return;
     }
     const QString name = version.getName(server.version);
-    // Both fields are complete before the call-back can lead to startUpdate.
+    // Every field is complete before the call-back can lead to startUpdate.
     publish([&](VersionUpdate &self) {
         self.update_url = server.url;
         self.update_name = name + QStringLiteral(".exe");
+        self.update_version = server.version;
     });
     if (ask) {
         ask(name);
     }
 }
 
-bool VersionUpdate::Shared::verify(const QString &url, const QString &file_name)
+bool VersionUpdate::Shared::verify(const QString &url, const QString &file_name,
+                                   int package_version)
 {
     const UpdateLimits lim = currentLimits();
     const HttpGet::Response sig =
-        HttpGet(lim).fetch(url + QStringLiteral(".minisig"), lim.max_signature_bytes);
-    return sig.ok && sig.head.status == 200 &&
-           verifier.verifyFile(file_name, sig.body) == MinisignVerifier::Result::Ok;
+        HttpGet(lim, watch(lim)).fetch(url + QStringLiteral(".minisig"), lim.max_signature_bytes);
+    QByteArray comment;
+    if (!sig.ok || sig.head.status != 200 ||
+        verifier.verifyFile(file_name, sig.body, &comment) != MinisignVerifier::Result::Ok) {
+        return false;
+    }
+    // The signed comment names what was signed: an older package, validly
+    // signed, cannot pass for the announced one.
+    return package_version > version.version &&
+           comment == trustedComment(version, package_version).toUtf8();
 }
 
-int VersionUpdate::Shared::update(const QString &url, const ProgressCallback &progress)
+UpdateOutcome VersionUpdate::Shared::fetchVerified(const QString &url, int package_version,
+                                                   const ProgressCallback &progress)
+{
+    const DownloadResult downloaded =
+        download(url, progress, packageFileName(version, package_version, url));
+    if (!downloaded.ok) {
+        return UpdateOutcome{
+            0, downloaded.cancelled ? UpdateFailure::Cancelled : UpdateFailure::DownloadFailed,
+            QString()};
+    }
+    if (cancelled) {
+        discardDownload(downloaded.file_name);
+        return UpdateOutcome{0, UpdateFailure::Cancelled, QString()};
+    }
+    if (!verify(url, downloaded.file_name, package_version)) {
+        discardDownload(downloaded.file_name);
+        return UpdateOutcome{0, cancelled ? UpdateFailure::Cancelled : UpdateFailure::NotAuthentic,
+                             QString()};
+    }
+    return UpdateOutcome{0, UpdateFailure::None, downloaded.file_name};
+}
+
+UpdateOutcome VersionUpdate::Shared::update(const QString &url, int package_version,
+                                            const ProgressCallback &progress)
 {
     {
         std::lock_guard<std::mutex> lock(mutex);
         runnable.clear();
     }
-    const DownloadResult downloaded = download(url, progress, QString());
-    if (!downloaded.ok) {
-        return 0;
+    const UpdateOutcome fetched = fetchVerified(url, package_version, progress);
+    if (fetched.failure != UpdateFailure::None) {
+        return fetched;
     }
-    if (!verify(url, downloaded.file_name)) {
-        QFile::remove(downloaded.file_name);
-        return 0;
+    const std::optional<QString> program = checkFileAndUnZip(fetched.package);
+    if (!program) {
+        // Verified: it stays in its download folder for the user.
+        return UpdateOutcome{-1, UpdateFailure::NotInstalled, fetched.package};
     }
-    const std::optional<QString> program = checkFileAndUnZip(downloaded.file_name);
-    const QString verified = program ? *program : downloaded.file_name;
+    discardDownload(fetched.package);
     {
         std::lock_guard<std::mutex> lock(mutex);
-        runnable = QFileInfo(verified).absoluteFilePath();
-    }
-    if (!program) {
-        return -1;
+        runnable = QFileInfo(*program).absoluteFilePath();
     }
     publish([&](VersionUpdate &self) { self.update_name = *program; });
-    return 1;
+    return UpdateOutcome{1, UpdateFailure::None, QString()};
 }
 
 std::optional<QString> VersionUpdate::Shared::checkFileAndUnZip(const QString &file_name)
@@ -263,15 +298,14 @@ std::optional<QString> VersionUpdate::Shared::checkFileAndUnZip(const QString &f
     if (QFileInfo(file_name).suffix().toLower() != QLatin1String("zip")) {
         return std::nullopt;
     }
-    // A single-file program unpacks beside the package; otherwise the new
-    // program's folder lands beside the current folder.
+    // A single-file program unpacks into the current folder, where its package
+    // used to land; otherwise the new program's folder lands beside the current one.
     const QString out_dir = FunBase::checkSelfMode() == 1
-                                ? QFileInfo(file_name).absolutePath()
+                                ? QDir::currentPath()
                                 : QDir::cleanPath(QDir::current().absoluteFilePath(".."));
     for (int attempt = 1; attempt <= kUnpackAttempts; ++attempt) {
         const UnpackResult unpacked = FunBase::unpackZip(file_name, out_dir);
         if (unpacked.ok) {
-            QFile::remove(file_name);
             return unpacked.program_path;
         }
         // The old copy of that program may hold its files open.
@@ -304,6 +338,12 @@ void VersionUpdate::setLimits(const UpdateLimits &limits)
     shared->limits = limits;
 }
 
+void VersionUpdate::setDownloadRoot(const QString &folder)
+{
+    std::lock_guard<std::mutex> lock(shared->mutex);
+    shared->download_root = folder;
+}
+
 ServerVersion VersionUpdate::getServerVersion()
 {
     return shared->serverVersion();
@@ -311,9 +351,15 @@ ServerVersion VersionUpdate::getServerVersion()
 
 DownloadResult VersionUpdate::downloadUpdateFile(const QString &url,
                                                  const ProgressCallback &progress,
-                                                 const QString &folder)
+                                                 const QString &file_name)
 {
-    return shared->download(url, progress, folder);
+    return shared->download(url, progress, file_name);
+}
+
+UpdateOutcome VersionUpdate::fetchVerified(const QString &url, int version,
+                                           const ProgressCallback &progress)
+{
+    return shared->fetchVerified(url, version, progress);
 }
 
 void VersionUpdate::updateCheckThread(const AskCallback &ask)
@@ -321,10 +367,10 @@ void VersionUpdate::updateCheckThread(const AskCallback &ask)
     shared->updateCheck(ask);
 }
 
-int VersionUpdate::versionUpdateThread(const ProgressCallback &progress,
-                                       const ResultCallback &result)
+UpdateOutcome VersionUpdate::versionUpdateThread(const ProgressCallback &progress,
+                                                 const ResultCallback &result)
 {
-    const int outcome = shared->update(update_url, progress);
+    const UpdateOutcome outcome = shared->update(update_url, update_version, progress);
     if (result) {
         result(outcome);
     }
@@ -346,10 +392,11 @@ bool VersionUpdate::startUpdate(ProgressCallback progress, ResultCallback result
     if (!shared->updating.compare_exchange_strong(idle, true)) {
         return false;
     }
+    shared->cancelled = false;
     try {
-        std::thread([state = shared, url = update_url, progress = std::move(progress),
-                     result = std::move(result)] {
-            const int outcome = state->update(url, progress);
+        std::thread([state = shared, url = update_url, version = update_version,
+                     progress = std::move(progress), result = std::move(result)] {
+            const UpdateOutcome outcome = state->update(url, version, progress);
             state->updating = false;
             if (result) {
                 result(outcome);
@@ -362,19 +409,39 @@ bool VersionUpdate::startUpdate(ProgressCallback progress, ResultCallback result
     return true;
 }
 
-void VersionUpdate::setRunUpdate()
+void VersionUpdate::cancel()
+{
+    shared->cancelled = true;
+}
+
+bool VersionUpdate::setRunUpdate()
 {
     if (update_name.isEmpty()) {
-        return;
+        return false;
     }
+    const QString program = QFileInfo(update_name).absoluteFilePath();
     {
         std::lock_guard<std::mutex> lock(shared->mutex);
-        if (shared->runnable.isEmpty() ||
-            QFileInfo(update_name).absoluteFilePath() != shared->runnable) {
-            return;
+        if (shared->runnable.isEmpty() || program != shared->runnable) {
+            return false;
         }
     }
-    FunBase::openRun(update_name, true);
+    const QString old_folder = QDir::currentPath();
+    const QString new_folder = QFileInfo(program).absolutePath();
+    // The new version reads its settings from its current folder.
+    const QString settings = shared->version.name + QStringLiteral(".temp");
+    const QString carried = QDir(new_folder).filePath(settings);
+    if (QFileInfo(settings).isFile() &&
+        QFileInfo(settings).absoluteFilePath() != QFileInfo(carried).absoluteFilePath()) {
+        QFile::remove(carried);
+        QFile::copy(settings, carried);
+    }
+    QDir::setCurrent(new_folder);
+    if (!platform::startProgram(program, new_folder)) {
+        QDir::setCurrent(old_folder);
+        return false;
+    }
+    return true;
 }
 
 void VersionUpdate::setDeleteSelf()
@@ -384,9 +451,14 @@ void VersionUpdate::setDeleteSelf()
         return;
     }
     const bool is_dir = mode == 2;
+#ifdef _WIN32
+    const QString single_file =
+        QFileInfo(shared->version.tool_name + QStringLiteral(".exe")).absoluteFilePath();
+#else
+    const QString single_file = QCoreApplication::applicationFilePath();
+#endif
     const QString target =
-        is_dir ? QDir::cleanPath(QCoreApplication::applicationDirPath())
-               : QFileInfo(shared->version.tool_name + QStringLiteral(".exe")).absoluteFilePath();
+        is_dir ? QDir::cleanPath(QCoreApplication::applicationDirPath()) : single_file;
     // The new program may share the old one's name or folder: never remove it.
     if (!update_name.isEmpty() &&
         isSameOrInside(QFileInfo(update_name).absoluteFilePath(), target)) {
@@ -408,22 +480,39 @@ void VersionUpdate::setDeleteSelf()
     platform::startSelfDelete(script_path);
 }
 
-QString VersionUpdate::fileNameFromUrl(const QString &url)
+QString VersionUpdate::trustedComment(const Version &version, int package_version)
 {
-    const int cut = std::max(url.lastIndexOf(QLatin1Char('/')), url.lastIndexOf(QLatin1Char('\\')));
-    const QString name = url.mid(cut + 1);
-    bool only_dots = true;
-    for (const QChar c : name) {
-        if (c != QLatin1Char('.') && c != QLatin1Char(' ')) {
-            only_dots = false;
+    return version.name + QLatin1Char(' ') + version.calcVersionStr(package_version);
+}
+
+QString VersionUpdate::packageFileName(const Version &version, int package_version,
+                                       const QString &url)
+{
+    const QString suffix = QFileInfo(QUrl(url).path()).suffix();
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9]{1,8}$"));
+    return version.getName(package_version,
+                           plain.match(suffix).hasMatch() ? QLatin1Char('.') + suffix : QString());
+}
+
+QString VersionUpdate::keepPackage(const QString &package, const QString &folder)
+{
+    const QFileInfo info(package);
+    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    const QString stem = info.fileName().left(info.fileName().size() - suffix.size());
+    const QDir dir(folder);
+    for (int n = 0; n < 1000; ++n) {
+        const QString name =
+            n == 0 ? info.fileName() : stem + QLatin1Char('_') + QString::number(n) + suffix;
+        const QString target = dir.absoluteFilePath(name);
+        if (QFileInfo::exists(target) || QFileInfo(target).isSymLink()) {
+            continue;
         }
-        // ":" makes a drive or stream name on Windows; control characters are no name.
-        if (c == QLatin1Char(':') || c.unicode() < 0x20 || c.unicode() == 0x7f) {
-            return QString();
+        // Moved only into a free name; the folder made for the download goes.
+        if (QFile::rename(package, target)) {
+            QDir().rmdir(info.absolutePath());
+            return target;
         }
-    }
-    if (only_dots || isReservedDeviceName(name)) {
         return QString();
     }
-    return name;
+    return QString();
 }

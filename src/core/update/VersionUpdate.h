@@ -19,22 +19,42 @@ struct ServerVersion
 struct DownloadResult
 {
     bool ok = false;
-    QString file_name;
+    QString file_name; // absolute, in a private download folder; "" unless ok
+    bool cancelled = false;
+};
+
+// Why an update or a download by hand came to nothing.
+enum class UpdateFailure
+{
+    None,
+    DownloadFailed, // no connection, bad answer, too slow, cannot be written
+    NotAuthentic,   // signature missing or wrong, or not the announced, newer version
+    NotInstalled,   // verified, but it could not be unpacked or is no zip archive
+    Cancelled,      // the user ended the download
+};
+
+struct UpdateOutcome
+{
+    int result = 0; // 1 unpacked, 0 nothing usable (all of it removed), -1 verified only
+    UpdateFailure failure = UpdateFailure::DownloadFailed;
+    QString package; // where the verified package lies (result -1, fetchVerified)
 };
 
 // Keeps the tool current: asks the update server for its version, downloads
-// the package, checks its minisign signature, unpacks it, starts the new
+// the package into a private download folder under a name of its own, checks
+// its minisign signature and trusted comment, unpacks it, starts the new
 // program and removes the old one. Shows nothing: callers get call-backs on the
 // worker threads and pass them on to the GUI thread.
 //
-// Construct, use and destroy on one thread (the GUI thread). The worker threads
-// are detached and share only internal state, so destroying the object while
-// one runs is safe: the worker finishes without touching it.
+// Use it from one thread (the GUI thread), except cancel(), which any thread may
+// call. The worker threads are detached and share only internal state, so
+// destroying the object while one runs is safe: the worker finishes without
+// touching it.
 class VersionUpdate
 {
 public:
     using ProgressCallback = std::function<void(qint64 total, qint64 received)>;
-    using ResultCallback = std::function<void(int result)>; // 1, 0, -1
+    using ResultCallback = std::function<void(const UpdateOutcome &outcome)>;
     using AskCallback = std::function<void(const QString &name)>;
 
     // query_url: the version query (Version::update_http_url in the product);
@@ -49,29 +69,53 @@ public:
     // owning thread after the call-back has arrived there.
     QString update_url;
     QString update_name;
+    int update_version = -1; // the version the version file announced
 
     ServerVersion getServerVersion();
+    // Downloads url into a fresh private folder as file_name. A failed or
+    // cancelled download removes what it wrote, the folder included.
     DownloadResult downloadUpdateFile(const QString &url, const ProgressCallback &progress,
-                                      const QString &folder = QString());
+                                      const QString &file_name);
+    // Downloads the package that the version file announced as version and
+    // verifies it; only a verified package stays (failure None, package set).
+    UpdateOutcome fetchVerified(const QString &url, int version, const ProgressCallback &progress);
     // Runs updateCheckThread on the detached thread "checkUpdateThread".
     void startUpdateCheck(AskCallback ask);
     // Runs versionUpdateThread on the detached thread "versionUpdateThread";
     // false when it was not started (one is already running, or no thread).
     bool startUpdate(ProgressCallback progress, ResultCallback result);
-    // Starts update_name, but only when it is what the last update verified.
-    void setRunUpdate();
+    // Any thread: ends the running download at once; it removes what it wrote.
+    void cancel();
+    // Starts update_name, but only when it is what the last update verified and
+    // unpacked: in its own folder, which becomes the current folder, with the
+    // settings file of the current folder carried over. False when it did not
+    // start; then the current folder stays as it was.
+    bool setRunUpdate();
     void setDeleteSelf();
 
     // The bodies of the two threads, run on the calling thread.
     void updateCheckThread(const AskCallback &ask);
-    int versionUpdateThread(const ProgressCallback &progress, const ResultCallback &result);
+    UpdateOutcome versionUpdateThread(const ProgressCallback &progress,
+                                      const ResultCallback &result);
 
     // Time and size limits of every transfer; set before starting a thread.
     void setLimits(const UpdateLimits &limits);
+    // The folder in which private download folders are made (the system's
+    // temporary folder by default); set before starting a thread.
+    void setDownloadRoot(const QString &folder);
 
-    // The package's file name: the URL's last part after its last "/" or "\".
-    // "" when that part is not a plain file name in the download folder.
-    static QString fileNameFromUrl(const QString &url);
+    // The trusted comment a package of that version must be signed with,
+    // "VorlinUsbDeviceRFTool 0.0.010".
+    static QString trustedComment(const Version &version, int package_version);
+    // Moves a verified package into folder under its own name, or with "_1",
+    // "_2", ... before the extension when that is taken; never replaces a file.
+    // Returns the new path, or "" when it could not be moved (it stays).
+    static QString keepPackage(const QString &package, const QString &folder);
+
+    // The name a package is downloaded under: the tool's name for the version
+    // with the extension of the URL's file (letters and digits only), e.g.
+    // "VorlinUsbDeviceRFTool_V0.0.010.zip"; the server never picks the name.
+    static QString packageFileName(const Version &version, int package_version, const QString &url);
 
 private:
     struct Shared;

@@ -18,6 +18,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -219,6 +220,7 @@ void MainDlg::versionUpdateAskView(const QString &name)
         return;
     }
     viewUpdateDlg(gol::language->getStr(view_str::DLD_UPDATE_STR), QString());
+    cancel_download = [this] { version_update->cancel(); };
     const QPointer<MainDlg> self(this);
     const bool started = version_update->startUpdate(
         [self](qint64 total, qint64 received) {
@@ -226,8 +228,8 @@ void MainDlg::versionUpdateAskView(const QString &name)
                 window.versionUpdateProgressView(total, received);
             });
         },
-        [self](int result) {
-            postToWindow(self, [result](MainDlg &window) { window.versionUpdateResult(result); });
+        [self](const UpdateOutcome &outcome) {
+            postToWindow(self, [outcome](MainDlg &window) { window.versionUpdateResult(outcome); });
         });
     if (!started) {
         setUpdateDlgClose();
@@ -249,10 +251,12 @@ void MainDlg::versionUpdateProgressView(qint64 total, qint64 received)
     setUpdateDlgProgressView(total, received);
 }
 
-void MainDlg::versionUpdateResult(int result)
+void MainDlg::versionUpdateResult(const UpdateOutcome &outcome)
 {
-    // 1 unpacked and -1 not unpacked (a plain program file) are both a usable download.
-    sendUpdateProgressOver(result != 0, 1);
+    QMetaObject::invokeMethod(this, [this, outcome] {
+        setUpdateDlgClose();
+        versionUpdateResultView(outcome);
+    });
 }
 
 void MainDlg::sendUpdateProgressOver(bool ok, int view_result)
@@ -264,32 +268,60 @@ void MainDlg::updateProgressOver(bool ok, int view_result)
 {
     setUpdateDlgClose();
     if (view_result != 0) {
-        versionUpdateResultView(ok);
+        UpdateOutcome outcome;
+        outcome.result = ok ? 1 : 0;
+        outcome.failure = ok ? UpdateFailure::None : UpdateFailure::DownloadFailed;
+        versionUpdateResultView(outcome);
     }
 }
 
-void MainDlg::versionUpdateResultView(bool ok)
+void MainDlg::viewUpdateFailure(const QString &title, const UpdateOutcome &outcome)
 {
-    if (!ok) {
-        viewMessageBox(gol::language->getStr(view_str::V_UPDATE_STR), 0, QMessageBox::Critical,
-                       gol::font->formatHtml(gol::language->getStr(view_str::V_UPDATE_FAIL_STR), 4,
+    const char *key = view_str::UPDATE_DOWNLOAD_FAIL_STR;
+    QString where;
+    switch (outcome.failure) {
+    case UpdateFailure::None:
+    case UpdateFailure::Cancelled:
+        return; // the user ended it: nothing to explain
+    case UpdateFailure::DownloadFailed:
+        break;
+    case UpdateFailure::NotAuthentic:
+        key = view_str::UPDATE_NOT_AUTHENTIC_STR;
+        break;
+    case UpdateFailure::NotInstalled:
+        key = view_str::UPDATE_NOT_INSTALLED_STR;
+        where = gol::font->formatHtml(QDir::toNativeSeparators(outcome.package).toHtmlEscaped(), 3,
+                                      QColor(0, 0, 0), true);
+        break;
+    }
+    viewMessageBox(title, 0, QMessageBox::Critical,
+                   gol::font->formatHtml(gol::language->getStr(key), 4, FAIL_COLOR, true), where);
+}
+
+void MainDlg::versionUpdateResultView(const UpdateOutcome &outcome)
+{
+    cancel_download = nullptr;
+    const QString title = gol::language->getStr(view_str::V_UPDATE_STR);
+    if (outcome.result != 1 || version_update == nullptr) {
+        viewUpdateFailure(title, outcome);
+        return;
+    }
+    const bool delete_old =
+        Fun::checkSelfMode() > 0 &&
+        viewMessageBox(title, 1, QMessageBox::Question,
+                       gol::font->formatHtml(gol::language->getStr(view_str::DEL_OLD_V_ASK_STR), 4,
                                              FAIL_COLOR, true));
+    // The settings of this run go with the new version (its start carries the file over).
+    gol::face_cfg->saveConfig(gol::version->name + QStringLiteral(".temp"));
+    if (!version_update->setRunUpdate()) {
+        viewMessageBox(title, 0, QMessageBox::Critical,
+                       gol::font->formatHtml(gol::language->getStr(view_str::UPDATE_START_FAIL_STR),
+                                             4, FAIL_COLOR, true));
         return;
     }
-    if (version_update == nullptr) {
-        return;
-    }
-    if (Fun::checkSelfMode() > 0) {
-        const bool delete_old =
-            viewMessageBox(gol::language->getStr(view_str::V_UPDATE_STR), 1, QMessageBox::Question,
-                           gol::font->formatHtml(gol::language->getStr(view_str::DEL_OLD_V_ASK_STR),
-                                                 4, FAIL_COLOR, true));
-        version_update->setRunUpdate();
-        if (delete_old) {
-            version_update->setDeleteSelf();
-        }
-    } else {
-        version_update->setRunUpdate();
+    // The old version goes only once the new one runs.
+    if (delete_old) {
+        version_update->setDeleteSelf();
     }
     setExit(true);
 }
@@ -301,6 +333,11 @@ void MainDlg::viewUpdateDlg(const QString &title, const QString &message)
     const QPointer<UpdateProgressDlg> dialog = new UpdateProgressDlg(this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     update_face = dialog;
+    connect(dialog, &UpdateProgressDlg::cancel_requested, this, [this] {
+        if (cancel_download) {
+            cancel_download();
+        }
+    });
     // Showing a modal window may deliver pending events, the end of a short download among
     // them, which closes the dialog again.
     dialog->showDlg(title);

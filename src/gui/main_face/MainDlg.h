@@ -17,6 +17,7 @@ class MenuCtrl;
 class RfTestDlg;
 class UpdateProgressDlg;
 class VersionUpdate;
+struct UpdateOutcome;
 
 // Called with a message box's result (true: OK, or Yes in mode 1).
 using MessageCallback = std::function<void(bool)>;
@@ -47,6 +48,8 @@ public:
     bool exit_flag = false;
     std::unique_ptr<VersionUpdate> version_update;
     QPointer<UpdateProgressDlg> update_face;
+    // What the progress dialog's Cancel ends: set by whoever starts a download (GUI thread).
+    std::function<void()> cancel_download;
 
     // Modal box. mode: 0 OK, 1 Yes/No, 2 OK/Cancel (other values as 0); icon: QMessageBox::Icon
     // value. Text and informative text are shown only when not empty. The call-back, if set,
@@ -79,10 +82,14 @@ public:
     void askVersionUpdate(const QString &name);
     void versionUpdateAskView(const QString &name);
     void versionUpdateProgressView(qint64 total, qint64 received);
-    void versionUpdateResult(int result);
+    void versionUpdateResult(const UpdateOutcome &outcome);
     void sendUpdateProgressOver(bool ok, int view_result);
     void updateProgressOver(bool ok, int view_result);
-    void versionUpdateResultView(bool ok);
+    // GUI thread. Result 1 starts the new version and ends this one; anything else shows
+    // why nothing was installed (nothing for a cancelled download) and the tool goes on.
+    void versionUpdateResultView(const UpdateOutcome &outcome);
+    // GUI thread: the box that tells why a download or an update came to nothing.
+    void viewUpdateFailure(const QString &title, const UpdateOutcome &outcome);
     void viewUpdateDlg(const QString &title, const QString &message);
     void setUpdateDlgView(const QString &title, const QString &message);
     void setUpdateDlgClose();

@@ -72,28 +72,12 @@ QAction *addEntry(QMenu *menu, const QIcon &icon, const QString &text,
     return action;
 }
 
-// A downloaded program gets the tool's name with the server's version, in the folder it was
-// downloaded to; when that fails it keeps the name it came with.
-QString nameDownloadedProgram(const QString &file_name, int version)
-{
-    if (!file_name.endsWith(QStringLiteral(".exe"), Qt::CaseInsensitive)) {
-        return file_name;
-    }
-    // The same folder, written as the download names it.
-    const QString target = file_name.left(file_name.lastIndexOf(QLatin1Char('/')) + 1) +
-                           gol::version->getName(version, QStringLiteral(".exe"));
-    if (QFileInfo(target).absoluteFilePath() == QFileInfo(file_name).absoluteFilePath()) {
-        return file_name;
-    }
-    QFile::remove(target);
-    return QFile::rename(file_name, target) ? target : file_name;
-}
-
 } // namespace
 
 MenuCtrl::MenuCtrl(MainDlg *parent, QMenuBar *menubar)
     : QObject(parent), parent(parent), menubar(menubar),
-      update_query_url(gol::version->update_http_url)
+      update_query_url(gol::version->update_http_url),
+      update_public_key(gol::version->update_public_key)
 {
     shell.open_file = [](const Fun::FileTypes &types, const QString &title, const QString &folder) {
         return gol::fun->getOpenFile(types, title, folder);
@@ -328,11 +312,22 @@ void MenuCtrl::dealCheckUpdate()
 
 void MenuCtrl::startDownload()
 {
-    // A folder program downloads beside its own folder.
-    const QString folder = Fun::checkSelfMode() == 2 ? QStringLiteral("..") : QString();
+    // A folder program keeps the package beside its own folder.
+    const QString folder = QDir::cleanPath(QDir::current().absoluteFilePath(
+        Fun::checkSelfMode() == 2 ? QStringLiteral("..") : QStringLiteral(".")));
+    auto update = std::make_shared<VersionUpdate>(*gol::version, QString(), update_public_key);
+    if (!download_root.isEmpty()) {
+        update->setDownloadRoot(download_root);
+    }
+    parent->cancel_download = [weak = std::weak_ptr<VersionUpdate>(update)] {
+        if (const auto running = weak.lock()) {
+            running->cancel();
+        }
+    };
     const QPointer<MainDlg> window(parent);
     try {
-        std::thread(&MenuCtrl::dealDownloadFile, window, server_url, server_version, folder, shell)
+        std::thread(&MenuCtrl::dealDownloadFile, window, update, server_url, server_version, folder,
+                    shell)
             .detach();
     } catch (const std::system_error &) {
         parent->viewMessageBox(
@@ -341,32 +336,36 @@ void MenuCtrl::startDownload()
     }
 }
 
-void MenuCtrl::dealDownloadFile(const QPointer<MainDlg> &window, const QString &url, int version,
-                                const QString &folder, const Shell &shell)
+void MenuCtrl::dealDownloadFile(const QPointer<MainDlg> &window,
+                                const std::shared_ptr<VersionUpdate> &update, const QString &url,
+                                int version, const QString &folder, const Shell &shell)
 {
     // The window may close while the file arrives: it is reached only from the GUI thread.
     MainDlg::postToWindow(window, [](MainDlg &main) {
         main.setUpdateDlgView(text(view_str::DOWNLOAD_STR), text(view_str::DLD_UPDATE_STR));
     });
-    VersionUpdate update(*gol::version, QString(), QString());
-    const DownloadResult downloaded = update.downloadUpdateFile(
-        url,
-        [&window](qint64 total, qint64 received) {
+    UpdateOutcome outcome =
+        update->fetchVerified(url, version, [&window](qint64 total, qint64 received) {
             MainDlg::postToWindow(window, [total, received](MainDlg &main) {
                 main.versionUpdateProgressView(total, received);
             });
-        },
-        folder);
-    const bool ok = downloaded.ok;
-    MainDlg::postToWindow(window, [ok](MainDlg &main) { main.sendUpdateProgressOver(ok, 0); });
-    if (!ok) {
-        MainDlg::postToWindow(window, [](MainDlg &main) {
-            main.setViewMessageBox(
-                text(view_str::DOWNLOAD_STR), 0, QMessageBox::Critical,
-                gol::font->formatHtml(text(view_str::V_UPDATE_FAIL_STR), 4, FAIL_COLOR, true));
         });
-        return;
+    QString kept;
+    if (outcome.failure == UpdateFailure::None) {
+        kept = VersionUpdate::keepPackage(outcome.package, folder);
+        if (kept.isEmpty()) {
+            outcome.result = -1;
+            outcome.failure = UpdateFailure::NotInstalled;
+        }
     }
-    // Only shown, never started: nothing here has been verified.
-    shell.view_file(nameDownloadedProgram(downloaded.file_name, version));
+    const bool ok = !kept.isEmpty();
+    MainDlg::postToWindow(window, [ok, outcome](MainDlg &main) {
+        main.cancel_download = nullptr;
+        main.sendUpdateProgressOver(ok, 0);
+        main.viewUpdateFailure(text(view_str::DOWNLOAD_STR), outcome);
+    });
+    if (ok) {
+        // Only shown, never started.
+        shell.view_file(kept);
+    }
 }

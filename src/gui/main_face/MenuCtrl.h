@@ -7,12 +7,14 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class MainDlg;
 class QAction;
 class QMenu;
 class QMenuBar;
 class ResultsCenter;
+class VersionUpdate;
 
 // The main window's menus: File (open and save a configuration file, exit), View (language)
 // and Help (help document, update check by hand, about). Everything runs on the GUI thread
@@ -46,6 +48,11 @@ public:
     Shell shell;
     // The version query of the check by hand: the product's by default.
     QString update_query_url;
+    // The key a package downloaded by hand must be signed with: the product's by default.
+    QString update_public_key;
+    // Where downloads by hand are made before they are verified ("" the system's temporary
+    // folder).
+    QString download_root;
 
     QMenu *file_menu = nullptr;
     QAction *open_cfg_action = nullptr;
@@ -83,12 +90,15 @@ public:
     void dealSeeHelp();
     // Asks the update server on the GUI thread; the window waits at most a few seconds.
     void dealCheckUpdate();
-    // Runs dealDownloadFile on the thread "dealDownloadFile".
+    // Runs dealDownloadFile on the thread "dealDownloadFile"; the progress dialog's Cancel
+    // ends it.
     void startDownload();
-    // The body of the download thread: the file at url into folder ("" the working
-    // directory); a package program is renamed after the server's version.
-    static void dealDownloadFile(const QPointer<MainDlg> &window, const QString &url, int version,
-                                 const QString &folder, const Shell &shell);
+    // The body of the download thread: the package at url, verified as the announced
+    // version exactly as an update is, then moved into folder (absolute) under a free name
+    // and shown in the file manager; a refused package is deleted and the user told why.
+    static void dealDownloadFile(const QPointer<MainDlg> &window,
+                                 const std::shared_ptr<VersionUpdate> &update, const QString &url,
+                                 int version, const QString &folder, const Shell &shell);
 
     // The first of rf_tool_face_config.ini, rf_tool_face_config1.ini, ... that folder ("" the
     // working directory) does not hold.

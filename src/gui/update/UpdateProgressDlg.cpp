@@ -1,6 +1,8 @@
 #include "update/UpdateProgressDlg.h"
 
 #include "gol/gol.h"
+#include "language/LanguageControl.h"
+#include "language/view_str.h"
 #include "res/Icon.h"
 #include "ui_UpdateProgress.h"
 
@@ -28,6 +30,11 @@ UpdateProgressDlg::UpdateProgressDlg(QWidget *parent)
     connect(this, &UpdateProgressDlg::title_updated, ui->labelUpdateMeg, &QLabel::setText);
     connect(this, &UpdateProgressDlg::meg_updated, ui->labelProgress, &QLabel::setText);
     connect(this, &UpdateProgressDlg::progress_updated, ui->progressBar, &QProgressBar::setValue);
+    connect(ui->cancelButton, &QPushButton::clicked, this, [this] {
+        // Once is enough; the download's end closes the dialog.
+        ui->cancelButton->setEnabled(false);
+        emit cancel_requested();
+    });
 }
 
 UpdateProgressDlg::~UpdateProgressDlg() = default;
@@ -39,6 +46,10 @@ void UpdateProgressDlg::showDlg(const QString &title)
     }
     setWindowModality(Qt::ApplicationModal);
     ui->labelUpdateMeg->setText(title);
+    if (gol::language != nullptr) {
+        ui->cancelButton->setText(gol::text(view_str::CANCEL_STR));
+    }
+    ui->cancelButton->setEnabled(true);
     ui->labelProgress->clear();
     progress_value = 0;
     ui->progressBar->setValue(0);

@@ -11,7 +11,7 @@ class Ui_UpdateProgress;
 // progress bar. Construct, showDlg and close on the GUI thread; the setters
 // below may be called from the download thread, since they only emit signals
 // that Qt delivers to the widgets on the GUI thread. The form's widgets keep
-// their object names (labelUpdateMeg, labelProgress, progressBar); the form
+// their object names (labelUpdateMeg, labelProgress, progressBar, cancelButton); the form
 // stays private because its generated header is private to this library.
 class UpdateProgressDlg final : public QDialog
 {
@@ -34,6 +34,8 @@ signals:
     void title_updated(const QString &text);
     void meg_updated(const QString &text);
     void progress_updated(int value);
+    // The user pressed Cancel (once per showDlg).
+    void cancel_requested();
 
 private:
     std::unique_ptr<Ui_UpdateProgress> ui;
