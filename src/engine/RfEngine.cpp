@@ -10,9 +10,12 @@
 #include "language/view_str.h"
 #include "usb_hid/HidDeviceControl.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QMetaObject>
 
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -22,6 +25,13 @@ namespace {
 constexpr int AUTO_OPEN_WAIT_MS = 1000;
 // Step of the wait for a run's set-up before Read Rx Cnt.
 constexpr int SET_UP_POLL_MS = 5;
+
+// Every event goes through the engine's own thread, so that whatever thread made it, each
+// receiver gets them in the order they were made.
+void post(RfEngine *engine, std::function<void()> emit_event)
+{
+    QMetaObject::invokeMethod(engine, std::move(emit_event), Qt::QueuedConnection);
+}
 
 bool isBluetooth(const EngineSettings &s)
 {
@@ -34,11 +44,18 @@ struct RfEngine::State
 {
     State(RfEngine *engine, std::unique_ptr<HidDeviceControl> owned, HidDeviceControl &channel)
         : own_channel(std::move(owned)), channel(channel),
-          logger([engine](const TestLogEntry &entry) { emit engine->testLogged(entry); },
-                 [engine](const CommLogEntry &entry) { emit engine->commLogged(entry); }),
+          logger(
+              [engine](const TestLogEntry &entry) {
+                  post(engine, [engine, entry] { emit engine->testLogged(entry); });
+              },
+              [engine](const CommLogEntry &entry) {
+                  post(engine, [engine, entry] { emit engine->commLogged(entry); });
+              }),
           exchanger(channel, logger), bluetooth(exchanger, logger),
-          rf24g(exchanger, logger, flags,
-                [engine](int remaining, int total) { emit engine->countDown(remaining, total); })
+          rf24g(exchanger, logger, flags, [engine](int remaining, int total) {
+              post(engine,
+                   [engine, remaining, total] { emit engine->countDown(remaining, total); });
+          })
     {}
 
     std::unique_ptr<HidDeviceControl> own_channel;
@@ -196,7 +213,8 @@ bool RfEngine::start(const EngineSettings &settings)
             d->steady = true;
             return;
         }
-        // Only a run the user has not stopped meanwhile may end the current one.
+        // Only a run the user has not stopped meanwhile may end the current one; queued behind
+        // the run's log entries.
         TestThreadRunner::postUnlessStopped(this, run, [this, record] {
             d->run_state = false;
             const RunResult result = record->finish();
@@ -341,15 +359,12 @@ bool RfEngine::readRxCount()
 void RfEngine::endRun(const std::shared_ptr<RunRecord> &record)
 {
     d->run_state = false;
-    // Queued behind the log entries emitted so far on this thread.
-    QMetaObject::invokeMethod(
-        this,
-        [this, record] {
-            const RunResult result = record->finish();
-            emit runEnded(result);
-            emit resultReady(result);
-        },
-        Qt::QueuedConnection);
+    // Queued behind the log entries made so far.
+    post(this, [this, record] {
+        const RunResult result = record->finish();
+        emit runEnded(result);
+        emit resultReady(result);
+    });
 }
 
 void RfEngine::startAutoOpen(const EngineSettings &settings)
@@ -371,14 +386,14 @@ void RfEngine::startAutoOpen(const EngineSettings &settings)
         events.opened = [this](const QString &name, const QByteArray &path,
                                const DeviceVersionDatas &info) {
             setDeviceIdentity(path, info);
-            emit deviceOpened(name, path, info);
+            post(this, [this, name, path, info] { emit deviceOpened(name, path, info); });
         };
         events.open_failed = [this](const QString &name, const QByteArray &path) {
-            emit openFailed(name, path);
+            post(this, [this, name, path] { emit openFailed(name, path); });
         };
         events.closed = [this](int status) {
             setDeviceIdentity(QByteArray(), DeviceVersionDatas());
-            emit deviceClosed(status);
+            post(this, [this, status] { emit deviceClosed(status); });
             if (status == -2) {
                 d->logger.clearBoth();
             }
@@ -393,7 +408,7 @@ void RfEngine::startAutoOpen(const EngineSettings &settings)
             d->runSequence(RunContext{test_run, *record}, settings, true);
             d->setting_up = false;
             d->steady = true;
-            emit resultReady(record->finish());
+            post(this, [this, record] { emit resultReady(record->finish()); });
         };
         AutoOpenLoop loop(d->channel, events);
         loop.run(run, d->auto_start);
@@ -411,6 +426,11 @@ void RfEngine::stopAutoOpen()
 bool RfEngine::autoOpenRunning() const
 {
     return d->auto_start;
+}
+
+void RfEngine::deliverEvents()
+{
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
 }
 
 bool RfEngine::threadsRunning() const

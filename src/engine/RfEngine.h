@@ -37,9 +37,11 @@ class RunRecord;
 //
 // A run works on a thread of its own; the operations below return at once, except stop(),
 // confirmStop() and readRxCount(), which make their exchanges on the calling thread (every
-// exchange holds the channel's lock, so they never interleave with the run's). Signals are
-// emitted on whichever thread logs; connect them queued (the default across threads) to keep
-// each log in emission order. Operations: one controlling thread (the GUI thread).
+// exchange holds the channel's lock, so they never interleave with the run's). Operations: one
+// controlling thread, the thread the engine lives on, which runs an event loop: every signal is
+// emitted there, in the order the events were made, whichever thread made them (so a log entry
+// reaches its receiver shortly after it was made; deliverEvents() hands over the pending ones
+// at once).
 class RfEngine : public QObject
 {
     Q_OBJECT
@@ -97,6 +99,8 @@ public:
     void stopAutoOpen();
     bool autoOpenRunning() const;
 
+    // Emits now the events made so far (on the engine's thread, e.g. right after stop()).
+    void deliverEvents();
     // Whether a thread of this engine has not ended yet (a stopped run may still be finishing).
     bool threadsRunning() const;
     // Ends every run and joins the threads (the window closes); nothing starts afterwards.

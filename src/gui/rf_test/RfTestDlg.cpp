@@ -79,32 +79,20 @@ RfTestDlg::RfTestDlg(QWidget *main, std::shared_ptr<HidBackend> backend)
 
 void RfTestDlg::connectEngine()
 {
-    // Queued even for what the GUI thread's own stop exchanges log, so that each pane keeps
-    // the order in which the entries were made.
-    connect(
-        engine.get(), &RfEngine::testLogged, this,
-        [this](const TestLogEntry &entry) { log_view_ctrl->showTestEntry(entry); },
-        Qt::QueuedConnection);
-    connect(
-        engine.get(), &RfEngine::commLogged, this,
-        [this](const CommLogEntry &entry) { log_view_ctrl->showCommEntry(entry); },
-        Qt::QueuedConnection);
-    connect(
-        engine.get(), &RfEngine::deviceOpened, this,
-        [this](const QString &name, const QByteArray &, const DeviceVersionDatas &info) {
-            autoDeviceOpened(name, info);
-        },
-        Qt::QueuedConnection);
-    connect(engine.get(), &RfEngine::deviceClosed, this, &RfTestDlg::autoDeviceClosed,
-            Qt::QueuedConnection);
-    connect(
-        engine.get(), &RfEngine::openFailed, this,
-        [this](const QString &name, const QByteArray &) { autoDeviceOpenFailed(name); },
-        Qt::QueuedConnection);
-    connect(
-        engine.get(), &RfEngine::countDown, this,
-        [this](int remaining, int total) { rf24g_rf_test->showCountDown(remaining, total); },
-        Qt::QueuedConnection);
+    // The engine emits every event on this thread, in the order the events were made.
+    connect(engine.get(), &RfEngine::testLogged, this,
+            [this](const TestLogEntry &entry) { log_view_ctrl->showTestEntry(entry); });
+    connect(engine.get(), &RfEngine::commLogged, this,
+            [this](const CommLogEntry &entry) { log_view_ctrl->showCommEntry(entry); });
+    connect(engine.get(), &RfEngine::deviceOpened, this,
+            [this](const QString &name, const QByteArray &, const DeviceVersionDatas &info) {
+                autoDeviceOpened(name, info);
+            });
+    connect(engine.get(), &RfEngine::deviceClosed, this, &RfTestDlg::autoDeviceClosed);
+    connect(engine.get(), &RfEngine::openFailed, this,
+            [this](const QString &name, const QByteArray &) { autoDeviceOpenFailed(name); });
+    connect(engine.get(), &RfEngine::countDown, this,
+            [this](int remaining, int total) { rf24g_rf_test->showCountDown(remaining, total); });
     connect(engine.get(), &RfEngine::runEnded, this, [this](const RunResult &result) {
         bluetooth_rf_test->runEnded(result);
         rf24g_rf_test->runEnded(result);
@@ -113,8 +101,7 @@ void RfTestDlg::connectEngine()
 
 void RfTestDlg::showEngineEvents()
 {
-    // The engine's events reach this dialog as queued calls, in the order they were made.
-    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    engine->deliverEvents();
 }
 
 void RfTestDlg::autoDeviceOpened(const QString &name, const DeviceVersionDatas &info)
