@@ -209,33 +209,6 @@ void LogViewCtrl::tranLogUpdateView(const QString &html, bool clear)
     pause();
 }
 
-void LogViewCtrl::setCmdSendLogView(const ByteList &cmd, const QString &title,
-                                    const QStringList &params, bool first, bool log_view)
-{
-    const QString now = Fun::getNowTimeStr();
-    if (log_view) {
-        logViewUpdateView(cmdLogEntry(now, title, params), first);
-    } else if (first) {
-        logViewUpdateView(QString(), true);
-    }
-    if (!cmd.empty()) {
-        tranLogUpdateView(cmdTranEntry(now, cmd), first);
-    }
-}
-
-void LogViewCtrl::setRxLogView(const ByteList &data)
-{
-    tranLogUpdateView(rxTranEntry(Fun::getNowTimeStr(), data));
-}
-
-void LogViewCtrl::setResultLogView(int result, const QString &ret_str, const QString &cmd_str,
-                                   bool log_view)
-{
-    if (const std::optional<QString> entry = resultLogEntry(result, ret_str, cmd_str, log_view)) {
-        logViewUpdateView(*entry);
-    }
-}
-
 QString LogViewCtrl::timeStampHtml(const QString &now)
 {
     return colored(QLatin1Char('[') + now + QLatin1Char(']'), TIME_COLOR);

@@ -12,15 +12,11 @@
 
 class RfTestDlg;
 
-// The test log and the communication log of the RF test dialog. The logging operations
-// (setCmdSendLogView, setRxLogView, setResultLogView, logViewUpdateView, tranLogUpdateView)
-// may be called from any thread: they build the HTML entry, emit the dialog's log signal and
+// The test log and the communication log of the RF test dialog: the test engine's entries
+// (showTestEntry, showCommEntry) as coloured HTML, and the panes' save menu. logViewUpdateView
+// and tranLogUpdateView may be called from any thread: they emit the dialog's log signal and
 // sleep 10 ms; the panes are written only by the slots setLogView and setTranLogView on the
-// GUI thread, so each pane gets its entries in emission order. Everything else is GUI thread.
-//
-// Callers log one exchange as setCmdSendLogView right after the send, setRxLogView when a
-// reply was read, setResultLogView last; the first command of a test passes first = true,
-// which empties both panes.
+// GUI thread. Everything else is GUI thread.
 class LogViewCtrl final : public QObject
 {
     Q_OBJECT
@@ -51,12 +47,6 @@ public:
 
     void logViewUpdateView(const QString &text, bool clear = false);
     void tranLogUpdateView(const QString &text, bool clear = false);
-    void setCmdSendLogView(const ByteList &cmd, const QString &title,
-                           const QStringList &params = QStringList(), bool first = false,
-                           bool log_view = true);
-    void setRxLogView(const ByteList &data);
-    void setResultLogView(int result, const QString &ret_str = QString(),
-                          const QString &cmd_str = QString(), bool log_view = true);
 
     // The entries, from a time text as getNowTimeStr gives it. Any thread.
     static QString timeStampHtml(const QString &now);
