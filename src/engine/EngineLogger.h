@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVector>
 
+#include <atomic>
 #include <functional>
 
 // Writes a run's log entries as data, in the order of the calls, each followed by a short
@@ -44,5 +45,6 @@ private:
 
     const TestSink test_sink;
     const CommSink comm_sink;
-    int pause_ms = 10;
+    // A run that is still finishing may log while the next run sets its own pause.
+    std::atomic<int> pause_ms{10};
 };
