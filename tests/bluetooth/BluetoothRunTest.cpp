@@ -347,6 +347,8 @@ TEST_F(BluetoothRun, StopQuestionYesEndsACountedTestAtOnceAndANewStartRunsAlone)
     ASSERT_TRUE(waitThreadsEnded());
     EXPECT_LT(timer.elapsed(), 500);
     EXPECT_EQ(hciOpcodes(), TX_SETUP);
+    EXPECT_TRUE(testLog().endsWith(QStringLiteral("] Test stopped by the user.")))
+        << testLog().toStdString();
 
     // Started again at once: the new run works alone and from the beginning.
     board->clearRecords();

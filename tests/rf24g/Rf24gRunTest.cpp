@@ -164,6 +164,8 @@ TEST_F(Rf24gRun, YesDuringTheCountDownSendsOneEndCommandFromTheWindow)
     const QString log = testLog();
     EXPECT_EQ(log.count(QStringLiteral("Rx Count: 950")), 1) << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("Rx Packet Percent:95 %")));
+    // The last line says who ended the test.
+    EXPECT_TRUE(log.endsWith(QStringLiteral("] Test stopped by the user."))) << log.toStdString();
     EXPECT_TRUE(page().rf24gRxWaiTimeLabel->text().isEmpty());
     EXPECT_EQ(countDownTexts().last(), QString());
     EXPECT_EQ(board->radioState().activity, SimBoard::Activity::Idle);
