@@ -24,7 +24,7 @@ class RunRecord;
 //   auto backend = std::make_shared<HidapiBackend>();       // or a SimBackend
 //   RfEngine engine(backend);                               // owns its channel
 //   engine.openDevice(path);                                // opens and reads the information
-//   QObject::connect(&engine, &RfEngine::testLogged, ...);  // queued across threads
+//   QObject::connect(&engine, &RfEngine::testLogged, ...);  // emitted on this thread
 //   QObject::connect(&engine, &RfEngine::resultReady, ...);
 //   EngineSettings settings;                                // the panel values
 //   settings.family = EngineSettings::Family::Rf24g;
