@@ -1,6 +1,7 @@
 #include "GuiContext.h"
 #include "MessageBoxAnswerer.h"
 
+#include "EngineLogger.h"
 #include "SimBackend.h"
 #include "gol/gol.h"
 #include "language/LanguageControl.h"
@@ -129,7 +130,20 @@ protected:
         log->setTranLogView(QStringLiteral("&lt;-: 0A 30 01"), false);
     }
 
+    // A logger that writes straight into the panes, as the engine's entries arrive.
+    EngineLogger &panes()
+    {
+        if (!direct) {
+            direct = std::make_unique<EngineLogger>(
+                [this](const TestLogEntry &entry) { log->showTestEntry(entry); },
+                [this](const CommLogEntry &entry) { log->showCommEntry(entry); });
+            direct->setPauseMs(0);
+        }
+        return *direct;
+    }
+
     std::unique_ptr<MainDlg> main_dlg;
+    std::unique_ptr<EngineLogger> direct;
     RfTestDlg *face = nullptr;
     LogViewCtrl *log = nullptr;
     QPlainTextEdit *test_pane = nullptr;
@@ -146,10 +160,16 @@ TEST_F(LogView, PanesKeepNoUndoHistoryAndOfferTheirMenu)
     }
 }
 
+// A plain parameter or result line.
+LogLine plain(const QString &text)
+{
+    return {LogSpan{text, LogSpan::PLAIN, nullptr}};
+}
+
 TEST_F(LogView, FirstCommandWithoutShowFlagEmptiesTheTestPaneAndReplacesTheTranPane)
 {
     fillPanes();
-    log->setCmdSendLogView({0x0A, 0x30, 0x01}, QStringLiteral("[Start Command]"), {}, true, false);
+    panes().command({0x0A, 0x30, 0x01}, QStringLiteral("[Start Command]"), {}, true, false);
     EXPECT_EQ(test_pane->toPlainText(), QString());
     const QString tran = tran_pane->toPlainText();
     EXPECT_FALSE(tran.contains(QLatin1Char('\n')));
@@ -160,7 +180,7 @@ TEST_F(LogView, FirstCommandWithoutShowFlagEmptiesTheTestPaneAndReplacesTheTranP
 TEST_F(LogView, FirstCommandWithShowFlagStartsBothPanesAfresh)
 {
     fillPanes();
-    log->setCmdSendLogView({0x01}, QStringLiteral("[Start Command]"), {QStringLiteral("p")}, true);
+    panes().command({0x01}, QStringLiteral("[Start Command]"), {plain(QStringLiteral("p"))}, true);
     EXPECT_TRUE(test_pane->toPlainText().endsWith(QStringLiteral("] [Start Command]\n>>> p")));
     EXPECT_EQ(test_pane->blockCount(), 1);
     EXPECT_EQ(tran_pane->blockCount(), 1);
@@ -171,7 +191,7 @@ TEST_F(LogView, WaitStepWithoutBytesWritesOnlyItsTitle)
     fillPanes();
     const QString tran_before = tran_pane->toPlainText();
     const int blocks_before = test_pane->blockCount();
-    log->setCmdSendLogView({}, QStringLiteral("[Wait]"));
+    panes().command({}, QStringLiteral("[Wait]"));
     EXPECT_EQ(test_pane->blockCount(), blocks_before + 1);
     EXPECT_TRUE(test_pane->toPlainText().endsWith(QStringLiteral("] [Wait]")));
     EXPECT_EQ(tran_pane->toPlainText(), tran_before);
@@ -181,9 +201,9 @@ TEST_F(LogView, SuccessWithoutTextAndShowFlagClearWritesNothing)
 {
     fillPanes();
     const QString before = test_pane->toPlainText();
-    log->setResultLogView(CMD_OK, QString(), QStringLiteral("LE Tx"), false);
+    panes().result(CMD_OK, {}, QStringLiteral("LE Tx"), false);
     EXPECT_EQ(test_pane->toPlainText(), before);
-    log->setResultLogView(CMD_OK, QStringLiteral("Rx: 7"), QStringLiteral("LE Tx"), false);
+    panes().result(CMD_OK, {plain(QStringLiteral("Rx: 7"))}, QStringLiteral("LE Tx"), false);
     EXPECT_TRUE(test_pane->toPlainText().endsWith(QStringLiteral("\n>>> Rx: 7\n")));
 }
 
@@ -193,15 +213,21 @@ TEST_F(LogView, EntriesFromATestThreadArriveInOrderAfterTheirPause)
     const int entries = 15;
     QElapsedTimer timer;
     timer.start();
+    // A run's logger on a test thread; its entries reach the panes on the GUI thread.
+    EngineLogger thread_log(
+        [this](const TestLogEntry &entry) {
+            QMetaObject::invokeMethod(log, [this, entry] { log->showTestEntry(entry); });
+        },
+        [this](const CommLogEntry &entry) {
+            QMetaObject::invokeMethod(log, [this, entry] { log->showCommEntry(entry); });
+        });
     std::thread test_thread([&] {
         for (int i = 0; i < entries; ++i) {
-            log->setCmdSendLogView({std::uint8_t(i)}, QStringLiteral("[cmd %1]").arg(i), {},
-                                   i == 0);
-            log->setRxLogView({std::uint8_t(i), 0xEE});
-            log->setResultLogView(CMD_OK, QStringLiteral("n=%1").arg(i));
+            thread_log.command({std::uint8_t(i)}, QStringLiteral("[cmd %1]").arg(i), {}, i == 0);
+            thread_log.received({std::uint8_t(i), 0xEE});
+            thread_log.result(CMD_OK, {plain(QStringLiteral("n=%1").arg(i))});
         }
     });
-    // The GUI thread logs too, meanwhile; its entries go straight in.
     test_thread.join();
     // Three entries per command in the test pane's two and the tran pane's two: 4 pauses.
     EXPECT_GE(timer.elapsed(), entries * 4 * LogViewCtrl::LOG_PAUSE_MS);

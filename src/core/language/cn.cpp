@@ -146,6 +146,7 @@ const TextTable chinese_str_dict = {{
     {view_str::UPDATE_DOWNLOAD_FAIL_STR, "下载更新包失败，未做任何更改。"},
     {view_str::UPDATE_NOT_INSTALLED_STR, "更新包已通过校验，但无法安装。更新包保存在："},
     {view_str::UPDATE_START_FAIL_STR, "无法启动新版本，旧版本保持不变。"},
+    {view_str::TEST_USER_STOP_STR, "测试已被用户停止。"},
 }};
 
 } // namespace cn

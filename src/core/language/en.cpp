@@ -151,6 +151,7 @@ const TextTable english_str_dict = {{
      "The package was verified but could not be installed. It is kept at:"},
     {view_str::UPDATE_START_FAIL_STR,
      "The new version could not be started; the old version stays in place."},
+    {view_str::TEST_USER_STOP_STR, "Test stopped by the user."},
 }};
 
 } // namespace en

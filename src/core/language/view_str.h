@@ -143,5 +143,6 @@ inline constexpr char UPDATE_NOT_AUTHENTIC_STR[] = "UPDATE_NOT_AUTHENTIC_STR";
 inline constexpr char UPDATE_DOWNLOAD_FAIL_STR[] = "UPDATE_DOWNLOAD_FAIL_STR";
 inline constexpr char UPDATE_NOT_INSTALLED_STR[] = "UPDATE_NOT_INSTALLED_STR";
 inline constexpr char UPDATE_START_FAIL_STR[] = "UPDATE_START_FAIL_STR";
+inline constexpr char TEST_USER_STOP_STR[] = "TEST_USER_STOP_STR";
 
 } // namespace view_str

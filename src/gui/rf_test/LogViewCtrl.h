@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CommandResult.h"
+#include "EngineLog.h"
 #include "fun/ByteList.h"
 
 #include <QObject>
@@ -10,21 +12,11 @@
 
 class RfTestDlg;
 
-// Outcome of one command exchange with the board; every exchange of the tool reports one.
-inline constexpr int CMD_OK = 1;             // sent, the reply arrived and matched
-inline constexpr int CMD_TIMEOUT_NO_RPT = 0; // sent, no reply within the wait
-inline constexpr int CMD_SEND_FAIL = -1;     // not sent (or not built)
-inline constexpr int CMD_RPT_FAIL = -2;      // a reply arrived but did not match
-
-// The test log and the communication log of the RF test dialog. The logging operations
-// (setCmdSendLogView, setRxLogView, setResultLogView, logViewUpdateView, tranLogUpdateView)
-// may be called from any thread: they build the HTML entry, emit the dialog's log signal and
+// The test log and the communication log of the RF test dialog: the test engine's entries
+// (showTestEntry, showCommEntry) as coloured HTML, and the panes' save menu. logViewUpdateView
+// and tranLogUpdateView may be called from any thread: they emit the dialog's log signal and
 // sleep 10 ms; the panes are written only by the slots setLogView and setTranLogView on the
-// GUI thread, so each pane gets its entries in emission order. Everything else is GUI thread.
-//
-// Callers log one exchange as setCmdSendLogView right after the send, setRxLogView when a
-// reply was read, setResultLogView last; the first command of a test passes first = true,
-// which empties both panes.
+// GUI thread. Everything else is GUI thread.
 class LogViewCtrl final : public QObject
 {
     Q_OBJECT
@@ -47,15 +39,14 @@ public:
 
     void setLogView(const QString &text, bool clear);
     void setTranLogView(const QString &text, bool clear);
+    // The test engine's entries, written into their panes as coloured HTML.
+    void showTestEntry(const TestLogEntry &entry);
+    void showCommEntry(const CommLogEntry &entry);
+    // A line of spans as HTML: each span's text (after its language text) in its colour.
+    static QString lineHtml(const LogLine &line);
 
     void logViewUpdateView(const QString &text, bool clear = false);
     void tranLogUpdateView(const QString &text, bool clear = false);
-    void setCmdSendLogView(const ByteList &cmd, const QString &title,
-                           const QStringList &params = QStringList(), bool first = false,
-                           bool log_view = true);
-    void setRxLogView(const ByteList &data);
-    void setResultLogView(int result, const QString &ret_str = QString(),
-                          const QString &cmd_str = QString(), bool log_view = true);
 
     // The entries, from a time text as getNowTimeStr gives it. Any thread.
     static QString timeStampHtml(const QString &now);
