@@ -2,6 +2,7 @@
 
 #include "rf_test/RunResult.h"
 
+#include <QMetaType>
 #include <QString>
 
 #include <vector>
@@ -16,3 +17,5 @@ struct BoardReport
     // without a run counts as failed.
     RunResult::Outcome outcome() const;
 };
+
+Q_DECLARE_METATYPE(BoardReport)

@@ -38,17 +38,13 @@ CliCommandLine::CliCommandLine()
     parser_.addHelpOption();
     parser_.addVersionOption();
     parser_.addOptions({
-        valueOption("vid", "USB vendor id to search for, hexadecimal (default: USB_VID).",
-                    "hex"),
-        valueOption("pid", "USB product id to search for, hexadecimal (default: USB_PID).",
-                    "hex"),
+        valueOption("vid", "USB vendor id to search for, hexadecimal (default: USB_VID).", "hex"),
+        valueOption("pid", "USB product id to search for, hexadecimal (default: USB_PID).", "hex"),
         valueOption("filter", "Text a device path must contain (default: USB_FILTER).", "text"),
-        valueOption("device", "Test the device with this path; repeat for several boards.",
-                    "path"),
+        valueOption("device", "Test the device with this path; repeat for several boards.", "path"),
         QCommandLineOption(QStringList{"all"}, "Test every matching board at once."),
         valueOption("config", "Settings file to take the test from (key=value lines).", "file"),
-        valueOption("set", "Override one setting of the settings file; repeatable.",
-                    "KEY=VALUE"),
+        valueOption("set", "Override one setting of the settings file; repeatable.", "KEY=VALUE"),
         valueOption("mode", "Test mode (see above).", "mode"),
         valueOption("channel",
                     "Channel index of the mode: Bluetooth 0..39 (2402 + 2 x index MHz), 2.4G "

@@ -5,8 +5,7 @@
 namespace {
 
 const CliMode MODES[] = {
-    {"bt-tx", 0, FACE_I_BLUETOOTH_T_MODE, 0, FACE_I_BLUETOOTH_TX_CH, 39,
-     FACE_I_BLUETOOTH_TX_PK_N},
+    {"bt-tx", 0, FACE_I_BLUETOOTH_T_MODE, 0, FACE_I_BLUETOOTH_TX_CH, 39, FACE_I_BLUETOOTH_TX_PK_N},
     {"bt-rx", 0, FACE_I_BLUETOOTH_T_MODE, 1, FACE_I_BLUETOOTH_RX_CH, 39, nullptr},
     {"bt-carrier", 0, FACE_I_BLUETOOTH_T_MODE, 2, FACE_I_BLUETOOTH_CAR_CH, 39, nullptr},
     {"24g-carrier", 1, FACE_I_RF_24G_T_MODE, 0, FACE_I_RF_24G_CAR_CH, 78, nullptr},

@@ -10,7 +10,7 @@
 // Exit status of the command-line runner.
 enum CliExitCode
 {
-    CLI_EXIT_COMPLETED = 0, // every run completed
+    CLI_EXIT_COMPLETED = 0,  // every run completed
     CLI_EXIT_RUN_FAILED = 1, // a run failed or was stopped
     CLI_EXIT_USAGE = 2,      // bad command line, settings file, or no board to test
 };
@@ -42,7 +42,7 @@ struct CliRequest
     bool demo = false;
     int demo_boards = 1;
     // Test knobs, only with --demo.
-    std::vector<int> demo_faulty;   // 1-based numbers of boards that answer no test command
-    int demo_latency_ms = 0;        // delay of every report of every board
+    std::vector<int> demo_faulty;     // 1-based numbers of boards that answer no test command
+    int demo_latency_ms = 0;          // delay of every report of every board
     std::optional<int> demo_rx_count; // fixed received count of receive tests
 };

@@ -24,7 +24,8 @@ struct InterruptNotifier::Impl
     QSocketNotifier *notifier = nullptr;
 };
 
-InterruptNotifier::InterruptNotifier(QObject *parent) : QObject(parent), impl_(std::make_unique<Impl>())
+InterruptNotifier::InterruptNotifier(QObject *parent)
+    : QObject(parent), impl_(std::make_unique<Impl>())
 {
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signal_fds) != 0) {
         return;

@@ -32,7 +32,8 @@ struct InterruptNotifier::Impl
 {
 };
 
-InterruptNotifier::InterruptNotifier(QObject *parent) : QObject(parent), impl_(std::make_unique<Impl>())
+InterruptNotifier::InterruptNotifier(QObject *parent)
+    : QObject(parent), impl_(std::make_unique<Impl>())
 {
     current.store(this);
     SetConsoleCtrlHandler(onConsoleControl, TRUE);
