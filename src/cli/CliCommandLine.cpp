@@ -36,7 +36,8 @@ CliCommandLine::CliCommandLine()
     parser_.setApplicationDescription(QString::fromUtf8(DESCRIPTION));
     parser_.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser_.addHelpOption();
-    parser_.addVersionOption();
+    // Not addVersionOption(): its -v is the verbose switch here.
+    parser_.addOption(QCommandLineOption(QStringList{"version"}, "Show the version."));
     parser_.addOptions({
         valueOption("vid", "USB vendor id to search for, hexadecimal (default: USB_VID).", "hex"),
         valueOption("pid", "USB product id to search for, hexadecimal (default: USB_PID).", "hex"),
