@@ -18,7 +18,7 @@ void BM_CliBoards(benchmark::State &state)
     const QStringList arguments{"--demo",         "--all", "--demo-boards", QString::number(boards),
                                 "--demo-latency", "4",     "--mode",        "bt-tx",
                                 "--count",        "1000",  "--repeat",      "3"};
-    double seconds = 0;
+    double total = 0;
     for (auto _ : state) {
         QProcess cli;
         QElapsedTimer timer;
@@ -28,9 +28,11 @@ void BM_CliBoards(benchmark::State &state)
             state.SkipWithError("the runner failed");
             return;
         }
-        seconds = timer.nsecsElapsed() / 1e9;
+        const double seconds = timer.nsecsElapsed() / 1e9;
         state.SetIterationTime(seconds);
+        total += seconds;
     }
+    const double seconds = total / static_cast<double>(state.iterations());
     if (boards == 1) {
         one_board_seconds = seconds;
     }
