@@ -68,6 +68,10 @@ CliCommandLine::CliCommandLine()
                     "For testing: simulated board number n (from 1) answers no test command; "
                     "repeatable.",
                     "n"),
+        valueOption("demo-unplug",
+                    "For testing: simulated board number n is unplugged half a second after "
+                    "the start; repeatable.",
+                    "n"),
         valueOption("demo-latency",
                     "For testing: every simulated board answers each command this late.", "ms"),
         valueOption("demo-rx-count",
@@ -145,6 +149,22 @@ bool CliCommandLine::readHexId(const QString &name, std::optional<int> &value)
     return true;
 }
 
+bool CliCommandLine::readBoardNumbers(const QString &name, std::vector<int> &numbers)
+{
+    for (const QString &text : parser_.values(name)) {
+        bool ok = false;
+        const int board = text.toInt(&ok);
+        if (!ok || board < 1 || board > request_.demo_boards) {
+            return fail(QString("--%1 wants a board number from 1 to %2, not '%3'.")
+                            .arg(name)
+                            .arg(request_.demo_boards)
+                            .arg(text));
+        }
+        numbers.push_back(board);
+    }
+    return true;
+}
+
 bool CliCommandLine::readValues()
 {
     CliRequest &r = request_;
@@ -190,17 +210,12 @@ bool CliCommandLine::readValues()
     r.demo = parser_.isSet("demo");
     r.demo_boards = demo_boards.value_or(1);
     r.demo_latency_ms = latency.value_or(0);
-    for (const QString &text : parser_.values("demo-faulty")) {
-        bool ok = false;
-        const int board = text.toInt(&ok);
-        if (!ok || board < 1 || board > r.demo_boards) {
-            return fail(QString("--demo-faulty wants a board number from 1 to %1, not '%2'.")
-                            .arg(r.demo_boards)
-                            .arg(text));
-        }
-        r.demo_faulty.push_back(board);
+    if (!readBoardNumbers("demo-faulty", r.demo_faulty) ||
+        !readBoardNumbers("demo-unplug", r.demo_unplug)) {
+        return false;
     }
-    const bool demo_knob = demo_boards || latency || r.demo_rx_count || !r.demo_faulty.empty();
+    const bool demo_knob = demo_boards || latency || r.demo_rx_count || !r.demo_faulty.empty() ||
+                           !r.demo_unplug.empty();
     if (demo_knob && !r.demo) {
         return fail("The --demo-... options need --demo.");
     }

@@ -34,6 +34,7 @@ private:
     bool fail(const QString &text);
     bool readInt(const QString &name, int min, int max, std::optional<int> &value);
     bool readHexId(const QString &name, std::optional<int> &value);
+    bool readBoardNumbers(const QString &name, std::vector<int> &numbers);
 
     QCommandLineParser parser_;
     CliRequest request_;

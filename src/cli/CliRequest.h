@@ -43,6 +43,7 @@ struct CliRequest
     int demo_boards = 1;
     // Test knobs, only with --demo.
     std::vector<int> demo_faulty;     // 1-based numbers of boards that answer no test command
+    std::vector<int> demo_unplug;     // boards unplugged half a second after the start
     int demo_latency_ms = 0;          // delay of every report of every board
     std::optional<int> demo_rx_count; // fixed received count of receive tests
 };

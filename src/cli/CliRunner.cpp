@@ -74,8 +74,10 @@ std::vector<QByteArray> CliRunner::chooseBoards()
 
 bool CliRunner::start()
 {
+    std::shared_ptr<SimBackend> demo_backend;
     if (request_.demo) {
-        backend_ = DemoBoards::make(request_);
+        demo_backend = DemoBoards::make(request_);
+        backend_ = demo_backend;
     } else {
         backend_ = std::make_shared<HidapiBackend>();
     }
@@ -113,6 +115,9 @@ bool CliRunner::start()
     }
     for (QThread *thread : threads_) {
         thread->start();
+    }
+    if (demo_backend) {
+        DemoBoards::scheduleUnplugs(demo_backend, request_, this);
     }
     return true;
 }

@@ -2,8 +2,19 @@
 
 #include "SimBackend.h"
 
+#include <QTimer>
+
 #include <algorithm>
 #include <cstdint>
+
+namespace {
+
+QByteArray boardPath(int number)
+{
+    return QByteArrayLiteral("sim-hidraw") + QByteArray::number(number);
+}
+
+} // namespace
 
 namespace DemoBoards {
 
@@ -12,7 +23,7 @@ std::shared_ptr<SimBackend> make(const CliRequest &request)
     auto backend = std::make_shared<SimBackend>();
     for (int number = 1; number <= request.demo_boards; ++number) {
         SimBoard::Identity identity;
-        identity.path = QByteArrayLiteral("sim-hidraw") + QByteArray::number(number);
+        identity.path = boardPath(number);
         identity.serial_number = QString("SIM%1").arg(number, 4, 10, QChar('0'));
         const std::shared_ptr<SimBoard> board = backend->addBoard(identity);
         const auto last = static_cast<std::uint8_t>(number);
@@ -32,6 +43,15 @@ std::shared_ptr<SimBackend> make(const CliRequest &request)
         }
     }
     return backend;
+}
+
+void scheduleUnplugs(const std::shared_ptr<SimBackend> &backend, const CliRequest &request,
+                     QObject *context)
+{
+    for (const int number : request.demo_unplug) {
+        const std::shared_ptr<SimBoard> board = backend->findBoard(boardPath(number));
+        QTimer::singleShot(500, context, [board] { board->unplug(); });
+    }
 }
 
 } // namespace DemoBoards

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+class QObject;
 class SimBackend;
 
 // The simulated boards of --demo: demo_boards boards with the default search ids, paths
@@ -12,5 +13,8 @@ class SimBackend;
 namespace DemoBoards {
 
 std::shared_ptr<SimBackend> make(const CliRequest &request);
+// Unplugs the boards of --demo-unplug half a second from now (timers of context's thread).
+void scheduleUnplugs(const std::shared_ptr<SimBackend> &backend, const CliRequest &request,
+                     QObject *context);
 
 } // namespace DemoBoards

@@ -137,31 +137,35 @@ TEST(CliFailureTest, SilentBoardFailsTheRun)
         << cli.out().toStdString();
 }
 
-// Three boards at once, the second silent: the others complete, all three are reported.
+// Three boards at once, the second silent or unplugged during its run: the others complete,
+// all three are reported.
 TEST(CliBoardsTest, AllBoardsRunAndOneFaultStaysWithItsBoard)
 {
-    CliProcess cli;
-    ASSERT_EQ(cli.run({"--demo", "--demo-boards", "3", "--demo-faulty", "2", "--all", "--json",
-                       "--demo-rx-count", "500", "--mode", "24g-rx", "--duration", "2"}),
-              1)
-        << cli.err().toStdString();
-    const QJsonArray boards = cli.json();
-    ASSERT_EQ(boards.size(), 3) << cli.out().toStdString();
-    const char *expected[] = {"completed", "failed", "completed"};
-    for (int i = 0; i < 3; ++i) {
-        const QJsonObject board = boards[i].toObject();
-        EXPECT_EQ(board["device_path"].toString(), QString("sim-hidraw%1").arg(i + 1));
-        EXPECT_EQ(board["outcome"].toString(), expected[i]);
-        const QJsonObject run = board["runs"].toArray()[0].toObject();
-        if (i == 1) {
-            EXPECT_FALSE(run["failed_step"].toString().isEmpty());
-            EXPECT_TRUE(run["rx_count"].isNull());
-        } else {
-            EXPECT_EQ(run["rx_count"].toInt(), 500);
+    for (const char *fault : {"--demo-faulty", "--demo-unplug"}) {
+        SCOPED_TRACE(fault);
+        CliProcess cli;
+        ASSERT_EQ(cli.run({"--demo", "--demo-boards", "3", fault, "2", "--all", "--json",
+                           "--demo-rx-count", "500", "--mode", "24g-rx", "--duration", "2"}),
+                  1)
+            << cli.err().toStdString();
+        const QJsonArray boards = cli.json();
+        ASSERT_EQ(boards.size(), 3) << cli.out().toStdString();
+        const char *expected[] = {"completed", "failed", "completed"};
+        for (int i = 0; i < 3; ++i) {
+            const QJsonObject board = boards[i].toObject();
+            EXPECT_EQ(board["device_path"].toString(), QString("sim-hidraw%1").arg(i + 1));
+            EXPECT_EQ(board["outcome"].toString(), expected[i]);
+            const QJsonObject run = board["runs"].toArray()[0].toObject();
+            if (i == 1) {
+                EXPECT_FALSE(run["failed_step"].toString().isEmpty());
+                EXPECT_TRUE(run["rx_count"].isNull());
+            } else {
+                EXPECT_EQ(run["rx_count"].toInt(), 500);
+            }
         }
+        // Each board's log lines carry its path.
+        EXPECT_TRUE(cli.err().contains("[sim-hidraw2] ")) << cli.err().toStdString();
     }
-    // Each board's log lines carry its path.
-    EXPECT_TRUE(cli.err().contains("[sim-hidraw2] ")) << cli.err().toStdString();
 }
 
 // An open-ended test with a run time is stopped as Stop does and counts as completed.
