@@ -12,6 +12,7 @@
 
 class HidBackend;
 class HidDeviceControl;
+class RunRecord;
 
 // The test runs of one board, without widgets: the Bluetooth and 2.4G exchange sequences,
 // their waits (end report of a counted transmission, the 2.4G receive count-down with its
@@ -120,6 +121,10 @@ signals:
     void resultReady(const RunResult &result);
 
 private:
+    // The run is over: idle at once; runEnded and resultReady follow the log entries emitted so
+    // far (queued on this object's thread).
+    void endRun(const std::shared_ptr<RunRecord> &record);
+
     struct State;
     std::unique_ptr<State> d;
 };

@@ -97,6 +97,7 @@ const TextTable chinese_str_dict = {{
     {view_str::WAIT_RX_STR, "等待接收时间(s):"},
     {view_str::RX_OBJ_COUNT_STR, "接收包目标值:"},
     {view_str::RX_PERCENT_STR, "收包率:"},
+    {view_str::TEST_USER_STOP_STR, "测试已被用户停止。"},
 }};
 
 } // namespace cn

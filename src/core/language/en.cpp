@@ -99,6 +99,7 @@ const TextTable english_str_dict = {{
     {view_str::WAIT_RX_STR, "Wait Rx Time(s):"},
     {view_str::RX_OBJ_COUNT_STR, "Rx Count Target:"},
     {view_str::RX_PERCENT_STR, "Rx Packet Percent:"},
+    {view_str::TEST_USER_STOP_STR, "Test stopped by the user."},
 }};
 
 } // namespace en

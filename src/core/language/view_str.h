@@ -95,5 +95,6 @@ inline constexpr char SEND_TIMEOUT_STR[] = "SEND_TIMEOUT_STR";
 inline constexpr char WAIT_RX_STR[] = "WAIT_RX_STR";
 inline constexpr char RX_OBJ_COUNT_STR[] = "RX_OBJ_COUNT_STR";
 inline constexpr char RX_PERCENT_STR[] = "RX_PERCENT_STR";
+inline constexpr char TEST_USER_STOP_STR[] = "TEST_USER_STOP_STR";
 
 } // namespace view_str

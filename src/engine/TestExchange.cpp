@@ -1,6 +1,7 @@
-#include "rf_test/TestExchange.h"
+#include "TestExchange.h"
 
-#include "rf_test/LogViewCtrl.h"
+#include "CommandResult.h"
+#include "EngineLogger.h"
 #include "usb_hid/HidDeviceControl.h"
 
 #include <algorithm>
@@ -12,11 +13,12 @@ using Clock = std::chrono::steady_clock;
 
 } // namespace
 
-TestExchange::TestExchange(HidDeviceControl &channel, LogViewCtrl &log) : channel(channel), log(log)
+TestExchange::TestExchange(HidDeviceControl &channel, EngineLogger &log) : channel(channel), log(log)
 {}
 
 std::optional<int> TestExchange::exchange(const TestRunToken &run, const Prepare &prepare,
-                                          const Check &check, int timeout_ms)
+                                          const Check &check, const LogResult &log_result,
+                                          int timeout_ms)
 {
     const HidExchangeLock lock = channel.lockExchange();
     // Looked at under the lock: once a stop took the channel for its own exchanges, a stopped
@@ -24,13 +26,20 @@ std::optional<int> TestExchange::exchange(const TestRunToken &run, const Prepare
     if (run.stopRequested()) {
         return std::nullopt;
     }
+    const int code = sendAndCheck(prepare, check, timeout_ms);
+    log_result(code);
+    return code;
+}
+
+int TestExchange::sendAndCheck(const Prepare &prepare, const Check &check, int timeout_ms)
+{
     const std::optional<ExchangeRequest> request = prepare();
     if (!request) {
         return CMD_SEND_FAIL;
     }
     const bool sent = channel.send(request->frame);
-    log.setCmdSendLogView(request->log_bytes, request->title, request->params, request->first,
-                          request->log_view);
+    log.command(request->log_bytes, request->title, request->params, request->first,
+                request->log_view);
     if (!sent) {
         return CMD_SEND_FAIL;
     }
@@ -39,8 +48,14 @@ std::optional<int> TestExchange::exchange(const TestRunToken &run, const Prepare
         return CMD_TIMEOUT_NO_RPT;
     }
     const ReplyCheck reply = check(report);
-    log.setRxLogView(reply.shown);
+    log.received(reply.shown);
     return reply.ok ? CMD_OK : CMD_RPT_FAIL;
+}
+
+void TestExchange::underLock(const std::function<void()> &fn)
+{
+    const HidExchangeLock lock = channel.lockExchange();
+    fn();
 }
 
 std::optional<ByteList> TestExchange::waitReport(const TestRunToken &run, int wait_ms,
@@ -64,4 +79,11 @@ std::optional<ByteList> TestExchange::waitReport(const TestRunToken &run, int wa
             return std::nullopt;
         }
     }
+}
+
+bool TestExchange::idleOnBoard(int ms)
+{
+    const Clock::time_point start = Clock::now();
+    const auto [replied, report] = channel.read(ms);
+    return replied || Clock::now() >= start + std::chrono::milliseconds(ms);
 }

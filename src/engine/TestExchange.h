@@ -1,17 +1,18 @@
 #pragma once
 
+#include "EngineLog.h"
+#include "TestRunToken.h"
 #include "fun/ByteList.h"
-#include "rf_test/TestRunToken.h"
 
 #include <QString>
-#include <QStringList>
+#include <QVector>
 
 #include <atomic>
 #include <functional>
 #include <optional>
 
 class HidDeviceControl;
-class LogViewCtrl;
+class EngineLogger;
 
 // What one command exchange sends and how its sent line appears in the logs.
 struct ExchangeRequest
@@ -19,7 +20,7 @@ struct ExchangeRequest
     ByteList frame;     // what goes to the board
     ByteList log_bytes; // what the communication log shows as sent
     QString title;      // test log title, e.g. "[Reset Command]"
-    QStringList params; // test log parameter lines (HTML)
+    QVector<LogLine> params; // test log parameter lines
     bool first = false; // the first command of a test: both logs are emptied first
     bool log_view = true;
 };
@@ -32,10 +33,10 @@ struct ReplyCheck
     ByteList shown;
 };
 
-// The command exchanges of the test controllers. Every exchange holds the channel's exchange
-// lock from building the command to judging its reply, so exchanges of the GUI thread and of a
-// test thread never interleave on the channel, and command objects that both use are touched
-// by one thread at a time. Any thread.
+// The command exchanges of the test runs. Every exchange holds the channel's exchange lock from
+// building the command to logging its result, so exchanges of the controlling thread and of a
+// run's thread never interleave on the channel or in the logs, and command objects that both
+// use are touched by one thread at a time. Any thread.
 class TestExchange
 {
 public:
@@ -46,16 +47,26 @@ public:
 
     using Prepare = std::function<std::optional<ExchangeRequest>()>;
     using Check = std::function<ReplyCheck(const ByteList &report)>;
+    using LogResult = std::function<void(int code)>;
 
-    TestExchange(HidDeviceControl &channel, LogViewCtrl &log);
+    TestExchange(HidDeviceControl &channel, EngineLogger &log);
 
     // Under the lock: nothing at all when run was stopped (returns nothing: the run ends
     // quietly). Otherwise prepare() builds the request (nothing built: CMD_SEND_FAIL, nothing
     // sent or logged); send; log the command; CMD_SEND_FAIL when the send failed; read with
     // timeout_ms: CMD_TIMEOUT_NO_RPT without a report; else check(report), its shown bytes
-    // logged, CMD_OK or CMD_RPT_FAIL. The caller logs the result line.
+    // logged, CMD_OK or CMD_RPT_FAIL. Then log_result(code), still under the lock.
     std::optional<int> exchange(const TestRunToken &run, const Prepare &prepare, const Check &check,
-                                int timeout_ms = CMD_RPT_TIMEOUT_MS);
+                                const LogResult &log_result, int timeout_ms = CMD_RPT_TIMEOUT_MS);
+
+    // Waits ms on the board, taking any report it sends: false when the device failed or was
+    // closed meanwhile (a read ends early only then).
+    bool idleOnBoard(int ms);
+
+    // Runs fn under the exchange lock (a log line that must follow every exchange so far).
+    void underLock(const std::function<void()> &fn);
+
+    HidDeviceControl &device() { return channel; }
 
     // Waits up to wait_ms for a report the board sends by itself, without the lock (another
     // thread's exchange may go between the slices). Nothing when the time ran out, the run was
@@ -64,6 +75,8 @@ public:
                                        const std::atomic<bool> *keep_waiting = nullptr);
 
 private:
+    int sendAndCheck(const Prepare &prepare, const Check &check, int timeout_ms);
+
     HidDeviceControl &channel;
-    LogViewCtrl &log;
+    EngineLogger &log;
 };

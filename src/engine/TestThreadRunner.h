@@ -1,6 +1,6 @@
 #pragma once
 
-#include "rf_test/TestRunToken.h"
+#include "TestRunToken.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "rf_test/TestRunToken.h"
+#include "TestRunToken.h"
 
 #include <atomic>
 #include <chrono>

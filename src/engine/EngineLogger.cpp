@@ -1,0 +1,100 @@
+#include "EngineLogger.h"
+
+#include "fun/FunBase.h"
+
+#include <chrono>
+#include <thread>
+
+EngineLogger::EngineLogger(TestSink test_sink, CommSink comm_sink)
+    : test_sink(std::move(test_sink)), comm_sink(std::move(comm_sink))
+{}
+
+void EngineLogger::setPauseMs(int ms)
+{
+    pause_ms = ms;
+}
+
+void EngineLogger::pause() const
+{
+    if (pause_ms > 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(pause_ms));
+    }
+}
+
+void EngineLogger::command(const ByteList &bytes, const QString &title,
+                           const QVector<LogLine> &params, bool first, bool log_view)
+{
+    const QString now = FunBase::getNowTimeStr();
+    if (log_view || first) {
+        TestLogEntry entry;
+        entry.kind = TestLogEntry::Kind::Command;
+        entry.time = now;
+        entry.title = title;
+        entry.lines = params;
+        entry.clear = first;
+        entry.log_view = log_view;
+        test_sink(entry);
+        pause();
+    }
+    if (!bytes.empty()) {
+        CommLogEntry entry;
+        entry.kind = CommLogEntry::Kind::Sent;
+        entry.time = now;
+        entry.bytes = bytes;
+        entry.clear = first;
+        comm_sink(entry);
+        pause();
+    }
+}
+
+void EngineLogger::received(const ByteList &bytes)
+{
+    CommLogEntry entry;
+    entry.kind = CommLogEntry::Kind::Received;
+    entry.time = FunBase::getNowTimeStr();
+    entry.bytes = bytes;
+    comm_sink(entry);
+    pause();
+}
+
+void EngineLogger::result(int code, const QVector<LogLine> &lines, const QString &cmd_name,
+                          bool log_view)
+{
+    TestLogEntry entry;
+    entry.kind = TestLogEntry::Kind::Result;
+    entry.code = code;
+    entry.lines = lines;
+    entry.title = cmd_name;
+    entry.log_view = log_view;
+    test_sink(entry);
+    pause();
+}
+
+void EngineLogger::note(const LogLine &line)
+{
+    TestLogEntry entry;
+    entry.kind = TestLogEntry::Kind::Note;
+    entry.time = FunBase::getNowTimeStr();
+    entry.lines = {line};
+    test_sink(entry);
+    pause();
+}
+
+void EngineLogger::clearBoth()
+{
+    TestLogEntry test;
+    test.kind = TestLogEntry::Kind::Clear;
+    test.clear = true;
+    test_sink(test);
+    pause();
+    CommLogEntry comm;
+    comm.kind = CommLogEntry::Kind::Clear;
+    comm.clear = true;
+    comm_sink(comm);
+    pause();
+}
+
+LogLine EngineLogger::line(const QString &text, int r, int g, int b)
+{
+    return {LogSpan{text, (r << 16) | (g << 8) | b, nullptr}};
+}
