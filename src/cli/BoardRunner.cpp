@@ -15,7 +15,7 @@ BoardRunner::BoardRunner(Job job, ConsoleOutput &out, const LanguageControl &lan
 {
     report_.device_path = QString::fromUtf8(job_.path);
     run_timer_->setSingleShot(true);
-    connect(run_timer_, &QTimer::timeout, this, &BoardRunner::onRunTimeUp);
+    connect(run_timer_, &QTimer::timeout, this, &BoardRunner::stopRun);
 }
 
 BoardRunner::~BoardRunner() = default;
@@ -72,7 +72,6 @@ void BoardRunner::startRun()
         finish();
         return;
     }
-    timed_stop_ = false;
     if (!engine_->start(job_.settings)) {
         report_.runs.push_back(failedRun("Start", "The device is not open."));
         finish();
@@ -81,12 +80,6 @@ void BoardRunner::startRun()
     if (job_.test.open_ended && job_.test.run_time_s) {
         run_timer_->start(*job_.test.run_time_s * 1000);
     }
-}
-
-void BoardRunner::onRunTimeUp()
-{
-    timed_stop_ = true;
-    stopRun();
 }
 
 void BoardRunner::interrupt()
@@ -112,9 +105,11 @@ void BoardRunner::onRunEnded(const RunResult &result)
 {
     run_timer_->stop();
     RunResult run = result;
-    // Its run time was the planned end of an open-ended test, not a user's stop.
-    if (timed_stop_ && !interrupted_ && run.outcome == RunResult::Outcome::Stopped) {
-        run.outcome = RunResult::Outcome::Completed;
+    // The engine counts a stop of a test that was under way (the board transmitting or
+    // receiving) as its normal end, which is right for --duration; Ctrl+C cut it short.
+    if (interrupted_ && run.outcome == RunResult::Outcome::Completed) {
+        run.outcome = RunResult::Outcome::Stopped;
+        run.reason = QStringLiteral("Stopped by the user");
     }
     report_.runs.push_back(run);
     const bool more = static_cast<int>(report_.runs.size()) < job_.repeat;

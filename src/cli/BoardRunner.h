@@ -52,7 +52,6 @@ signals:
 private:
     void startRun();
     void onRunEnded(const RunResult &result);
-    void onRunTimeUp();
     void stopRun();
     void finish();
     RunResult failedRun(const QString &step, const QString &reason) const;
@@ -64,5 +63,4 @@ private:
     QTimer *run_timer_;
     BoardReport report_;
     bool interrupted_ = false;
-    bool timed_stop_ = false;
 };
