@@ -1,5 +1,6 @@
 #include "BoardRunner.h"
 
+#include "BoardIdler.h"
 #include "ConsoleOutput.h"
 #include "LogEntryText.h"
 #include "RfEngine.h"
@@ -25,25 +26,10 @@ void BoardRunner::begin()
     engine_ = std::make_unique<RfEngine>(job_.backend);
     // Log lines are printed on the thread that logs, so they appear as they happen and in
     // the order the engine made them.
-    connect(
-        engine_.get(), &RfEngine::testLogged, this,
-        [this](const TestLogEntry &entry) {
-            for (const QString &line : LogEntryText::testLines(entry, language_)) {
-                out_.logLine(job_.prefix + line);
-            }
-        },
-        Qt::DirectConnection);
-    if (job_.verbose) {
-        connect(
-            engine_.get(), &RfEngine::commLogged, this,
-            [this](const CommLogEntry &entry) {
-                const QString line = LogEntryText::commLine(entry);
-                if (!line.isEmpty()) {
-                    out_.logLine(job_.prefix + line);
-                }
-            },
+    connect(engine_.get(), &RfEngine::testLogged, this, &BoardRunner::printTest,
             Qt::DirectConnection);
-    }
+    connect(engine_.get(), &RfEngine::commLogged, this, &BoardRunner::printComm,
+            Qt::DirectConnection);
     // Queued even when the engine ends a run on this thread (inside stop()), so the next
     // run never starts from within the engine's own call.
     connect(engine_.get(), &RfEngine::runEnded, this, &BoardRunner::onRunEnded,
@@ -64,6 +50,21 @@ void BoardRunner::begin()
         return;
     }
     startRun();
+}
+
+void BoardRunner::printTest(const TestLogEntry &entry)
+{
+    for (const QString &line : LogEntryText::testLines(entry, language_)) {
+        out_.logLine(job_.prefix + line);
+    }
+}
+
+void BoardRunner::printComm(const CommLogEntry &entry)
+{
+    const QString line = LogEntryText::commLine(entry);
+    if (job_.verbose && !line.isEmpty()) {
+        out_.logLine(job_.prefix + line);
+    }
 }
 
 void BoardRunner::startRun()
@@ -112,6 +113,16 @@ void BoardRunner::onRunEnded(const RunResult &result)
         run.reason = QStringLiteral("Stopped by the user");
     }
     report_.runs.push_back(run);
+    const bool counted_transmission = job_.test.mode->count_key && !job_.test.open_ended;
+    if (run.outcome == RunResult::Outcome::Stopped && counted_transmission) {
+        const BoardIdler::Entries entries =
+            BoardIdler::idle(engine_->channel(), job_.settings.family);
+        printTest(entries.command);
+        for (const CommLogEntry &entry : entries.comm) {
+            printComm(entry);
+        }
+        printTest(entries.result);
+    }
     const bool more = static_cast<int>(report_.runs.size()) < job_.repeat;
     if (run.outcome == RunResult::Outcome::Completed && more) {
         startRun();

@@ -2,6 +2,7 @@
 
 #include "BoardReport.h"
 #include "CliSettings.h"
+#include "EngineLog.h"
 #include "EngineSettings.h"
 
 #include <QByteArray>
@@ -50,6 +51,9 @@ signals:
     void finished(const BoardReport &report);
 
 private:
+    // Any thread: the engine logs from its run threads.
+    void printTest(const TestLogEntry &entry);
+    void printComm(const CommLogEntry &entry);
     void startRun();
     void onRunEnded(const RunResult &result);
     void stopRun();

@@ -164,7 +164,8 @@ TEST(CliBoardsTest, AllBoardsRunAndOneFaultStaysWithItsBoard)
             }
         }
         // Each board's log lines carry its path.
-        EXPECT_TRUE(cli.err().contains("[sim-hidraw2] ")) << cli.err().toStdString();
+        EXPECT_TRUE(cli.err().contains("[sim-hidraw1] >>> ")) << cli.err().toStdString();
+        EXPECT_TRUE(cli.err().contains("[sim-hidraw3] >>> ")) << cli.err().toStdString();
     }
 }
 
@@ -181,28 +182,55 @@ TEST(CliBoardsTest, RunTimeEndsACarrierLikeStop)
 }
 
 #ifndef _WIN32
-// Ctrl+C during a keep-sending transmission ends it as Stop does: LE Test End goes out and
-// the board acknowledges it, then the runner reports the run stopped and exits with 1.
-TEST(CliInterruptTest, InterruptSendsLeTestEndAndExitsWithOne)
+// Ctrl+C during a transmission ends it as Stop does and leaves the board idle: the end command
+// of the family goes out and the board acknowledges it (also after a counted transmission,
+// whose Stop alone would let the board send on); the run is reported stopped, exit status 1.
+TEST(CliInterruptTest, InterruptLeavesTheBoardIdleAndExitsWithOne)
 {
-    CliProcess cli;
-    cli.start({"--demo", "-v", "--json", "--mode", "bt-tx", "--count", "0"});
-    // The transmitter test was acknowledged: the board is sending.
-    ASSERT_TRUE(cli.waitForOutput(QRegularExpression("<-: (0A 30 )?04 0E 04 01 34 20 00"), true))
-        << cli.err().toStdString();
-    ASSERT_EQ(::kill(static_cast<pid_t>(cli.pid()), SIGINT), 0);
-    ASSERT_EQ(cli.finish(), 1) << cli.err().toStdString();
+    struct Case
+    {
+        QStringList arguments;
+        const char *sending; // the log shows the board transmitting
+        const char *end_sent;
+        const char *end_acked;
+    };
+    const char *bt_sending = "<-: 04 0E 04 01 34 20 00";
+    const char *rf_sending = "<-: 0A 31 1E( [0-9A-F]{2})+ 00\\n";
+    const Case cases[] = {
+        {{"--mode", "bt-tx", "--count", "0"},
+         bt_sending,
+         "->: 01 1F 20 00",
+         "<-: 04 0E 06 01 1F 20 00"},
+        {{"--mode", "bt-tx", "--count", "60000"},
+         "\\[Wait LE Test End Command\\]",
+         "->: 01 1F 20 00",
+         "<-: 04 0E 06 01 1F 20 00"},
+        {{"--mode", "24g-tx", "--count", "0"},
+         rf_sending,
+         "->: 0A 31 1A 00 01",
+         "<-: 0A 31 1A 00 00"},
+        {{"--mode", "24g-tx", "--count", "60000"},
+         rf_sending,
+         "->: 0A 31 1A 00 01",
+         "<-: 0A 31 1A 00 00"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        CliProcess cli;
+        cli.start(QStringList{"--demo", "-v", "--json", "--set", "LANGUAGE=1"} + c.arguments);
+        ASSERT_TRUE(cli.waitForOutput(QRegularExpression(c.sending), true))
+            << cli.err().toStdString();
+        ASSERT_EQ(::kill(static_cast<pid_t>(cli.pid()), SIGINT), 0);
+        ASSERT_EQ(cli.finish(), 1) << cli.err().toStdString();
 
-    const QString log = cli.err();
-    const QRegularExpression end_sent("->: (0A 30 )?01 1F 20 00");
-    const QRegularExpression end_acked("<-: (0A 30 )?04 0E 06 01 1F 20 00");
-    const auto sent = end_sent.match(log);
-    ASSERT_TRUE(sent.hasMatch()) << log.toStdString();
-    const auto acked = end_acked.match(log, sent.capturedEnd());
-    EXPECT_TRUE(acked.hasMatch()) << log.toStdString();
-
-    const QJsonObject board = cli.json()[0].toObject();
-    EXPECT_EQ(board["outcome"].toString(), "stopped");
+        const QString log = cli.err();
+        const int stop = log.indexOf("Test stopped by the user.");
+        const auto sent = QRegularExpression(c.end_sent).match(log, std::max(stop, 0));
+        ASSERT_TRUE(sent.hasMatch()) << log.toStdString();
+        EXPECT_TRUE(QRegularExpression(c.end_acked).match(log, sent.capturedEnd()).hasMatch())
+            << log.toStdString();
+        EXPECT_EQ(cli.json()[0].toObject()["outcome"].toString(), "stopped");
+    }
 }
 #endif
 
