@@ -13,9 +13,9 @@
 
 #include <algorithm>
 
-CliRunner::CliRunner(const CliRequest &request, const CliTest &test)
-    : request_(request), test_(test), out_(request.json ? stderr : stdout),
-      language_(FaceConfig().getIntCfg(FACE_I_LANGUAGE).value_or(LGM_CN))
+CliRunner::CliRunner(const CliRequest &request, const CliTest &test,
+                     const LanguageControl &language)
+    : request_(request), test_(test), out_(request.json ? stderr : stdout), language_(language)
 {}
 
 CliRunner::~CliRunner()

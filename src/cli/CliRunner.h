@@ -4,7 +4,6 @@
 #include "CliRequest.h"
 #include "CliSettings.h"
 #include "ConsoleOutput.h"
-#include "language/LanguageControl.h"
 
 #include <QObject>
 
@@ -13,6 +12,7 @@
 
 class BoardRunner;
 class HidBackend;
+class LanguageControl;
 class QThread;
 
 // Runs the test on the chosen boards, one BoardRunner on a thread of its own per board, and
@@ -22,8 +22,8 @@ class CliRunner final : public QObject
     Q_OBJECT
 
 public:
-    // The settings store already holds the test (CliSettings::apply).
-    CliRunner(const CliRequest &request, const CliTest &test);
+    // The settings store already holds the test (CliSettings::apply); log texts in language.
+    CliRunner(const CliRequest &request, const CliTest &test, const LanguageControl &language);
     ~CliRunner() override;
 
     // Chooses the boards and starts their runs. False, with the reason printed, when there is
@@ -45,7 +45,7 @@ private:
     const CliRequest request_;
     const CliTest test_;
     ConsoleOutput out_;
-    LanguageControl language_;
+    const LanguageControl &language_;
     std::shared_ptr<HidBackend> backend_;
     std::vector<BoardRunner *> runners_;
     std::vector<QThread *> threads_;

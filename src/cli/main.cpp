@@ -3,6 +3,9 @@
 #include "CliSettings.h"
 #include "InterruptNotifier.h"
 #include "RfEngine.h"
+#include "config/FaceConfig.h"
+#include "gol/gol.h"
+#include "language/LanguageControl.h"
 #include "version/Version.h"
 
 #include <QCoreApplication>
@@ -51,9 +54,13 @@ int main(int argc, char **argv)
         return CLI_EXIT_USAGE;
     }
 
+    // The settings' language, also for the core's texts that look it up through gol.
+    LanguageControl language(FaceConfig().getIntCfg(FACE_I_LANGUAGE).value_or(LGM_CN));
+    gol::language = &language;
+
     RfEngine::registerTypes();
     qRegisterMetaType<BoardReport>();
-    CliRunner runner(command_line.request(), *test);
+    CliRunner runner(command_line.request(), *test, language);
     InterruptNotifier interrupt_notifier;
     QObject::connect(&interrupt_notifier, &InterruptNotifier::interrupted, &runner,
                      &CliRunner::interrupt);

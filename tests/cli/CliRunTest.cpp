@@ -190,15 +190,15 @@ TEST(CliInterruptTest, InterruptLeavesTheBoardIdleAndExitsWithOne)
     struct Case
     {
         QStringList arguments;
-        const char *sending; // the log shows the board transmitting
+        const char *sending; // the log shows the board transmitting (and what it sends)
         const char *end_sent;
         const char *end_acked;
     };
-    const char *bt_sending = "<-: 04 0E 04 01 34 20 00";
+    const char *bt_keep_sending = "0: Keep Sending(.|\\n)*<-: 04 0E 04 01 34 20 00";
     const char *rf_sending = "<-: 0A 31 1E( [0-9A-F]{2})+ 00\\n";
     const Case cases[] = {
         {{"--mode", "bt-tx", "--count", "0"},
-         bt_sending,
+         bt_keep_sending,
          "->: 01 1F 20 00",
          "<-: 04 0E 06 01 1F 20 00"},
         {{"--mode", "bt-tx", "--count", "60000"},
