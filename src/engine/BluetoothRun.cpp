@@ -106,8 +106,8 @@ BluetoothRun::refusedCommand(const BluetoothSettings &s) const
 
 bool BluetoothRun::txKeepSendTest(const RunContext &ctx, const BluetoothSettings &s)
 {
-    const bool ok = setReset(ctx, s, true) && setPower(ctx, s) && setPacketCount(ctx, s) &&
-                    setLeTx(ctx, s);
+    const bool ok =
+        setReset(ctx, s, true) && setPower(ctx, s) && setPacketCount(ctx, s) && setLeTx(ctx, s);
     return !ok;
 }
 
@@ -303,7 +303,8 @@ bool BluetoothRun::setCarrier(const RunContext &ctx, const BluetoothSettings &s)
 BluetoothRun::LeEndReply BluetoothRun::checkLeEndReport(const ByteList &report) const
 {
     LeEndReply reply;
-    reply.shown = DeviceCommand::checkGetPackData(report, le_end.getReportData().getCommandDataLen());
+    reply.shown =
+        DeviceCommand::checkGetPackData(report, le_end.getReportData().getCommandDataLen());
     const auto [accepted, count] = le_end.checkCmdReport(reply.shown);
     reply.code = !reply.shown.empty() && accepted ? CMD_OK : CMD_RPT_FAIL;
     reply.count = count;

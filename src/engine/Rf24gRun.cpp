@@ -5,6 +5,7 @@
 #include "RunRecord.h"
 #include "language/view_str.h"
 #include "rf_test/Rf24gCommand.h"
+#include "usb_hid/HidDeviceControl.h"
 
 #include <algorithm>
 #include <charconv>
@@ -29,8 +30,7 @@ LogLine freqLine(int channel)
 
 } // namespace
 
-Rf24gRun::Rf24gRun(TestExchange &exchanger, EngineLogger &log, Flags &flags,
-                   CountDown count_down)
+Rf24gRun::Rf24gRun(TestExchange &exchanger, EngineLogger &log, Flags &flags, CountDown count_down)
     : exchanger(exchanger), log(log), flags(flags), count_down(std::move(count_down))
 {}
 
@@ -80,6 +80,7 @@ bool Rf24gRun::rxTest(const RunContext &ctx, const Rf24gSettings &s, double time
         if (end == CountDownEnd::RanOut && (no_stop || ctx.run.claimOnce())) {
             setEnd(ctx, s, true);
         } else if (end == CountDownEnd::Lost) {
+            log.note({LogSpan{QString(), 200 << 16, view_str::DEV_LOSE_STR}});
             ctx.record.fail(QStringLiteral("Rx count-down"), QStringLiteral("Board lost"));
         }
     }
@@ -111,9 +112,10 @@ Rf24gRun::CountDownEnd Rf24gRun::setRxWait(const RunContext &ctx, const Rf24gSet
         }
         start += Clock::now() - pause_start;
         // The step is spent listening to the board, so an unplugged board ends the count-down.
-        if (!exchanger.idleOnBoard(static_cast<int>(std::lround(RX_WAIT_STEP_MS * time_scale))) &&
-            !ctx.run.stopRequested()) {
-            return CountDownEnd::Lost;
+        // A device closed on purpose is not a lost one.
+        if (!exchanger.idleOnBoard(static_cast<int>(std::lround(RX_WAIT_STEP_MS * time_scale)))) {
+            return ctx.run.stopRequested() || !exchanger.device().isOpen() ? CountDownEnd::Stopped
+                                                                           : CountDownEnd::Lost;
         }
     }
     return CountDownEnd::Stopped;
@@ -194,11 +196,11 @@ bool Rf24gRun::stepExchange(const RunContext &ctx, const std::pair<bool, ByteLis
 bool Rf24gRun::setStart(const RunContext &ctx, const Rf24gSettings &s)
 {
     const bool show = showCommandLines(s);
-    const std::optional<int> code = commandExchange(
-        ctx, Rf24gCommand::getStartCmd(), QStringLiteral("[Start Command]"), {}, true, show,
-        [this, show](int result) {
-            log.result(result, {}, QStringLiteral("Start Command"), show);
-        });
+    const std::optional<int> code =
+        commandExchange(ctx, Rf24gCommand::getStartCmd(), QStringLiteral("[Start Command]"), {},
+                        true, show, [this, show](int result) {
+                            log.result(result, {}, QStringLiteral("Start Command"), show);
+                        });
     return code == CMD_OK;
 }
 
@@ -283,12 +285,12 @@ bool Rf24gRun::setEnd(const RunContext &ctx, const Rf24gSettings &s, bool rx)
 QVector<LogLine> Rf24gRun::rxResultLines(int count, int target)
 {
     LogLine result;
-    result.append(LogSpan{QString::number(target), (250 << 16) | (100 << 8),
-                          view_str::RX_OBJ_COUNT_STR});
+    result.append(
+        LogSpan{QString::number(target), (250 << 16) | (100 << 8), view_str::RX_OBJ_COUNT_STR});
     result.append(LogSpan{QStringLiteral(" "), LogSpan::PLAIN, nullptr});
-    result.append(LogSpan{percentText(count, target) +
-                              (target > 0 ? QStringLiteral(" %") : QString()),
-                          (250 << 16) | (100 << 8), view_str::RX_PERCENT_STR});
+    result.append(
+        LogSpan{percentText(count, target) + (target > 0 ? QStringLiteral(" %") : QString()),
+                (250 << 16) | (100 << 8), view_str::RX_PERCENT_STR});
     return {colored(QStringLiteral("Rx Count: %1").arg(count), 0, 205, 0), result};
 }
 

@@ -187,8 +187,8 @@ bool RfEngine::start(const EngineSettings &settings)
     d->setting_up = true;
     d->run_state = true;
     const std::shared_ptr<RunRecord> record = d->newRecord(settings);
-    const QString name = isBluetooth(settings) ? QStringLiteral("bluetooth_rf_test")
-                                               : QStringLiteral("rf_24g_test");
+    const QString name =
+        isBluetooth(settings) ? QStringLiteral("bluetooth_rf_test") : QStringLiteral("rf_24g_test");
     d->token = d->runner.start(name, [this, settings, record](const TestRunToken &run) {
         const bool over = d->runSequence(RunContext{run, *record}, settings, false);
         d->setting_up = false;
@@ -329,8 +329,8 @@ bool RfEngine::readRxCount()
     const std::shared_ptr<RunRecord> record = d->currentRecord();
     const TestRunToken own;
     const RunContext ctx{own, *record};
-    const bool ok = d->bluetooth.readRxCount(ctx, s.bluetooth) &&
-                    d->bluetooth.rxTest(ctx, s.bluetooth, false);
+    const bool ok =
+        d->bluetooth.readRxCount(ctx, s.bluetooth) && d->bluetooth.rxTest(ctx, s.bluetooth, false);
     if (!ok && !d->auto_start && d->run_state) {
         d->token.requestStop();
         endRun(record);
@@ -411,6 +411,11 @@ void RfEngine::stopAutoOpen()
 bool RfEngine::autoOpenRunning() const
 {
     return d->auto_start;
+}
+
+bool RfEngine::threadsRunning() const
+{
+    return d->runner.isRunning();
 }
 
 void RfEngine::shutdown()

@@ -97,6 +97,8 @@ public:
     void stopAutoOpen();
     bool autoOpenRunning() const;
 
+    // Whether a thread of this engine has not ended yet (a stopped run may still be finishing).
+    bool threadsRunning() const;
     // Ends every run and joins the threads (the window closes); nothing starts afterwards.
     void shutdown();
 

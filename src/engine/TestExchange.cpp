@@ -13,7 +13,8 @@ using Clock = std::chrono::steady_clock;
 
 } // namespace
 
-TestExchange::TestExchange(HidDeviceControl &channel, EngineLogger &log) : channel(channel), log(log)
+TestExchange::TestExchange(HidDeviceControl &channel, EngineLogger &log)
+    : channel(channel), log(log)
 {}
 
 std::optional<int> TestExchange::exchange(const TestRunToken &run, const Prepare &prepare,

@@ -17,11 +17,11 @@ class EngineLogger;
 // What one command exchange sends and how its sent line appears in the logs.
 struct ExchangeRequest
 {
-    ByteList frame;     // what goes to the board
-    ByteList log_bytes; // what the communication log shows as sent
-    QString title;      // test log title, e.g. "[Reset Command]"
+    ByteList frame;          // what goes to the board
+    ByteList log_bytes;      // what the communication log shows as sent
+    QString title;           // test log title, e.g. "[Reset Command]"
     QVector<LogLine> params; // test log parameter lines
-    bool first = false; // the first command of a test: both logs are emptied first
+    bool first = false;      // the first command of a test: both logs are emptied first
     bool log_view = true;
 };
 

@@ -210,29 +210,4 @@ TEST_F(BluetoothPanel, StartButtonLookAndEnablesFollowTheRun)
     }
 }
 
-TEST_F(BluetoothPanel, CountedTransmitWaitsFiveTimesTheAirTimeAtLeastTenMs)
-{
-    startWindow();
-    struct Case
-    {
-        int phy_index;
-        int data_len;
-        int packets;
-        int wait_ms;
-    };
-    const Case cases[] = {
-        {0, 37, 1000, 1880},
-        {0, 37, 1, 10},
-        {1, 255, 3, 15},          // 1060 us x 3 x 5 = 15.9 ms: the fraction is dropped
-        {2, 255, 65535, 5583582}, // Coded S=8, about 93 minutes
-    };
-    for (const Case &c : cases) {
-        bt().le_tx.setPhyIdx(c.phy_index);
-        bt().le_tx.setDataLen(c.data_len);
-        bt().tx_pk_num = c.packets;
-        EXPECT_EQ(bt().leEndWaitMs(), c.wait_ms)
-            << c.phy_index << " " << c.data_len << " " << c.packets;
-    }
-}
-
 } // namespace

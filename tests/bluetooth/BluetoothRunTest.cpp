@@ -1,6 +1,7 @@
 #include "MessageBoxAnswerer.h"
 #include "RfTestFixture.h"
 
+#include "RfEngine.h"
 #include "config/FaceConfig.h"
 #include "gol/gol.h"
 #include "language/view_str.h"
@@ -9,6 +10,7 @@
 #include "rf_test/RfTestDlg.h"
 #include "rf_test/UsbSettingCtrl.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -355,25 +357,23 @@ TEST_F(BluetoothRun, StopQuestionYesEndsACountedTestAtOnceAndANewStartRunsAlone)
     EXPECT_EQ(hciOpcodes(), TX_SETUP);
 }
 
-TEST_F(BluetoothRun, StopQuestionAnsweredAfterTheTestEndedByItselfChangesNothing)
+TEST_F(BluetoothRun, StopQuestionLeftOpenClosesWhenTheTestEndsByItself)
 {
     board->setTimeScale(0.5); // the counted test ends about 200 ms after it started
     startTest(BluetoothRfTest::BLUETOOTH_TX_MODE);
     ASSERT_TRUE(QTest::qWaitFor([&] { return hciOpcodes() == TX_SETUP; }, 3000));
 
-    // Answer Yes only once the test ended while the question was open.
-    std::unique_ptr<MessageBoxAnswerer> answerer;
-    QTimer late_answer;
-    QObject::connect(&late_answer, &QTimer::timeout, [&] {
-        if (!bt().isBusy() && !answerer) {
-            answerer = std::make_unique<MessageBoxAnswerer>(
-                std::initializer_list<MessageBoxAnswerer::Answer>{QMessageBox::Yes});
-        }
+    // Nobody answers: the question closes once the test has ended.
+    bool question_seen = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        question_seen = question_seen || QApplication::activeModalWidget() != nullptr;
     });
-    late_answer.start(5);
+    watch.start(5);
     clickStart();
-    late_answer.stop();
-    ASSERT_TRUE(answerer && answerer->allAnswered());
+    watch.stop();
+    EXPECT_TRUE(question_seen);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     const QString log = testLog();
     EXPECT_TRUE(log.endsWith(QStringLiteral("[Wait LE Test End Command]\n>>> Success!\n")))
         << log.toStdString();
@@ -458,7 +458,7 @@ TEST_F(BluetoothRun, ClosingTheWindowDuringATestEndsCleanlyAndWritesTheSettings)
         timer.start();
         main_dlg->close();
         EXPECT_LT(timer.elapsed(), 1000);
-        EXPECT_FALSE(dlg().test_runner.isRunning());
+        EXPECT_FALSE(dlg().engine->threadsRunning());
         main_dlg.reset();
         QFile file(QStringLiteral("VorlinUsbDeviceRFTool.temp"));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));

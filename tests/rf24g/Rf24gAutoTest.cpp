@@ -98,7 +98,9 @@ TEST_F(Rf24gAuto, StopDuringACountedTransmissionsWaitEndsItAndAutoModeCanStartAg
                {FACE_I_RF_24G_TX_COUNT, 100},
                {FACE_I_RF_24G_TX_WAIT, 10}});
     ASSERT_TRUE(QTest::qWaitFor([&] { return rf24gBytes() == Frames{START, TX_100_FRAME}; }, 4000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rf().tx_wait_flag.load(); }, 1000));
+    // Start and Tx answered: the run waits for the end report.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return testLog().count(QStringLiteral(">>> Success!")) == 2; }, 1000));
 
     clickRf24gStart();
     EXPECT_FALSE(rf().isBusy());
@@ -106,7 +108,6 @@ TEST_F(Rf24gAuto, StopDuringACountedTransmissionsWaitEndsItAndAutoModeCanStartAg
     timer.start();
     ASSERT_TRUE(waitThreadsEnded());
     EXPECT_LT(timer.elapsed(), 500);
-    EXPECT_FALSE(rf().tx_wait_flag);
     EXPECT_EQ(rf24gBytes(), (Frames{START, TX_100_FRAME}));
     EXPECT_EQ(backend->openDevices(), 0);
     EXPECT_FALSE(testLog().contains(QStringLiteral("[Wait End Command]")));

@@ -88,33 +88,6 @@ protected:
     QString lastTranLine() const { return tranLog().split(QLatin1Char('\n')).last(); }
 };
 
-TEST(Rf24gPercent, ShortestDecimalThatReadsBackInPlainNotation)
-{
-    struct Case
-    {
-        int count;
-        int target;
-        const char *text;
-    };
-    const Case cases[] = {
-        {1000, 1000, "100"},
-        {999, 1000, "99.9"},
-        {5, 1000, "0.5"},
-        {1, 3, "33.33333333333333"},
-        {7, 100000, "0.006999999999999999"},
-        {1234, 1000, "123.4"},
-        {65535, 1, "6553500"},
-        {0, 1000, "0"},
-        // Only a hand-edited settings file holds a target of 0.
-        {5, 0, "N/A"},
-        {0, 0, "N/A"},
-    };
-    for (const Case &c : cases) {
-        EXPECT_EQ(Rf24gRfTest::percentText(c.count, c.target), QString::fromLatin1(c.text))
-            << c.count << " of " << c.target;
-    }
-}
-
 TEST_F(Rf24gRun, ReceiveCountsDownThenLogsTheCountTargetAndPercentage)
 {
     restartOpened({{FACE_I_RF_24G_T_MODE, RX}, {FACE_I_RF_24G_RX_V_MD, 0}});
@@ -407,8 +380,8 @@ TEST_F(Rf24gRun, FaultsEndTheTestAtTheirStep)
          receive,
          {},
          [this] { board->unplug(); },
-         {START, RX_FRAME, END},
-         "[End Command]\n>>> Send failed!\n"},
+         {START, RX_FRAME},
+         "] Device lost connection!"},
         {"device closed during the count-down",
          receive,
          {},

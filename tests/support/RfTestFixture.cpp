@@ -1,5 +1,6 @@
 #include "RfTestFixture.h"
 
+#include "RfEngine.h"
 #include "config/FaceConfig.h"
 #include "gol/gol.h"
 #include "language/LanguageControl.h"
@@ -188,7 +189,7 @@ bool RfTestFixture::waitIdle(int timeout_ms) const
 
 bool RfTestFixture::waitThreadsEnded(int timeout_ms) const
 {
-    return QTest::qWaitFor([this] { return !dlg().test_runner.isRunning(); }, timeout_ms);
+    return QTest::qWaitFor([this] { return !dlg().engine->threadsRunning(); }, timeout_ms);
 }
 
 std::vector<int> RfTestFixture::hciOpcodes() const

@@ -1,5 +1,6 @@
 #include "rf_test/BluetoothRfTest.h"
 
+#include "RfEngine.h"
 #include "combox/ExtendedComboBox.h"
 #include "combox/MyQComboBox.h"
 #include "config/FaceConfig.h"
@@ -7,21 +8,13 @@
 #include "language/LanguageControl.h"
 #include "language/view_str.h"
 #include "res/Font.h"
-#include "rf_test/DeviceCommand.h"
-#include "rf_test/LogViewCtrl.h"
 #include "rf_test/RfTestDlg.h"
 #include "rf_test/TestPanelViews.h"
 #include "rf_test/UsbSettingCtrl.h"
 #include "rf_test/WidgetEvents.h"
 
-#include <QColor>
-
-#include <algorithm>
-#include <cmath>
-
 namespace {
 
-using gol::colored;
 using gol::text;
 
 int storedInt(const char *key, int current)
@@ -32,9 +25,7 @@ int storedInt(const char *key, int current)
 } // namespace
 
 BluetoothRfTest::BluetoothRfTest(RfTestDlg *face)
-    : RfTestController(face, QStringLiteral("bluetooth_rf_test"),
-                       QStringLiteral("bluetooth_rf_auto_test"),
-                       &RfTestDlg::sendBluetoothRfTestOvered)
+    : RfTestController(face, EngineSettings::Family::Bluetooth)
 {
     face->bluetoothTxChCbx = tx_ch_box =
         new ExtendedComboBox(face, 12, face->bluetoothTxChCbx, face->bluetoothTxTabLayout);
@@ -402,70 +393,15 @@ void BluetoothRfTest::setBluetoothCarrierPowCbx(int index)
                                     &BluetoothRfTest::bluetoothCarrierPowCbxChanged, index);
 }
 
-// ---------------------------------------------------------------- buttons and run control
-
-void BluetoothRfTest::autoOpenModeStart()
-{
-    if (run_state) {
-        stopAutoTestThread();
-        run_state = false;
-    } else {
-        run_state = true;
-        startAutoTestThread();
-    }
-    face->usb_setting_ctrl->usbOpenEnable(!run_state);
-    reflashStartBtView();
-    reflashEnable();
-}
-
-void BluetoothRfTest::handOpenModeStart()
-{
-    if (!run_state) {
-        if (setStartTest()) {
-            run_state = true;
-            reflashStartBtView();
-            reflashEnable();
-            startTestThread();
-        }
-        return;
-    }
-    if (rf_mode == BLUETOOTH_TX_MODE && tx_pk_num > 0) {
-        setStopAskView();
-        return;
-    }
-    // The run sends nothing after this point, so the stop's exchanges are the last ones.
-    run_token.requestStop();
-    const TestRunToken gui_run;
-    switch (rf_mode) {
-    case BLUETOOTH_TX_MODE:
-        setLeEnd(gui_run);
-        break;
-    case BLUETOOTH_RX_MODE:
-        readRxCount(gui_run);
-        break;
-    case BLUETOOTH_CARRIER_MODE:
-        setReset(gui_run, false);
-        break;
-    default:
-        break;
-    }
-    setStopTest();
-}
+// ---------------------------------------------------------------- buttons and engine
 
 void BluetoothRfTest::readRxCntBtClicked()
 {
-    const TestRunToken gui_run;
-    const bool ok = readRxCount(gui_run) && rxTest(gui_run, false, true);
+    engine().setSettings(engineSettings());
+    const bool ok = engine().readRxCount();
+    face->showEngineEvents();
     if (!ok && !face->usb_setting_ctrl->auto_state) {
-        sendStopMeg();
-    }
-}
-
-void BluetoothRfTest::dealStopAskCallBack(bool answer)
-{
-    // The counted test may have ended by itself while the question was open.
-    if (answer && run_state) {
-        sendStopMeg();
+        setStopTest();
     }
 }
 
@@ -474,324 +410,30 @@ bool BluetoothRfTest::setStartTest() const
     return face->usb_setting_ctrl->isOpen();
 }
 
-// ---------------------------------------------------------------- sequences
-
-void BluetoothRfTest::runRfTest(const TestRunToken &run)
+BluetoothSettings BluetoothRfTest::settings() const
 {
-    switch (rf_mode) {
-    case BLUETOOTH_TX_MODE:
-        if (tx_pk_num > 0) {
-            txAutoOverTest(run);
-        } else {
-            txKeepSendTest(run);
-        }
-        break;
-    case BLUETOOTH_RX_MODE:
-        rxTest(run);
-        break;
-    case BLUETOOTH_CARRIER_MODE:
-        carrierTest(run);
-        break;
-    default:
-        break;
-    }
+    BluetoothSettings s;
+    s.rf_mode = rf_mode;
+    s.tx_channel = tx_channel;
+    s.tx_data_len = tx_data_len;
+    s.tx_payload = tx_payload;
+    s.tx_phy = tx_phy;
+    s.tx_pow = tx_pow;
+    s.tx_pk_num = tx_pk_num;
+    s.tx_cont = tx_cont;
+    s.rx_channel = rx_channel;
+    s.rx_phy = rx_phy;
+    s.rx_modu = rx_modu;
+    s.rx_rssi = rx_rssi;
+    s.rx_only_view_read = rx_only_view_read;
+    s.carrier_channel = carrier_channel;
+    s.carrier_pow = carrier_pow;
+    return s;
 }
 
-void BluetoothRfTest::txKeepSendTest(const TestRunToken &run, bool no_stop)
+EngineSettings BluetoothRfTest::engineSettings() const
 {
-    const bool ok = setReset(run, true) && setPower(run) && setPacketCount(run) && setLeTx(run);
-    if (!ok && !no_stop) {
-        sendStopMeg(run);
-    }
-}
-
-void BluetoothRfTest::txAutoOverTest(const TestRunToken &run, bool no_stop)
-{
-    const int repetitions = tx_cont;
-    // A stopped run ends before its next repetition.
-    for (int i = 0; i < repetitions && !run.stopRequested(); ++i) {
-        const bool ok = setReset(run, i == 0) && setPower(run) && setPacketCount(run) &&
-                        setLeTx(run) && checkLeEnd(run);
-        if (!ok) {
-            break;
-        }
-    }
-    if (!no_stop) {
-        sendStopMeg(run);
-    }
-}
-
-bool BluetoothRfTest::rxTest(const TestRunToken &run, bool first, bool no_stop)
-{
-    const bool ok = setReset(run, first) && setLeRx(run);
-    if (!ok && !no_stop) {
-        sendStopMeg(run);
-    }
-    return ok;
-}
-
-bool BluetoothRfTest::readRxCount(const TestRunToken &run)
-{
-    return setLeEnd(run) && (!rx_rssi || setReadRssi(run));
-}
-
-void BluetoothRfTest::carrierTest(const TestRunToken &run, bool no_stop)
-{
-    const bool ok = setReset(run, true) && setPower(run) && setCarrier(run);
-    if (!ok && !no_stop) {
-        sendStopMeg(run);
-    }
-}
-
-void BluetoothRfTest::autoRfTest(const TestRunToken &run)
-{
-    if (!run.sleepMs(AUTO_OPEN_WAIT_S * 1000)) {
-        return;
-    }
-    switch (rf_mode) {
-    case BLUETOOTH_TX_MODE:
-        if (tx_pk_num > 0) {
-            txAutoOverTest(run, true);
-        } else {
-            txKeepSendTest(run, true);
-        }
-        break;
-    case BLUETOOTH_RX_MODE:
-        rxTest(run, true, true);
-        break;
-    case BLUETOOTH_CARRIER_MODE:
-        carrierTest(run, true);
-        break;
-    default:
-        break;
-    }
-}
-
-// ---------------------------------------------------------------- exchanges
-
-ByteList BluetoothRfTest::buildPackData(const ByteList &hci_packet)
-{
-    return DeviceCommand::buildPackData(hci_packet);
-}
-
-ByteList BluetoothRfTest::checkGetPackData(const ByteList &report, int n)
-{
-    return DeviceCommand::checkGetPackData(report, n);
-}
-
-bool BluetoothRfTest::showCommandLines() const
-{
-    return !(rf_mode == BLUETOOTH_RX_MODE && rx_only_view_read);
-}
-
-bool BluetoothRfTest::standardExchange(const TestRunToken &run, const HciExchange &exchange)
-{
-    HciCommand &command = *exchange.command;
-    QString result_text;
-    const std::optional<int> code = exchanger.exchange(
-        run,
-        [&]() -> std::optional<ExchangeRequest> {
-            ExchangeRequest request;
-            if (exchange.set_parameters) {
-                request.params = exchange.set_parameters();
-            }
-            request.log_bytes = command.getCommandData();
-            request.frame = buildPackData(request.log_bytes);
-            request.title = exchange.title;
-            request.first = exchange.first;
-            request.log_view = exchange.log_view;
-            return request;
-        },
-        [&](const ByteList &report) {
-            ReplyCheck reply;
-            reply.shown = checkGetPackData(report, command.getReportData().getCommandDataLen());
-            reply.ok =
-                !reply.shown.empty() && (exchange.accept ? exchange.accept(reply.shown)
-                                                         : command.checkCmdReport(reply.shown));
-            if (reply.ok && exchange.result_text) {
-                result_text = exchange.result_text();
-            }
-            return reply;
-        });
-    if (!code) {
-        return false;
-    }
-    face->log_view_ctrl->setResultLogView(*code, result_text, exchange.cmd_name, exchange.log_view);
-    return *code == CMD_OK;
-}
-
-bool BluetoothRfTest::setReset(const TestRunToken &run, bool first)
-{
-    HciExchange exchange;
-    exchange.command = &reset;
-    exchange.title = QStringLiteral("[Reset Command]");
-    exchange.first = first;
-    exchange.cmd_name = QStringLiteral("Reset Command");
-    exchange.log_view = showCommandLines();
-    return standardExchange(run, exchange);
-}
-
-bool BluetoothRfTest::setPower(const TestRunToken &run)
-{
-    HciExchange exchange;
-    exchange.command = &hci_tx_pow;
-    exchange.title = QStringLiteral("[Tx Power Command]");
-    exchange.set_parameters = [this] {
-        hci_tx_pow.setPowerIdx(rf_mode == BLUETOOTH_CARRIER_MODE ? carrier_pow : tx_pow);
-        return QStringList{colored(hci_tx_pow.getPowerStr(), QColor(205, 0, 205))};
-    };
-    return standardExchange(run, exchange);
-}
-
-bool BluetoothRfTest::setPacketCount(const TestRunToken &run)
-{
-    HciExchange exchange;
-    exchange.command = &tx_packet;
-    exchange.title = QStringLiteral("[Tx Packet Count Command]");
-    exchange.set_parameters = [this] {
-        tx_packet.setPacketCount(tx_pk_num);
-        return QStringList{colored(tx_packet.getPacketCountStr(), QColor(0, 154, 205))};
-    };
-    return standardExchange(run, exchange);
-}
-
-bool BluetoothRfTest::setLeTx(const TestRunToken &run)
-{
-    HciExchange exchange;
-    exchange.command = &le_tx;
-    exchange.title = QStringLiteral("[LE Transmitter Test Command]");
-    exchange.set_parameters = [this] {
-        le_tx.setChannelValue(tx_channel);
-        le_tx.setDataLen(tx_data_len);
-        le_tx.setPacketPaload(tx_payload);
-        le_tx.setPhyIdx(tx_phy);
-        return QStringList{colored(le_tx.getChannelFreqStr(), QColor(0, 0, 205)),
-                           colored(le_tx.getDataLenStr(), QColor(205, 100, 0)),
-                           colored(le_tx.getPacketPaloadStr(), QColor(205, 0, 205)),
-                           colored(le_tx.getPhyStr(), QColor(0, 205, 0))};
-    };
-    return standardExchange(run, exchange);
-}
-
-bool BluetoothRfTest::setLeRx(const TestRunToken &run)
-{
-    HciExchange exchange;
-    exchange.command = &le_rx;
-    exchange.title = QStringLiteral("[LE Receiver Command]");
-    exchange.set_parameters = [this] {
-        le_rx.setChannelValue(rx_channel);
-        le_rx.setPhyIdx(rx_phy);
-        le_rx.setModulationIndex(rx_modu);
-        return QStringList{colored(le_rx.getChannelFreqStr(), QColor(0, 0, 205)),
-                           colored(le_rx.getPhyStr(), QColor(205, 100, 0)),
-                           colored(le_rx.getModulationIndexStr(), QColor(205, 0, 205))};
-    };
-    exchange.cmd_name = QStringLiteral("LE Receiver Command");
-    exchange.log_view = !rx_only_view_read;
-    return standardExchange(run, exchange);
-}
-
-bool BluetoothRfTest::setReadRssi(const TestRunToken &run)
-{
-    HciExchange exchange;
-    exchange.command = &read_rssi;
-    exchange.title = QStringLiteral("[Read RSSI Command]");
-    exchange.cmd_name = QStringLiteral("Read RSSI Command");
-    exchange.log_view = showCommandLines();
-    exchange.accept = [this](const ByteList &event) { return read_rssi.checkCmdReport(event); };
-    exchange.result_text = [this] {
-        return colored(read_rssi.getReportRssiOutStr(), QColor(0, 0, 255));
-    };
-    return standardExchange(run, exchange);
-}
-
-bool BluetoothRfTest::setCarrier(const TestRunToken &run)
-{
-    HciExchange exchange;
-    exchange.command = &carrier;
-    exchange.title = QStringLiteral("[Carrier Command]");
-    exchange.set_parameters = [this] {
-        carrier.setChannelValue(carrier_channel);
-        return QStringList{colored(carrier.getChannelFreqStr(), QColor(0, 0, 205))};
-    };
-    return standardExchange(run, exchange);
-}
-
-BluetoothRfTest::LeEndReply BluetoothRfTest::checkLeEndReport(const ByteList &report) const
-{
-    LeEndReply reply;
-    reply.shown = checkGetPackData(report, le_end.getReportData().getCommandDataLen());
-    const auto [accepted, count] = le_end.checkCmdReport(reply.shown);
-    if (reply.shown.empty() || !accepted) {
-        reply.code = CMD_RPT_FAIL;
-        return reply;
-    }
-    reply.code = CMD_OK;
-    reply.text = colored(QStringLiteral("Rx Count: %1").arg(count), QColor(0, 205, 0));
-    return reply;
-}
-
-bool BluetoothRfTest::setLeEnd(const TestRunToken &run)
-{
-    const bool show = showCommandLines();
-    LeEndReply reply;
-    const std::optional<int> code = exchanger.exchange(
-        run,
-        [&]() -> std::optional<ExchangeRequest> {
-            ExchangeRequest request;
-            request.log_bytes = le_end.getCommandData();
-            request.frame = buildPackData(request.log_bytes);
-            request.title = QStringLiteral("[LE Test End Command]");
-            request.log_view = show;
-            return request;
-        },
-        [&](const ByteList &report) {
-            reply = checkLeEndReport(report);
-            return ReplyCheck{reply.code == CMD_OK, reply.shown};
-        });
-    if (!code) {
-        return false;
-    }
-    if (rf_mode == BLUETOOTH_RX_MODE) {
-        face->log_view_ctrl->setResultLogView(*code, *code == CMD_OK ? reply.text : QString(),
-                                              QStringLiteral("LE Test End Command"), show);
-    } else {
-        face->log_view_ctrl->setResultLogView(*code);
-    }
-    return *code != CMD_SEND_FAIL;
-}
-
-std::pair<int, QString> BluetoothRfTest::readAndCheckLenEndReport(const TestRunToken &run,
-                                                                  int wait_ms)
-{
-    const std::optional<ByteList> report = exchanger.waitReport(run, wait_ms);
-    if (!report) {
-        return {CMD_TIMEOUT_NO_RPT, QString()};
-    }
-    const LeEndReply reply = checkLeEndReport(*report);
-    face->log_view_ctrl->setRxLogView(reply.shown);
-    return {reply.code, reply.text};
-}
-
-int BluetoothRfTest::leEndWaitMs() const
-{
-    // Whole microseconds per packet, so the product is exact before the fraction is dropped.
-    const long long packet_us = std::llround(le_tx.getSendUsedTimes() * 1e6);
-    const long long wait_ms = packet_us * tx_pk_num * 5 / 1000;
-    return static_cast<int>(std::max<long long>(wait_ms, 10));
-}
-
-bool BluetoothRfTest::checkLeEnd(const TestRunToken &run)
-{
-    if (run.stopRequested()) {
-        return false;
-    }
-    face->log_view_ctrl->setCmdSendLogView(ByteList(),
-                                           QStringLiteral("[Wait LE Test End Command]"));
-    const int code = readAndCheckLenEndReport(run, leEndWaitMs()).first;
-    if (run.stopRequested()) {
-        return false;
-    }
-    face->log_view_ctrl->setResultLogView(code);
-    return code == CMD_OK;
+    EngineSettings s = baseSettings();
+    s.bluetooth = settings();
+    return s;
 }

@@ -1,46 +1,31 @@
 #pragma once
 
 #include "rf_test/HciDebugConstantToneV1.h"
-#include "rf_test/HciDebugReadRssi.h"
-#include "rf_test/HciLeEnd.h"
 #include "rf_test/HciLeRxV2.h"
 #include "rf_test/HciLeTxV2.h"
-#include "rf_test/HciResetCommand.h"
-#include "rf_test/HciTxPacketCount.h"
 #include "rf_test/HciTxPower.h"
 #include "rf_test/RfTestController.h"
-#include "rf_test/TestRunToken.h"
 
 #include <QString>
 
 #include <atomic>
-#include <functional>
-#include <utility>
 
 class ExtendedComboBox;
 class MyQComboBox;
 class RfTestDlg;
 
-// The controller of the Bluetooth page: its settings (each stored the moment the user changes
-// it), the page's widgets and enable rules, the Start and Read Rx Cnt buttons, the test
-// sequences of HCI commands and the auto test.
-//
-// Threads: the panel side is GUI thread only. A hand-started test runs on the thread
-// "bluetooth_rf_test", the auto test on "bluetooth_rf_auto_test", both through the dialog's
-// test runner (one thread on the channel at a time); the Stop and Read Rx Cnt exchanges run on
-// the GUI thread. Every exchange holds the channel's exchange lock (TestExchange); a stop
-// marks the run stopped first, so the run sends nothing after the stop's own exchanges and
-// ends quietly, while the panel is idle at once. The settings fields are atomics: the test
-// threads read them, the GUI thread writes them while no test runs (only rx_rssi and
-// rx_only_view_read can change during a run).
+// The view of the Bluetooth page: its settings (each stored the moment the user changes it),
+// the page's widgets and enable rules, and the Start and Read Rx Cnt buttons. The runs are the
+// dialog's test engine's (BluetoothSettings); only rx_rssi and rx_only_view_read can change
+// while a test runs. GUI thread only.
 class BluetoothRfTest final : public RfTestController
 {
     Q_OBJECT
 
 public:
-    static constexpr int BLUETOOTH_TX_MODE = 0;
-    static constexpr int BLUETOOTH_RX_MODE = 1;
-    static constexpr int BLUETOOTH_CARRIER_MODE = 2;
+    static constexpr int BLUETOOTH_TX_MODE = BluetoothSettings::TX_MODE;
+    static constexpr int BLUETOOTH_RX_MODE = BluetoothSettings::RX_MODE;
+    static constexpr int BLUETOOTH_CARRIER_MODE = BluetoothSettings::CARRIER_MODE;
 
     explicit BluetoothRfTest(RfTestDlg *face);
 
@@ -60,13 +45,10 @@ public:
     std::atomic<int> carrier_channel{0};
     std::atomic<int> carrier_pow{0};
 
-    HciResetCommand reset;
-    HciLeEnd le_end;
+    // The commands whose display lists fill the page's boxes.
     HciLeTxV2 le_tx;
-    HciTxPacketCount tx_packet;
     HciTxPower hci_tx_pow;
     HciLeRxV2 le_rx;
-    HciDebugReadRssi read_rssi;
     HciDebugConstantToneV1 carrier;
 
     // Called by the dialog and the USB panel.
@@ -80,39 +62,12 @@ public:
     void reflashStartBtView() override;
     void reflashEnable() override;
 
-    // Buttons and run control (GUI thread).
+    // Buttons.
     void readRxCntBtClicked();
-    void dealStopAskCallBack(bool answer) override;
     bool setStartTest() const;
 
-    // Sequences; run is the calling thread's run (a default token on the GUI thread).
-    void runRfTest(const TestRunToken &run) override;
-    void txKeepSendTest(const TestRunToken &run, bool no_stop = false);
-    void txAutoOverTest(const TestRunToken &run, bool no_stop = false);
-    bool rxTest(const TestRunToken &run, bool first = true, bool no_stop = false);
-    bool readRxCount(const TestRunToken &run);
-    void carrierTest(const TestRunToken &run, bool no_stop = false);
-    void autoRfTest(const TestRunToken &run) override;
-
-    // Exchanges; each returns its success flag (false, quietly, once run was stopped).
-    bool setReset(const TestRunToken &run, bool first = true);
-    bool setPower(const TestRunToken &run);
-    bool setPacketCount(const TestRunToken &run);
-    bool setLeTx(const TestRunToken &run);
-    bool setLeRx(const TestRunToken &run);
-    bool setReadRssi(const TestRunToken &run);
-    bool setCarrier(const TestRunToken &run);
-    // True whenever the command went out.
-    bool setLeEnd(const TestRunToken &run);
-    bool checkLeEnd(const TestRunToken &run);
-    // (result code, result text) of an LE Test End report waited for wait_ms, without the lock.
-    std::pair<int, QString> readAndCheckLenEndReport(const TestRunToken &run,
-                                                     int wait_ms = CMD_RPT_TIMEOUT_MS);
-    // Milliseconds checkLeEnd waits: five times the air time of the packets, at least 10.
-    int leEndWaitMs() const;
-
-    static ByteList buildPackData(const ByteList &hci_packet);
-    static ByteList checkGetPackData(const ByteList &report, int n);
+    BluetoothSettings settings() const;
+    EngineSettings engineSettings() const override;
 
 private:
     // Settings handlers.
@@ -155,38 +110,6 @@ private:
     void setTxEnable(bool enable);
     void setRxEnable(bool enable);
     void setCarrierEnable(bool enable);
-
-    void autoOpenModeStart() override;
-    void handOpenModeStart() override;
-
-    // The show flag of Reset, LE Test End and Read RSSI.
-    bool showCommandLines() const;
-    // One standard exchange of an HCI command.
-    struct HciExchange
-    {
-        HciCommand *command = nullptr;
-        QString title;
-        // Sets the command's parameters from the fields and gives the parameter lines; runs
-        // under the exchange lock.
-        std::function<QStringList()> set_parameters;
-        bool first = false;
-        QString cmd_name;
-        bool log_view = true;
-        // Judges the Command Complete event instead of checkCmdReport (under the lock).
-        std::function<bool(const ByteList &event)> accept;
-        // The result text of an accepted reply (under the lock).
-        std::function<QString()> result_text;
-    };
-    // The packet framed and sent, its event cut out and checked, the result line logged.
-    bool standardExchange(const TestRunToken &run, const HciExchange &exchange);
-    // Cuts and checks an LE Test End report: (code, result text, shown bytes).
-    struct LeEndReply
-    {
-        int code = 0;
-        QString text;
-        ByteList shown;
-    };
-    LeEndReply checkLeEndReport(const ByteList &report) const;
 
     ExtendedComboBox *tx_ch_box = nullptr;
     ExtendedComboBox *tx_data_len_box = nullptr;

@@ -132,6 +132,71 @@ void LogViewCtrl::setTranLogView(const QString &html, bool clear)
     face->rfTranLogPTE->appendHtml(html);
 }
 
+QString LogViewCtrl::lineHtml(const LogLine &line)
+{
+    QString html;
+    for (const LogSpan &span : line) {
+        const QString text =
+            (span.text_key != nullptr ? gol::text(span.text_key) : QString()) + span.text;
+        html += span.rgb == LogSpan::PLAIN ? text : colored(text, QColor::fromRgb(span.rgb));
+    }
+    return html;
+}
+
+void LogViewCtrl::showTestEntry(const TestLogEntry &entry)
+{
+    switch (entry.kind) {
+    case TestLogEntry::Kind::Command: {
+        if (!entry.log_view) {
+            if (entry.clear) {
+                setLogView(QString(), true);
+            }
+            return;
+        }
+        QStringList params;
+        for (const LogLine &line : entry.lines) {
+            params.append(lineHtml(line));
+        }
+        setLogView(cmdLogEntry(entry.time, entry.title, params), entry.clear);
+        return;
+    }
+    case TestLogEntry::Kind::Result: {
+        QStringList lines;
+        for (const LogLine &line : entry.lines) {
+            lines.append(lineHtml(line));
+        }
+        const std::optional<QString> html = resultLogEntry(
+            entry.code, lines.join(QStringLiteral("<br>>>> ")), entry.title, entry.log_view);
+        if (html) {
+            setLogView(*html, false);
+        }
+        return;
+    }
+    case TestLogEntry::Kind::Note:
+        setLogView(timeStampHtml(entry.time) + QLatin1Char(' ') + lineHtml(entry.lines.value(0)),
+                   false);
+        return;
+    case TestLogEntry::Kind::Clear:
+        setLogView(QString(), true);
+        return;
+    }
+}
+
+void LogViewCtrl::showCommEntry(const CommLogEntry &entry)
+{
+    switch (entry.kind) {
+    case CommLogEntry::Kind::Sent:
+        setTranLogView(cmdTranEntry(entry.time, entry.bytes), entry.clear);
+        return;
+    case CommLogEntry::Kind::Received:
+        setTranLogView(rxTranEntry(entry.time, entry.bytes), false);
+        return;
+    case CommLogEntry::Kind::Clear:
+        setTranLogView(QString(), true);
+        return;
+    }
+}
+
 void LogViewCtrl::logViewUpdateView(const QString &html, bool clear)
 {
     face->sendRfTestLogView(html, clear);

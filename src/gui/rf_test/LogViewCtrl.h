@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CommandResult.h"
+#include "EngineLog.h"
 #include "fun/ByteList.h"
 
 #include <QObject>
@@ -9,12 +11,6 @@
 #include <optional>
 
 class RfTestDlg;
-
-// Outcome of one command exchange with the board; every exchange of the tool reports one.
-inline constexpr int CMD_OK = 1;             // sent, the reply arrived and matched
-inline constexpr int CMD_TIMEOUT_NO_RPT = 0; // sent, no reply within the wait
-inline constexpr int CMD_SEND_FAIL = -1;     // not sent (or not built)
-inline constexpr int CMD_RPT_FAIL = -2;      // a reply arrived but did not match
 
 // The test log and the communication log of the RF test dialog. The logging operations
 // (setCmdSendLogView, setRxLogView, setResultLogView, logViewUpdateView, tranLogUpdateView)
@@ -47,6 +43,11 @@ public:
 
     void setLogView(const QString &text, bool clear);
     void setTranLogView(const QString &text, bool clear);
+    // The test engine's entries, written into their panes as coloured HTML.
+    void showTestEntry(const TestLogEntry &entry);
+    void showCommEntry(const CommLogEntry &entry);
+    // A line of spans as HTML: each span's text (after its language text) in its colour.
+    static QString lineHtml(const LogLine &line);
 
     void logViewUpdateView(const QString &text, bool clear = false);
     void tranLogUpdateView(const QString &text, bool clear = false);

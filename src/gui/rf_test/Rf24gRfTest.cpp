@@ -7,19 +7,12 @@
 #include "language/LanguageControl.h"
 #include "language/view_str.h"
 #include "res/Font.h"
-#include "rf_test/LogViewCtrl.h"
 #include "rf_test/Rf24gCommand.h"
 #include "rf_test/RfTestDlg.h"
 #include "rf_test/TestPanelViews.h"
 #include "rf_test/UsbSettingCtrl.h"
 #include "rf_test/WidgetEvents.h"
 
-#include <algorithm>
-#include <charconv>
-#include <chrono>
-#include <climits>
-#include <cmath>
-#include <system_error>
 #include <vector>
 
 namespace {
@@ -27,25 +20,14 @@ namespace {
 using gol::colored;
 using gol::text;
 
-using Clock = std::chrono::steady_clock;
-
 int storedInt(const char *key, int current)
 {
     return gol::face_cfg->getIntCfg(QString::fromLatin1(key)).value_or(current);
 }
 
-const QColor FREQ_COLOR(0, 0, 205);
-const QColor PURPLE(205, 0, 205);
-const QColor ORANGE(205, 100, 0);
-const QColor PHY_COLOR(0, 205, 0);
-const QColor RX_COUNT_COLOR(0, 205, 0);
-const QColor RX_TARGET_COLOR(250, 100, 0);
-
 } // namespace
 
-Rf24gRfTest::Rf24gRfTest(RfTestDlg *face)
-    : RfTestController(face, QStringLiteral("rf_24g_test"), QStringLiteral("rf_24g_auto_test"),
-                       &RfTestDlg::sendRf24gRfTestOvered)
+Rf24gRfTest::Rf24gRfTest(RfTestDlg *face) : RfTestController(face, EngineSettings::Family::Rf24g)
 {
     face->rf24gCarrierChCbx = carrier_ch_box =
         new ExtendedComboBox(face, 12, face->rf24gCarrierChCbx, face->rf24gCarrierTabLayout);
@@ -157,12 +139,6 @@ void Rf24gRfTest::setStartEnable(bool enable)
 void Rf24gRfTest::setStartBtEnable(bool enable)
 {
     face->rf24gStartBt->setEnabled(enable);
-}
-
-void Rf24gRfTest::setStopTest()
-{
-    tx_wait_flag = false;
-    RfTestController::setStopTest();
 }
 
 void Rf24gRfTest::reflashStartBtView()
@@ -409,367 +385,42 @@ void Rf24gRfTest::setRf24gRxMegViewCkBox(bool checked)
                                     &Rf24gRfTest::rf24gRxMegViewCkBoxClicked, checked);
 }
 
-// ---------------------------------------------------------------- start, stop and threads
+// ---------------------------------------------------------------- engine
 
-void Rf24gRfTest::autoOpenModeStart()
+Rf24gSettings Rf24gRfTest::settings() const
 {
-    if (run_state) {
-        rx_wait_flag = false;
-        stopAutoTestThread();
-        run_state = false;
-    } else {
-        run_state = true;
-        startAutoTestThread();
-    }
-    face->usb_setting_ctrl->usbOpenEnable(!run_state);
-    reflashStartBtView();
-    reflashEnable();
+    Rf24gSettings s;
+    s.rf_mode = rf_mode;
+    s.carrier_channel = carrier_channel;
+    s.carrier_pow = carrier_pow;
+    s.hop_pow = hop_pow;
+    s.hop_phy = hop_phy;
+    s.tx_channel = tx_channel;
+    s.tx_pow = tx_pow;
+    s.tx_phy = tx_phy;
+    s.tx_count = tx_count;
+    s.tx_wait = tx_wait;
+    s.rx_channel = rx_channel;
+    s.rx_phy = rx_phy;
+    s.rx_wait = rx_wait;
+    s.rx_count = rx_count;
+    s.rx_only_info = rx_only_info;
+    return s;
 }
 
-void Rf24gRfTest::handOpenModeStart()
+EngineSettings Rf24gRfTest::engineSettings() const
 {
-    if (!run_state) {
-        if (face->usb_setting_ctrl->isOpen()) {
-            run_state = true;
-            stop_ask = false;
-            reflashStartBtView();
-            reflashEnable();
-            startTestThread();
-        }
-        return;
-    }
-    switch (rf_mode) {
-    case RF_24G_RX_MODE:
-        stop_ask = true;
-        setStopAskView();
-        return;
-    case RF_24G_TX_MODE:
-        if (tx_count > 0) {
-            stop_ask = true;
-            setStopAskView();
-            return;
-        }
-        [[fallthrough]];
-    case RF_24G_CARRIER_MODE:
-    case RF_24G_HOP_MODE:
-        // The run sends nothing after this point, so the end command is the last one.
-        run_token.requestStop();
-        setEnd(TestRunToken());
-        break;
-    default:
-        break;
-    }
-    setStopTest();
+    EngineSettings s = baseSettings();
+    s.rf24g = settings();
+    s.time_scale = rx_wait_time_scale;
+    return s;
 }
 
-void Rf24gRfTest::dealStopAskCallBack(bool answer)
+void Rf24gRfTest::showCountDown(int remaining, int total)
 {
-    if (answer) {
-        rx_wait_flag = false;
-    }
-    stop_ask = false;
-    run_token.wake();
-    // The test may have ended by itself while the question was open.
-    if (!answer || !run_state) {
-        return;
-    }
-    if (rf_mode != RF_24G_TX_MODE) {
-        // Once the count-down ran out the run sends its own end command and ends the test;
-        // otherwise the end command is sent here, and the run sends nothing more.
-        if (!run_token.claimOnce()) {
-            return;
-        }
-        run_token.requestStop();
-        setEnd(TestRunToken(), true);
-    }
-    if (!face->usb_setting_ctrl->auto_state) {
-        sendStopMeg();
-    }
-}
-
-// ---------------------------------------------------------------- sequences
-
-void Rf24gRfTest::runRfTest(const TestRunToken &run)
-{
-    switch (rf_mode) {
-    case RF_24G_CARRIER_MODE:
-        carrierTest(run);
-        break;
-    case RF_24G_HOP_MODE:
-        hopTest(run);
-        break;
-    case RF_24G_TX_MODE:
-        txTest(run);
-        break;
-    case RF_24G_RX_MODE:
-        rxTest(run);
-        break;
-    default:
-        break;
-    }
-}
-
-void Rf24gRfTest::carrierTest(const TestRunToken &run, bool no_stop)
-{
-    if (!(setStart(run) && setCarrier(run)) && !no_stop) {
-        sendStopMeg(run);
-    }
-}
-
-void Rf24gRfTest::hopTest(const TestRunToken &run, bool no_stop)
-{
-    if (!(setStart(run) && setHop(run)) && !no_stop) {
-        sendStopMeg(run);
-    }
-}
-
-void Rf24gRfTest::txTest(const TestRunToken &run, bool no_stop)
-{
-    const bool ok = setStart(run) && setTx(run);
-    const bool counted = tx_count > 0;
-    if (ok && counted) {
-        // The wait in seconds from a hand-edited settings file may exceed the int range.
-        waitEnd(run, static_cast<int>(std::clamp<long long>(tx_wait * 1000LL, 0, INT_MAX)));
-    }
-    if ((!ok || counted) && !no_stop) {
-        sendStopMeg(run);
-    }
-}
-
-void Rf24gRfTest::rxTest(const TestRunToken &run, bool no_stop)
-{
-    if (setStart(run) && setRx(run)) {
-        rx_wait_flag = true;
-        // Without the auto test, a stop question answered Yes may take the end command
-        // (dealStopAskCallBack): exactly one of the two sends it.
-        if (setRxWait(run) && (no_stop || run.claimOnce())) {
-            setEnd(run, true);
-        }
-    }
-    sendWaitUpdate(QString());
-    if (!no_stop) {
-        sendStopMeg(run);
-    }
-}
-
-void Rf24gRfTest::autoRfTest(const TestRunToken &run)
-{
-    if (!run.sleepMs(AUTO_OPEN_WAIT_S * 1000)) {
-        return;
-    }
-    switch (rf_mode) {
-    case RF_24G_CARRIER_MODE:
-        carrierTest(run, true);
-        break;
-    case RF_24G_HOP_MODE:
-        hopTest(run, true);
-        break;
-    case RF_24G_TX_MODE:
-        txTest(run, true);
-        break;
-    case RF_24G_RX_MODE:
-        stop_ask = false;
-        rxTest(run, true);
-        break;
-    default:
-        break;
-    }
-}
-
-// ---------------------------------------------------------------- exchanges
-
-bool Rf24gRfTest::showCommandLines() const
-{
-    return !(rf_mode == RF_24G_RX_MODE && rx_only_info);
-}
-
-std::optional<int> Rf24gRfTest::commandExchange(const TestRunToken &run,
-                                                const std::pair<bool, ByteList> &command,
-                                                const QString &title, const QStringList &params,
-                                                bool first, bool log_view,
-                                                const TestExchange::Check &check)
-{
-    return exchanger.exchange(
-        run,
-        [&]() -> std::optional<ExchangeRequest> {
-            if (!command.first) {
-                return std::nullopt;
-            }
-            ExchangeRequest request;
-            request.frame = command.second;
-            request.log_bytes = command.second;
-            request.title = title;
-            request.params = params;
-            request.first = first;
-            request.log_view = log_view;
-            return request;
-        },
-        [&](const ByteList &report) {
-            if (check) {
-                return check(report);
-            }
-            const auto [match, shown] =
-                Rf24gCommand::checkAndGetReportResult(command.second, report);
-            return ReplyCheck{match, shown};
-        });
-}
-
-bool Rf24gRfTest::stepExchange(const TestRunToken &run, const std::pair<bool, ByteList> &command,
-                               const QString &title, const QStringList &params)
-{
-    const std::optional<int> code = commandExchange(run, command, title, params, false, true);
-    if (!code) {
-        return false;
-    }
-    face->log_view_ctrl->setResultLogView(*code);
-    return *code == CMD_OK;
-}
-
-bool Rf24gRfTest::setStart(const TestRunToken &run, bool first)
-{
-    const bool show = showCommandLines();
-    const std::optional<int> code = commandExchange(
-        run, Rf24gCommand::getStartCmd(), QStringLiteral("[Start Command]"), {}, first, show);
-    if (!code) {
-        return false;
-    }
-    face->log_view_ctrl->setResultLogView(*code, QString(), QStringLiteral("Start Command"), show);
-    return *code == CMD_OK;
-}
-
-bool Rf24gRfTest::setCarrier(const TestRunToken &run)
-{
-    const int channel = carrier_channel;
-    const int power = carrier_pow;
-    return stepExchange(run, Rf24gCommand::getCarrierCmd(channel, power),
-                        QStringLiteral("[Carrier Command]"),
-                        {colored(Rf24gCommand::getFreqInfoStr(channel), FREQ_COLOR),
-                         colored(Rf24gCommand::getPowInfoStr(power), ORANGE)});
-}
-
-bool Rf24gRfTest::setHop(const TestRunToken &run)
-{
-    const int power = hop_pow;
-    const int phy = hop_phy;
-    return stepExchange(
-        run,
-        Rf24gCommand::getHopCmd(HOP_MIN_CHANNEL, HOP_MAX_CHANNEL, power, phy, HOP_TIME, HOP_COUNT),
-        QStringLiteral("[Hop Command]"),
-        {colored(Rf24gCommand::getPowInfoStr(power), PURPLE),
-         colored(Rf24gCommand::GetPhyInfoStr(phy), PHY_COLOR)});
-}
-
-bool Rf24gRfTest::setTx(const TestRunToken &run)
-{
-    const int channel = tx_channel;
-    const int power = tx_pow;
-    const int phy = tx_phy;
-    const int count = tx_count;
-    QStringList params{colored(Rf24gCommand::getFreqInfoStr(channel), FREQ_COLOR),
-                       colored(Rf24gCommand::getPowInfoStr(power), PURPLE),
-                       colored(Rf24gCommand::GetPhyInfoStr(phy), PHY_COLOR)};
-    if (count > 0) {
-        params.append(colored(Rf24gCommand::getTxCountInfoStr(count), QColor(0, 100, 205)));
-    }
-    return stepExchange(run, Rf24gCommand::getTxCmd(channel, power, phy, count),
-                        QStringLiteral("[Tx Command]"), params);
-}
-
-bool Rf24gRfTest::setRx(const TestRunToken &run)
-{
-    const int channel = rx_channel;
-    const int phy = rx_phy;
-    const std::pair<bool, ByteList> command = Rf24gCommand::getRxCmd(channel, phy);
-    // A command that does not build logs its send failure with the show flag clear.
-    const bool show = command.first && !rx_only_info;
-    const std::optional<int> code =
-        commandExchange(run, command, QStringLiteral("[Rx Command]"),
-                        {colored(Rf24gCommand::getFreqInfoStr(channel), FREQ_COLOR),
-                         colored(Rf24gCommand::GetPhyInfoStr(phy), ORANGE)},
-                        false, show);
-    if (!code) {
-        return false;
-    }
-    face->log_view_ctrl->setResultLogView(*code, QString(), QString(), show);
-    return *code == CMD_OK;
-}
-
-bool Rf24gRfTest::setEnd(const TestRunToken &run, bool rx)
-{
-    const bool show = showCommandLines();
-    const std::pair<bool, ByteList> command = Rf24gCommand::getTestEndCmd();
-    int count = 0;
-    const std::optional<int> code =
-        commandExchange(run, command, QStringLiteral("[End Command]"), {}, false, show,
-                        [&](const ByteList &report) {
-                            if (!rx) {
-                                const auto [match, shown] =
-                                    Rf24gCommand::checkAndGetReportResult(command.second, report);
-                                return ReplyCheck{match, shown};
-                            }
-                            const auto [match, shown, n] =
-                                Rf24gCommand::checkAndGetCountReportResult(command.second, report);
-                            count = n;
-                            return ReplyCheck{match, shown};
-                        });
-    if (!code) {
-        return false;
-    }
-    const QString result = rx && *code == CMD_OK ? rxResultText(count) : QString();
-    face->log_view_ctrl->setResultLogView(*code, result, QStringLiteral("End Command"), show);
-    return *code == CMD_OK;
-}
-
-bool Rf24gRfTest::waitEnd(const TestRunToken &run, int wait_ms)
-{
-    tx_wait_flag = true;
-    const std::optional<ByteList> report = exchanger.waitReport(run, wait_ms, &tx_wait_flag);
-    tx_wait_flag = false;
-    if (run.stopRequested()) {
-        return false;
-    }
-    int code = CMD_TIMEOUT_NO_RPT;
-    if (report) {
-        // The first report ends the wait, whatever it holds.
-        const auto [match, shown] = Rf24gCommand::checkNormalTestEndReport(*report);
-        face->log_view_ctrl->setRxLogView(shown);
-        code = match ? CMD_OK : CMD_RPT_FAIL;
-    }
-    face->log_view_ctrl->setCmdSendLogView(ByteList(), QStringLiteral("[Wait End Command]"));
-    face->log_view_ctrl->setResultLogView(code);
-    return code == CMD_OK;
-}
-
-bool Rf24gRfTest::setRxWait(const TestRunToken &run)
-{
-    const double scale = rx_wait_time_scale;
-    const double total = rx_wait;
-    Clock::time_point start = Clock::now();
-    int shown = -1;
-    while (rx_wait_flag && !run.stopRequested()) {
-        const double used = std::chrono::duration<double>(Clock::now() - start).count() / scale;
-        const int remaining = used > total ? 0 : static_cast<int>(total - used);
-        if (remaining != shown) {
-            shown = remaining;
-            sendWaitUpdate(colored(QString::number(remaining), countDownColor(remaining, total)));
-        }
-        if (used > total) {
-            return true;
-        }
-        // The time the stop question is open does not count.
-        const Clock::time_point pause_start = Clock::now();
-        if (!run.waitWhileSet(stop_ask)) {
-            return false;
-        }
-        start += Clock::now() - pause_start;
-        run.sleepMs(static_cast<int>(std::lround(RX_WAIT_STEP_MS * scale)));
-    }
-    return false;
-}
-
-void Rf24gRfTest::sendWaitUpdate(const QString &html)
-{
-    face->sendRf24gRxWaitUpdated(html);
+    face->sendRf24gRxWaitUpdated(
+        remaining < 0 ? QString()
+                      : colored(QString::number(remaining), countDownColor(remaining, total)));
 }
 
 QColor Rf24gRfTest::countDownColor(int remaining, double total)
@@ -781,45 +432,4 @@ QColor Rf24gRfTest::countDownColor(int remaining, double total)
     const int red = static_cast<int>(255 * (1 - part)) % 255;
     const int green = static_cast<int>(255 * part) % 255;
     return QColor(red, green, 0);
-}
-
-QString Rf24gRfTest::rxResultText(int count) const
-{
-    const int target = rx_count;
-    const QString percent = percentText(count, target);
-    return colored(QStringLiteral("Rx Count: %1").arg(count), RX_COUNT_COLOR) +
-           QStringLiteral("<br>>>> ") +
-           colored(text(view_str::RX_OBJ_COUNT_STR) + QString::number(target), RX_TARGET_COLOR) +
-           QLatin1Char(' ') +
-           colored(text(view_str::RX_PERCENT_STR) + percent +
-                       (target > 0 ? QStringLiteral(" %") : QString()),
-                   RX_TARGET_COLOR);
-}
-
-QString Rf24gRfTest::percentText(int count, int target)
-{
-    if (target <= 0) {
-        return QString::fromLatin1(NO_TARGET_TEXT);
-    }
-    if (count == 0) {
-        return QStringLiteral("0");
-    }
-    const double percent = static_cast<double>(count) / target * 100;
-    // Room for any double in plain notation.
-    char digits[400];
-    const std::to_chars_result end =
-        std::to_chars(digits, digits + sizeof(digits), percent, std::chars_format::fixed);
-    if (end.ec != std::errc()) {
-        return QString::fromLatin1(NO_TARGET_TEXT);
-    }
-    QString number = QString::fromLatin1(digits, static_cast<int>(end.ptr - digits));
-    if (number.contains(QLatin1Char('.'))) {
-        while (number.endsWith(QLatin1Char('0'))) {
-            number.chop(1);
-        }
-        if (number.endsWith(QLatin1Char('.'))) {
-            number.chop(1);
-        }
-    }
-    return number;
 }

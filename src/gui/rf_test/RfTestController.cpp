@@ -1,20 +1,15 @@
 #include "rf_test/RfTestController.h"
 
+#include "RfEngine.h"
 #include "config/FaceConfig.h"
 #include "gol/gol.h"
-#include "rf_test/AutoOpenLoop.h"
 #include "rf_test/NumberEditCheck.h"
 #include "rf_test/RfTestDlg.h"
 #include "rf_test/TestPanelViews.h"
-#include "rf_test/TestThreadRunner.h"
 #include "rf_test/UsbSettingCtrl.h"
 
-RfTestController::RfTestController(RfTestDlg *face, const QString &test_thread_name,
-                                   const QString &auto_thread_name,
-                                   void (RfTestDlg::*test_overed)())
-    : face(face), exchanger(face->usb_ctrl, *face->log_view_ctrl),
-      test_thread_name(test_thread_name), auto_thread_name(auto_thread_name),
-      test_overed(test_overed)
+RfTestController::RfTestController(RfTestDlg *face, EngineSettings::Family family)
+    : face(face), family(family)
 {}
 
 bool RfTestController::isBusy() const
@@ -22,8 +17,24 @@ bool RfTestController::isBusy() const
     return run_state;
 }
 
+RfEngine &RfTestController::engine() const
+{
+    return *face->engine;
+}
+
+EngineSettings RfTestController::baseSettings() const
+{
+    EngineSettings settings;
+    settings.family = family;
+    settings.usb_vid = face->usb_setting_ctrl->usb_vid;
+    settings.usb_pid = face->usb_setting_ctrl->usb_pid;
+    settings.usb_filter = face->usb_setting_ctrl->usb_filter;
+    return settings;
+}
+
 void RfTestController::setStopAskView()
 {
+    stop_question_open = true;
     TestPanelViews::setStopAskView([this](bool answer) { dealStopAskCallBack(answer); });
 }
 
@@ -36,48 +47,83 @@ void RfTestController::startBtClicked()
     }
 }
 
-void RfTestController::setStopTest()
+void RfTestController::autoOpenModeStart()
 {
-    run_state = false;
-    run_token.requestStop();
+    if (run_state) {
+        engine().stopAutoOpen();
+        run_state = false;
+    } else {
+        run_state = true;
+        engine().startAutoOpen(engineSettings());
+    }
+    face->usb_setting_ctrl->usbOpenEnable(!run_state);
     reflashStartBtView();
     reflashEnable();
 }
 
-void RfTestController::sendStopMeg()
+void RfTestController::handOpenModeStart()
 {
-    (face->*test_overed)();
+    if (!run_state) {
+        if (face->usb_setting_ctrl->isOpen()) {
+            run_state = true;
+            reflashStartBtView();
+            reflashEnable();
+            if (!engine().start(engineSettings())) {
+                setStopTest();
+            }
+        }
+        return;
+    }
+    engine().setSettings(engineSettings());
+    if (engine().stopNeedsQuestion()) {
+        // The test goes on meanwhile; a receive count-down pauses.
+        engine().setStopQuestionOpen(true);
+        setStopAskView();
+        return;
+    }
+    engine().stop();
+    face->showEngineEvents();
+    setStopTest();
 }
 
-void RfTestController::sendStopMeg(const TestRunToken &run)
+void RfTestController::dealStopAskCallBack(bool answer)
 {
-    RfTestDlg *dialog = face;
-    void (RfTestDlg::*overed)() = test_overed;
-    TestThreadRunner::postUnlessStopped(dialog, run, [dialog, overed] { (dialog->*overed)(); });
+    stop_question_open = false;
+    engine().setStopQuestionOpen(false);
+    // The test may have ended by itself while the question was open.
+    if (!answer || !run_state) {
+        return;
+    }
+    engine().setSettings(engineSettings());
+    engine().confirmStop();
+    face->showEngineEvents();
+    if (!face->usb_setting_ctrl->auto_state) {
+        setStopTest();
+    }
 }
 
-void RfTestController::startTestThread()
+void RfTestController::setStopTest()
 {
-    run_token = face->test_runner.start(test_thread_name,
-                                        [this](const TestRunToken &run) { runRfTest(run); });
+    run_state = false;
+    if (!engine().autoOpenRunning()) {
+        engine().halt();
+    }
+    reflashStartBtView();
+    reflashEnable();
 }
 
-void RfTestController::startAutoTestThread()
+void RfTestController::runEnded(const RunResult &result)
 {
-    auto_start = true;
-    run_token = face->test_runner.start(auto_thread_name,
-                                        [this](const TestRunToken &run) { runRfAutoTest(run); });
-}
-
-void RfTestController::stopAutoTestThread()
-{
-    auto_start = false;
-    run_token.requestStop();
-}
-
-void RfTestController::runRfAutoTest(const TestRunToken &run)
-{
-    AutoOpenLoop::run(face, run, auto_start, [this](const TestRunToken &r) { autoRfTest(r); });
+    const bool mine = (result.family == RunResult::Family::Bluetooth) ==
+                      (family == EngineSettings::Family::Bluetooth);
+    // A newer run may have started since; only the end of the current one makes the panel idle.
+    if (!mine || !run_state || engine().isRunning()) {
+        return;
+    }
+    if (stop_question_open) {
+        TestPanelViews::closeStopAskView();
+    }
+    setStopTest();
 }
 
 void RfTestController::storeIndex(std::atomic<int> &field, const char *key, int index)

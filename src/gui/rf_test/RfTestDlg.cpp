@@ -1,5 +1,6 @@
 #include "rf_test/RfTestDlg.h"
 
+#include "RfEngine.h"
 #include "config/FaceConfig.h"
 #include "gol/gol.h"
 #include "language/LanguageControl.h"
@@ -53,6 +54,7 @@ RfTestDlg::RfTestDlg(QWidget *main, std::shared_ptr<HidBackend> backend)
     // The USB setting panel, the Bluetooth and the 2.4G controller are created in that order
     // and before the dialog is shown: each replaces its form combo boxes. The test controllers
     // log through the log view controller from their construction on.
+    engine = std::make_unique<RfEngine>(usb_ctrl);
     usb_setting_ctrl = std::make_unique<UsbSettingCtrl>(this);
     log_view_ctrl = std::make_unique<LogViewCtrl>(this);
     bluetooth_rf_test = std::make_unique<BluetoothRfTest>(this);
@@ -72,6 +74,77 @@ RfTestDlg::RfTestDlg(QWidget *main, std::shared_ptr<HidBackend> backend)
         main_face->installEventFilter(this);
     }
     connect(qApp, &QCoreApplication::aboutToQuit, this, &RfTestDlg::stopTestThreads);
+    connectEngine();
+}
+
+void RfTestDlg::connectEngine()
+{
+    // Queued even for what the GUI thread's own stop exchanges log, so that each pane keeps
+    // the order in which the entries were made.
+    connect(
+        engine.get(), &RfEngine::testLogged, this,
+        [this](const TestLogEntry &entry) { log_view_ctrl->showTestEntry(entry); },
+        Qt::QueuedConnection);
+    connect(
+        engine.get(), &RfEngine::commLogged, this,
+        [this](const CommLogEntry &entry) { log_view_ctrl->showCommEntry(entry); },
+        Qt::QueuedConnection);
+    connect(
+        engine.get(), &RfEngine::deviceOpened, this,
+        [this](const QString &name, const QByteArray &, const DeviceVersionDatas &info) {
+            autoDeviceOpened(name, info);
+        },
+        Qt::QueuedConnection);
+    connect(engine.get(), &RfEngine::deviceClosed, this, &RfTestDlg::autoDeviceClosed,
+            Qt::QueuedConnection);
+    connect(
+        engine.get(), &RfEngine::openFailed, this,
+        [this](const QString &name, const QByteArray &) { autoDeviceOpenFailed(name); },
+        Qt::QueuedConnection);
+    connect(
+        engine.get(), &RfEngine::countDown, this,
+        [this](int remaining, int total) { rf24g_rf_test->showCountDown(remaining, total); },
+        Qt::QueuedConnection);
+    connect(engine.get(), &RfEngine::runEnded, this, [this](const RunResult &result) {
+        bluetooth_rf_test->runEnded(result);
+        rf24g_rf_test->runEnded(result);
+    });
+}
+
+void RfTestDlg::showEngineEvents()
+{
+    // The engine's events reach this dialog as queued calls, in the order they were made.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+}
+
+void RfTestDlg::autoDeviceOpened(const QString &name, const DeviceVersionDatas &info)
+{
+    usb_setting_ctrl->setOpenView(true, name);
+    usb_setting_ctrl->setDeviceVersionDatasView(info);
+    status_state = 1;
+    reflashStatusView();
+}
+
+void RfTestDlg::autoDeviceClosed(int status)
+{
+    usb_setting_ctrl->setOpenView(false, QString());
+    if (status == -2) {
+        usb_setting_ctrl->setDeviceVersionDatasView(DeviceVersionDatas());
+    }
+    status_state = status;
+    reflashStatusView();
+}
+
+void RfTestDlg::autoDeviceOpenFailed(const QString &name)
+{
+    const QString failure = gol::language->getStr(view_str::USB_OPEN_FAIL_STR);
+    log_view_ctrl->setLogView(
+        gol::font->formatColor(name.isEmpty() ? failure : name + QStringLiteral(": ") + failure,
+                               FAIL_COLOR),
+        false);
+    if (gol::main_dlg != nullptr) {
+        gol::main_dlg->statusUpdateView(failure, FAIL_COLOR);
+    }
 }
 
 void RfTestDlg::reject() {}
@@ -84,7 +157,7 @@ RfTestDlg::~RfTestDlg()
 
 void RfTestDlg::stopTestThreads()
 {
-    test_runner.shutdown();
+    engine->shutdown();
 }
 
 bool RfTestDlg::eventFilter(QObject *watched, QEvent *event)
@@ -98,7 +171,7 @@ bool RfTestDlg::eventFilter(QObject *watched, QEvent *event)
 void RfTestDlg::registerSignalTypes()
 {
     qRegisterMetaType<ByteList>("ByteList");
-    qRegisterMetaType<DeviceVersionDatas>("DeviceVersionDatas");
+    RfEngine::registerTypes();
 }
 
 void RfTestDlg::initFace()
@@ -108,10 +181,6 @@ void RfTestDlg::initFace()
             Qt::UniqueConnection);
     connect(this, &RfTestDlg::rf_test_tran_log_view, log_view_ctrl.get(),
             &LogViewCtrl::setTranLogView, Qt::UniqueConnection);
-    connect(this, &RfTestDlg::usb_open_view, usb_setting_ctrl.get(), &UsbSettingCtrl::setOpenView,
-            Qt::UniqueConnection);
-    connect(this, &RfTestDlg::device_version_view, usb_setting_ctrl.get(),
-            &UsbSettingCtrl::setDeviceVersionDatasView, Qt::UniqueConnection);
     initData();
     initFaceView();
     reflashView();
@@ -131,13 +200,6 @@ void RfTestDlg::initFaceView()
 {
     usb_setting_ctrl->setFaceConfigView();
     setDeviceModeView(device_mode, true);
-    if (!test_over_connected) {
-        test_over_connected = true;
-        connect(this, &RfTestDlg::bluetooth_rf_test_overed, bluetooth_rf_test.get(),
-                &BluetoothRfTest::setStopTest);
-        connect(this, &RfTestDlg::rf24g_rf_test_overed, rf24g_rf_test.get(),
-                &Rf24gRfTest::setStopTest);
-    }
     bluetooth_rf_test->setFaceConfigView();
     rf24g_rf_test->setFaceConfigView();
 }
@@ -226,16 +288,6 @@ void RfTestDlg::selectDeviceMode(int mode)
     setDeviceModeView(mode);
 }
 
-void RfTestDlg::sendUsbOpenView(bool open, const QString &name)
-{
-    emit usb_open_view(open, name);
-}
-
-void RfTestDlg::sendDeviceVersionView(const DeviceVersionDatas &datas)
-{
-    emit device_version_view(datas);
-}
-
 void RfTestDlg::sendRfTestLogView(const QString &html, bool clear)
 {
     emit rf_test_log_view(html, clear);
@@ -244,16 +296,6 @@ void RfTestDlg::sendRfTestLogView(const QString &html, bool clear)
 void RfTestDlg::sendRfTestTranLogView(const QString &html, bool clear)
 {
     emit rf_test_tran_log_view(html, clear);
-}
-
-void RfTestDlg::sendBluetoothRfTestOvered()
-{
-    emit bluetooth_rf_test_overed();
-}
-
-void RfTestDlg::sendRf24gRfTestOvered()
-{
-    emit rf24g_rf_test_overed();
 }
 
 void RfTestDlg::sendRf24gRxWaitUpdated(const QString &html)

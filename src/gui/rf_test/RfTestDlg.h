@@ -1,7 +1,7 @@
 #pragma once
 
+#include "DeviceInfo.h"
 #include "fun/ByteList.h"
-#include "rf_test/TestThreadRunner.h"
 #include "ui_rf_face.h"
 #include "usb_hid/HidDeviceControl.h"
 
@@ -10,14 +10,13 @@
 #include <QString>
 
 #include <atomic>
-#include <cstdint>
 #include <memory>
-#include <vector>
 
 class BluetoothRfTest;
 class HidBackend;
 class LogViewCtrl;
 class Rf24gRfTest;
+class RfEngine;
 class Splitter;
 class UsbSettingCtrl;
 
@@ -25,24 +24,14 @@ class UsbSettingCtrl;
 inline constexpr int BLUETOOTH_DEVICE = 0;
 inline constexpr int RF_24G_DEVICE = 1;
 
-// What the device information label shows: the version fields, MAC and paired MAC of a
-// proven board. All empty clears the label.
-struct DeviceVersionDatas
-{
-    std::vector<std::uint32_t> version;
-    ByteList mac;
-    ByteList pair_mac;
-};
-Q_DECLARE_METATYPE(DeviceVersionDatas)
-
 // The working area of the main window: the RF test form, the one device channel and the
-// controllers of the USB panel, the two test modes and the logs. It switches the device mode,
-// keeps the device status in the main window's status bar and is the hub through which test
-// threads reach the widgets: they call the send* operations below, which only emit this
-// dialog's signals, and Qt runs the connected slots on the GUI thread. Everything else is GUI
-// thread only. The controllers reach the form's widgets by their object names, which are the
-// form's member names (face->bluetoothTxChCbx); a replaced combo box stands under its form
-// member.
+// controllers of the USB panel, the two test modes and the logs, and the test engine that runs
+// the tests on the channel. It switches the device mode, keeps the device status in the main
+// window's status bar and shows what the engine reports: the engine's signals arrive queued,
+// in emission order, on the GUI thread. Everything here is GUI thread only, except the send*
+// operations, which only emit this dialog's signals. The controllers reach the form's widgets by
+// their object names, which are the form's member names (face->bluetoothTxChCbx); a replaced combo
+// box stands under its form member.
 class RfTestDlg : public QDialog, public Ui_rf_face
 {
     Q_OBJECT
@@ -63,9 +52,10 @@ public:
     std::unique_ptr<LogViewCtrl> log_view_ctrl;
     std::unique_ptr<BluetoothRfTest> bluetooth_rf_test;
     std::unique_ptr<Rf24gRfTest> rf24g_rf_test;
-    // The test threads of both controllers: one at a time on usb_ctrl. Stopped and joined when
-    // the main window closes, at the application's end, or at the latest by the destructor.
-    TestThreadRunner test_runner;
+    // The runs of both pages on usb_ctrl, one at a time. Its threads are stopped and joined
+    // when the main window closes, at the application's end, or at the latest by the
+    // destructor.
+    std::unique_ptr<RfEngine> engine;
     Splitter *splitter = nullptr;
     int device_mode = BLUETOOTH_DEVICE;
     // 1 ready, -1 not open, -2 lost; the auto-open threads write it before reflashStatusView.
@@ -84,6 +74,8 @@ public:
     void usbOpenCallback(bool open);
     void setDeviceModeView(int mode, bool init = false);
     void setRfTestModeEnable(bool enable);
+    // Shows at once what the engine reported so far (after the GUI thread's own exchanges).
+    void showEngineEvents();
     // Ends every test thread (the window is closing); the panels are left as they are.
     void stopTestThreads();
     // False while the device is open: a configuration file may not be loaded then.
@@ -92,12 +84,8 @@ public:
     void resetFaceConfig();
 
     // Any thread: each emits the signal of the same name.
-    void sendUsbOpenView(bool open, const QString &name = QString());
-    void sendDeviceVersionView(const DeviceVersionDatas &datas);
     void sendRfTestLogView(const QString &html, bool clear);
     void sendRfTestTranLogView(const QString &html, bool clear);
-    void sendBluetoothRfTestOvered();
-    void sendRf24gRfTestOvered();
     void sendRf24gRxWaitUpdated(const QString &html);
 
     // The dialog is the main window's working area, not a window of its own: Escape (which a
@@ -105,12 +93,8 @@ public:
     void reject() override;
 
 signals:
-    void usb_open_view(bool open, const QString &name);
-    void device_version_view(const DeviceVersionDatas &datas);
     void rf_test_log_view(const QString &html, bool clear);
     void rf_test_tran_log_view(const QString &html, bool clear);
-    void bluetooth_rf_test_overed();
-    void rf24g_rf_test_overed();
     void rf24g_rx_wait_updated(const QString &html);
 
 protected:
@@ -119,5 +103,10 @@ protected:
 
 private:
     void selectDeviceMode(int mode);
-    bool test_over_connected = false;
+    // Shows the engine's events: logs, auto-open mode's board, count-down, end of a run.
+    void connectEngine();
+    // Auto-open mode opened a board, closed it, or could not open one.
+    void autoDeviceOpened(const QString &name, const DeviceVersionDatas &info);
+    void autoDeviceClosed(int status);
+    void autoDeviceOpenFailed(const QString &name);
 };

@@ -6,6 +6,7 @@
 #include "language/view_str.h"
 #include "res/Font.h"
 
+#include <QApplication>
 #include <QColor>
 #include <QMessageBox>
 #include <QPushButton>
@@ -44,4 +45,13 @@ void TestPanelViews::setStopAskView(const MessageCallback &answer)
         text(view_str::STOP_TEST_STR), 1, QMessageBox::Question,
         gol::font->formatHtml(text(view_str::TEST_RUNING_STR), 4, WARNING_COLOR, true),
         gol::font->formatHtml(text(view_str::STOP_ASK_STR), 4, FAIL_COLOR, true), answer);
+}
+
+void TestPanelViews::closeStopAskView()
+{
+    auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+    if (box != nullptr && box->windowTitle() == text(view_str::STOP_TEST_STR) &&
+        box->button(QMessageBox::No) != nullptr) {
+        box->button(QMessageBox::No)->click();
+    }
 }

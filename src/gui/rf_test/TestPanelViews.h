@@ -25,4 +25,6 @@ public:
     // icon, TEST_RUNING_STR and STOP_ASK_STR in bold size 4; answer gets true for Yes. Shown
     // through the main window's message box (modal; answer runs after it closes).
     static void setStopAskView(const MessageCallback &answer);
+    // Closes the stop question if it is open, as if answered No (the run ended by itself).
+    static void closeStopAskView();
 };

@@ -12,7 +12,6 @@
 #include "rf_test/LogViewCtrl.h"
 #include "rf_test/NumberEditCheck.h"
 #include "rf_test/Rf24gRfTest.h"
-#include "rf_test/TestExchange.h"
 #include "rf_test/WidgetEvents.h"
 
 #include <QColor>
@@ -137,34 +136,7 @@ void UsbSettingCtrl::setOpenView(bool open, const QString &name)
 
 DeviceInfoDatas UsbSettingCtrl::getDeviceInfoDatas()
 {
-    HidDeviceControl &channel = face->usb_ctrl;
-    DeviceInfoDatas result;
-    const HidExchangeResult version_reply =
-        channel.exchange(DeviceCommand::getDeviceVersionCmd(), TestExchange::CMD_RPT_TIMEOUT_MS);
-    const DeviceVersionReport version =
-        DeviceCommand::checkDeviceVersionReport(version_reply.report);
-    if (!version_reply.replied || !version.ok) {
-        return result;
-    }
-    result.datas.version.assign(version.fields.begin(), version.fields.end());
-
-    const HidExchangeResult mac_reply =
-        channel.exchange(DeviceCommand::getDeviceMacCmd(), TestExchange::CMD_RPT_TIMEOUT_MS);
-    const DeviceMacReport mac = DeviceCommand::checkDeviceMacReport(mac_reply.report);
-    if (!mac_reply.replied || !mac.ok) {
-        return result;
-    }
-    result.datas.mac = mac.mac;
-
-    const HidExchangeResult pair_reply =
-        channel.exchange(DeviceCommand::getReplyPairMacCmd(), TestExchange::CMD_RPT_TIMEOUT_MS);
-    const DeviceMacReport pair_mac = DeviceCommand::checkReplyPairMacReport(pair_reply.report);
-    if (!pair_reply.replied || !pair_mac.ok) {
-        return result;
-    }
-    result.datas.pair_mac = pair_mac.mac;
-    result.ok = true;
-    return result;
+    return readDeviceInfo(face->usb_ctrl);
 }
 
 bool UsbSettingCtrl::getDeviceInfo(bool log_failure)

@@ -10,19 +10,11 @@
 
 class MyQComboBox;
 
-// Outcome of the device information query: ok, and what was read up to the first failure
-// (a list stays empty until its command succeeded).
-struct DeviceInfoDatas
-{
-    bool ok = false;
-    DeviceVersionDatas datas;
-};
-
 // The USB setting group of the RF test form: vendor id, product id and filter fields, the list
 // of matching devices, the open/close button, the auto-open check box and the device
 // information label. In hand-open mode it opens and proves the chosen device (two passes,
 // the saved device first); in auto-open mode the test controllers' auto threads open devices
-// and report through the dialog's usb_open_view and device_version_view signals. Every
+// and report through the dialog (setOpenView, setDeviceVersionDatasView). Every
 // setting is written to the settings store the moment it changes. GUI thread only, except
 // getDeviceInfoDatas.
 class UsbSettingCtrl final : public QObject
@@ -52,7 +44,7 @@ public:
     bool isOpen() const;
     // Enables the id, filter, device list and auto-open inputs together.
     void usbOpenEnable(bool enable);
-    // Slot of usb_open_view: the auto threads opened (with the device's name) or closed it.
+    // Auto-open mode opened (with the device's name) or closed the device.
     void setOpenView(bool open, const QString &name);
 
     // The three information commands on the open device, each under the channel's exchange
@@ -60,7 +52,7 @@ public:
     DeviceInfoDatas getDeviceInfoDatas();
     // Query and show; on failure, when log_failure, one red line in the emptied test log.
     bool getDeviceInfo(bool log_failure = true);
-    // Slot of device_version_view and the display step of getDeviceInfo.
+    // Auto-open mode's board information, and the display step of getDeviceInfo.
     void setDeviceVersionDatasView(const DeviceVersionDatas &datas);
     void setVersionIdView(const QString &version, const QString &mac, const QString &pair_mac);
 

@@ -1,4 +1,4 @@
-#include "rf_test/TestThreadRunner.h"
+#include "TestThreadRunner.h"
 
 #include <QObject>
 #include <QTest>
