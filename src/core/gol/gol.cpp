@@ -1,9 +1,7 @@
 #include "gol/gol.h"
 
 #include "language/LanguageControl.h"
-#include "res/Font.h"
 
-#include <QColor>
 #include <QString>
 
 namespace gol {
@@ -20,11 +18,6 @@ Font *font = nullptr;
 QString text(const char *key)
 {
     return language->getStr(QString::fromLatin1(key));
-}
-
-QString colored(const QString &plain, const QColor &color)
-{
-    return font->formatColor(plain, color);
 }
 
 } // namespace gol

@@ -1,0 +1,157 @@
+#include "BoardRunner.h"
+
+#include "BoardIdler.h"
+#include "ConsoleOutput.h"
+#include "LogEntryText.h"
+#include "RfEngine.h"
+#include "language/LanguageControl.h"
+#include "language/view_str.h"
+#include "usb_hid/HidDeviceControl.h"
+
+#include <QTimer>
+#include <QUuid>
+
+BoardRunner::BoardRunner(Job job, ConsoleOutput &out, const LanguageControl &language)
+    : job_(std::move(job)), out_(out), language_(language), run_timer_(new QTimer(this))
+{
+    report_.device_path = QString::fromUtf8(job_.path);
+    run_timer_->setSingleShot(true);
+    connect(run_timer_, &QTimer::timeout, this, &BoardRunner::stopRun);
+}
+
+BoardRunner::~BoardRunner() = default;
+
+void BoardRunner::begin()
+{
+    engine_ = std::make_unique<RfEngine>(job_.backend);
+    // Log lines are printed on the thread that logs, so they appear as they happen and in
+    // the order the engine made them.
+    connect(engine_.get(), &RfEngine::testLogged, this, &BoardRunner::printTest,
+            Qt::DirectConnection);
+    connect(engine_.get(), &RfEngine::commLogged, this, &BoardRunner::printComm,
+            Qt::DirectConnection);
+    // Queued even when the engine ends a run on this thread (inside stop()), so the next
+    // run never starts from within the engine's own call.
+    connect(engine_.get(), &RfEngine::runEnded, this, &BoardRunner::onRunEnded,
+            Qt::QueuedConnection);
+
+    const DeviceInfoDatas info = engine_->openDevice(job_.path);
+    if (!info.ok) {
+        const bool opened = engine_->channel().isOpen();
+        const char *reason = !opened                      ? view_str::USB_OPEN_FAIL_STR
+                             : info.datas.version.empty() ? view_str::GET_DEV_V_FAIL_STR
+                             : info.datas.mac.empty()     ? view_str::GET_DEV_M_FAIL_STR
+                                                          : view_str::GET_DEV_PM_FAIL_STR;
+        const QString reason_text = language_.getStr(reason);
+        out_.logLine(job_.prefix + reason_text);
+        report_.runs.push_back(
+            failedRun(opened ? "Device information" : "Open device", reason_text));
+        finish();
+        return;
+    }
+    startRun();
+}
+
+void BoardRunner::printTest(const TestLogEntry &entry)
+{
+    for (const QString &line : LogEntryText::testLines(entry, language_)) {
+        out_.logLine(job_.prefix + line);
+    }
+}
+
+void BoardRunner::printComm(const CommLogEntry &entry)
+{
+    const QString line = LogEntryText::commLine(entry);
+    if (job_.verbose && !line.isEmpty()) {
+        out_.logLine(job_.prefix + line);
+    }
+}
+
+void BoardRunner::startRun()
+{
+    if (interrupted_) {
+        finish();
+        return;
+    }
+    if (!engine_->start(job_.settings)) {
+        report_.runs.push_back(failedRun("Start", "The device is not open."));
+        finish();
+        return;
+    }
+    if (job_.test.open_ended && job_.test.run_time_s) {
+        run_timer_->start(*job_.test.run_time_s * 1000);
+    }
+}
+
+void BoardRunner::interrupt()
+{
+    interrupted_ = true;
+    stopRun();
+}
+
+void BoardRunner::stopRun()
+{
+    run_timer_->stop();
+    if (!engine_ || !engine_->isRunning()) {
+        return;
+    }
+    if (engine_->stopNeedsQuestion()) {
+        engine_->confirmStop();
+    } else {
+        engine_->stop();
+    }
+}
+
+void BoardRunner::onRunEnded(const RunResult &result)
+{
+    run_timer_->stop();
+    RunResult run = result;
+    // The engine counts a stop of a test that was under way (the board transmitting or
+    // receiving) as its normal end, which is right for --duration; Ctrl+C cut it short.
+    if (interrupted_ && run.outcome == RunResult::Outcome::Completed) {
+        run.outcome = RunResult::Outcome::Stopped;
+        run.reason = QStringLiteral("Stopped by the user");
+    }
+    report_.runs.push_back(run);
+    const bool counted_transmission = job_.test.mode->count_key && !job_.test.open_ended;
+    if (run.outcome == RunResult::Outcome::Stopped && counted_transmission) {
+        const BoardIdler::Entries entries =
+            BoardIdler::idle(engine_->channel(), job_.settings.family);
+        printTest(entries.command);
+        for (const CommLogEntry &entry : entries.comm) {
+            printComm(entry);
+        }
+        printTest(entries.result);
+    }
+    const bool more = static_cast<int>(report_.runs.size()) < job_.repeat;
+    if (run.outcome == RunResult::Outcome::Completed && more) {
+        startRun();
+    } else {
+        finish();
+    }
+}
+
+void BoardRunner::finish()
+{
+    engine_->closeDevice();
+    // The engine joins its threads here, on the thread it belongs to.
+    engine_.reset();
+    emit finished(report_);
+}
+
+RunResult BoardRunner::failedRun(const QString &step, const QString &reason) const
+{
+    RunResult run;
+    run.record_id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    run.start_time = run.end_time = QDateTime::currentDateTime();
+    run.device_path = report_.device_path;
+    run.family = job_.settings.family == EngineSettings::Family::Rf24g
+                     ? RunResult::Family::Rf24g
+                     : RunResult::Family::Bluetooth;
+    run.mode = job_.test.mode->t_mode;
+    run.mode_name = QString::fromLatin1(job_.test.mode->name);
+    run.outcome = RunResult::Outcome::Failed;
+    run.failed_step = step;
+    run.reason = reason;
+    return run;
+}

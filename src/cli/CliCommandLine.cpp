@@ -1,0 +1,223 @@
+#include "CliCommandLine.h"
+
+#include "CliModes.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+const char DESCRIPTION[] =
+    "Runs the RF tests of the desktop tool without a window, on one board or on several at "
+    "once.\n"
+    "\n"
+    "The test comes from the settings (defaults, then --config, then --set), with the named "
+    "options applied last. Modes: bt-tx, bt-rx, bt-carrier, 24g-carrier, 24g-hop, 24g-tx, "
+    "24g-rx.\n"
+    "24g-rx counts for --duration seconds (default RF_24G_RX_WAIT), then reads the count. "
+    "bt-rx, the carriers, 24g-hop and transmit tests with a packet count of 0 run until "
+    "--duration has passed (bt-rx then reads the count) or until Ctrl+C.\n"
+    "Ctrl+C stops every run as the Stop button does and leaves the boards idle.\n"
+    "\n"
+    "Test-log lines are printed as they happen (with --json on standard error, so that "
+    "standard output holds only the JSON).\n"
+    "Exit status: 0 every run completed, 1 a run failed or was stopped, 2 bad command line, "
+    "settings file or no board to test.";
+
+QCommandLineOption valueOption(const QString &name, const QString &description,
+                               const QString &value_name)
+{
+    return QCommandLineOption(QStringList{name}, description, value_name);
+}
+
+} // namespace
+
+CliCommandLine::CliCommandLine()
+{
+    parser_.setApplicationDescription(QString::fromUtf8(DESCRIPTION));
+    parser_.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser_.addHelpOption();
+    // Not addVersionOption(): its -v is the verbose switch here.
+    parser_.addOption(QCommandLineOption(QStringList{"version"}, "Show the version."));
+    parser_.addOptions({
+        valueOption("vid", "USB vendor id to search for, hexadecimal (default: USB_VID).", "hex"),
+        valueOption("pid", "USB product id to search for, hexadecimal (default: USB_PID).", "hex"),
+        valueOption("filter", "Text a device path must contain (default: USB_FILTER).", "text"),
+        valueOption("device", "Test the device with this path; repeat for several boards.", "path"),
+        QCommandLineOption(QStringList{"all"}, "Test every matching board at once."),
+        valueOption("config", "Settings file to take the test from (key=value lines).", "file"),
+        valueOption("set", "Override one setting of the settings file; repeatable.", "KEY=VALUE"),
+        valueOption("mode", "Test mode (see above).", "mode"),
+        valueOption("channel",
+                    "Channel index of the mode: Bluetooth 0..39 (2402 + 2 x index MHz), 2.4G "
+                    "0..78 (2402 + index MHz).",
+                    "index"),
+        valueOption("count", "Packet count of bt-tx or 24g-tx, 0..65535; 0 sends until stopped.",
+                    "packets"),
+        valueOption("duration",
+                    "Seconds a receive, carrier, hop or endless transmit test runs before it is "
+                    "stopped, 1..86400.",
+                    "seconds"),
+        valueOption("target", "Target packet count of 24g-rx, 1..100000.", "packets"),
+        valueOption("repeat", "Run the test this many times on each board (default 1).", "n"),
+        QCommandLineOption(QStringList{"json"},
+                           "Print the results as JSON: an array with one object per board."),
+        QCommandLineOption(QStringList{"v", "verbose"}, "Also print the communication log."),
+        QCommandLineOption(QStringList{"demo"}, "Test simulated boards instead of USB devices."),
+        valueOption("demo-boards", "Number of simulated boards, 1..64 (default 1).", "n"),
+        valueOption("demo-faulty",
+                    "For testing: simulated board number n (from 1) answers no test command; "
+                    "repeatable.",
+                    "n"),
+        valueOption("demo-unplug",
+                    "For testing: simulated board number n is unplugged half a second after "
+                    "the start; repeatable.",
+                    "n"),
+        valueOption("demo-latency",
+                    "For testing: every simulated board answers each command this late.", "ms"),
+        valueOption("demo-rx-count",
+                    "For testing: simulated receive tests count exactly this many packets.",
+                    "packets"),
+    });
+}
+
+QString CliCommandLine::helpText() const
+{
+    return parser_.helpText();
+}
+
+CliCommandLine::Outcome CliCommandLine::parse(const QStringList &arguments)
+{
+    request_ = CliRequest();
+    error_.clear();
+    if (!parser_.parse(arguments)) {
+        error_ = parser_.errorText();
+        return Outcome::Error;
+    }
+    if (parser_.isSet("help")) {
+        return Outcome::ShowHelp;
+    }
+    if (parser_.isSet("version")) {
+        return Outcome::ShowVersion;
+    }
+    if (!parser_.positionalArguments().isEmpty()) {
+        error_ = QString("Unexpected argument '%1'.").arg(parser_.positionalArguments().first());
+        return Outcome::Error;
+    }
+    return readValues() ? Outcome::Run : Outcome::Error;
+}
+
+bool CliCommandLine::fail(const QString &text)
+{
+    error_ = text;
+    return false;
+}
+
+bool CliCommandLine::readInt(const QString &name, int min, int max, std::optional<int> &value)
+{
+    if (!parser_.isSet(name)) {
+        return true;
+    }
+    bool ok = false;
+    const int number = parser_.value(name).toInt(&ok);
+    if (!ok || number < min || number > max) {
+        return fail(QString("--%1 wants a whole number from %2 to %3, not '%4'.")
+                        .arg(name)
+                        .arg(min)
+                        .arg(max)
+                        .arg(parser_.value(name)));
+    }
+    value = number;
+    return true;
+}
+
+bool CliCommandLine::readHexId(const QString &name, std::optional<int> &value)
+{
+    if (!parser_.isSet(name)) {
+        return true;
+    }
+    QString text = parser_.value(name);
+    if (text.startsWith("0x", Qt::CaseInsensitive)) {
+        text = text.mid(2);
+    }
+    bool ok = false;
+    const int id = text.toInt(&ok, 16);
+    if (!ok || text.isEmpty() || text.size() > 4 || text.startsWith('+') || text.startsWith('-')) {
+        return fail(QString("--%1 wants 1 to 4 hexadecimal digits, not '%2'.")
+                        .arg(name, parser_.value(name)));
+    }
+    value = id;
+    return true;
+}
+
+bool CliCommandLine::readBoardNumbers(const QString &name, std::vector<int> &numbers)
+{
+    for (const QString &text : parser_.values(name)) {
+        bool ok = false;
+        const int board = text.toInt(&ok);
+        if (!ok || board < 1 || board > request_.demo_boards) {
+            return fail(QString("--%1 wants a board number from 1 to %2, not '%3'.")
+                            .arg(name)
+                            .arg(request_.demo_boards)
+                            .arg(text));
+        }
+        numbers.push_back(board);
+    }
+    return true;
+}
+
+bool CliCommandLine::readValues()
+{
+    CliRequest &r = request_;
+    if (!readHexId("vid", r.vid) || !readHexId("pid", r.pid)) {
+        return false;
+    }
+    if (parser_.isSet("filter")) {
+        r.filter = parser_.value("filter");
+    }
+    r.devices = parser_.values("device");
+    r.all = parser_.isSet("all");
+    if (r.all && !r.devices.isEmpty()) {
+        return fail("--all and --device exclude each other.");
+    }
+    r.config_file = parser_.value("config");
+    for (const QString &assignment : parser_.values("set")) {
+        const int equals = assignment.indexOf('=');
+        if (equals <= 0) {
+            return fail(QString("--set wants KEY=VALUE, not '%1'.").arg(assignment));
+        }
+        r.set_values.emplace_back(assignment.left(equals), assignment.mid(equals + 1));
+    }
+    if (parser_.isSet("mode")) {
+        r.mode = parser_.value("mode");
+        if (!CliModes::find(r.mode)) {
+            return fail(QString("Unknown --mode '%1'; one of %2.")
+                            .arg(r.mode, CliModes::names().join(", ")));
+        }
+    }
+    std::optional<int> repeat;
+    std::optional<int> demo_boards;
+    std::optional<int> latency;
+    if (!readInt("channel", 0, 78, r.channel) || !readInt("count", 0, 65535, r.count) ||
+        !readInt("duration", 1, 86400, r.duration_s) || !readInt("target", 1, 100000, r.target) ||
+        !readInt("repeat", 1, 1000000, repeat) || !readInt("demo-boards", 1, 64, demo_boards) ||
+        !readInt("demo-latency", 0, 10000, latency) ||
+        !readInt("demo-rx-count", 0, 65535, r.demo_rx_count)) {
+        return false;
+    }
+    r.repeat = repeat.value_or(1);
+    r.json = parser_.isSet("json");
+    r.verbose = parser_.isSet("verbose");
+    r.demo = parser_.isSet("demo");
+    r.demo_boards = demo_boards.value_or(1);
+    r.demo_latency_ms = latency.value_or(0);
+    if (!readBoardNumbers("demo-faulty", r.demo_faulty) ||
+        !readBoardNumbers("demo-unplug", r.demo_unplug)) {
+        return false;
+    }
+    const bool demo_knob = demo_boards || latency || r.demo_rx_count || !r.demo_faulty.empty() ||
+                           !r.demo_unplug.empty();
+    if (demo_knob && !r.demo) {
+        return fail("The --demo-... options need --demo.");
+    }
+    return true;
+}

@@ -1,0 +1,127 @@
+#include "CliReport.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QStringList>
+
+#include <algorithm>
+#include <optional>
+
+namespace {
+
+template <typename T> QJsonValue optionalValue(const std::optional<T> &value)
+{
+    return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
+}
+
+QString timeText(const QDateTime &time)
+{
+    return time.isValid() ? time.toString(Qt::ISODateWithMs) : QString();
+}
+
+} // namespace
+
+namespace CliReport {
+
+QString outcomeName(RunResult::Outcome outcome)
+{
+    switch (outcome) {
+    case RunResult::Outcome::Completed:
+        return QStringLiteral("completed");
+    case RunResult::Outcome::Stopped:
+        return QStringLiteral("stopped");
+    case RunResult::Outcome::Failed:
+        break;
+    }
+    return QStringLiteral("failed");
+}
+
+QJsonObject runToJson(const RunResult &run)
+{
+    return QJsonObject{
+        {"record_id", run.record_id},
+        {"start_time", timeText(run.start_time)},
+        {"end_time", timeText(run.end_time)},
+        {"device_path", run.device_path},
+        {"device_version", run.device_version},
+        {"mac", run.mac},
+        {"paired_mac", run.paired_mac},
+        {"family", run.family == RunResult::Family::Bluetooth ? "bluetooth" : "2.4g"},
+        {"mode", run.mode},
+        {"mode_name", run.mode_name},
+        {"channel", run.channel},
+        {"frequency_mhz", run.frequency_mhz},
+        {"parameters", QJsonObject::fromVariantMap(run.parameters)},
+        {"rx_count", optionalValue(run.rx_count)},
+        {"rssi_dbm", optionalValue(run.rssi_dbm)},
+        {"rx_target", optionalValue(run.rx_target)},
+        {"rx_percent", optionalValue(run.rx_percent)},
+        {"tx_packets", optionalValue(run.tx_packets)},
+        {"tx_end_report", optionalValue(run.tx_end_report)},
+        {"outcome", outcomeName(run.outcome)},
+        {"failed_step", run.failed_step},
+        {"reason", run.reason},
+    };
+}
+
+QJsonObject boardToJson(const BoardReport &board)
+{
+    QJsonArray runs;
+    for (const RunResult &run : board.runs) {
+        runs.append(runToJson(run));
+    }
+    return QJsonObject{
+        {"device_path", board.device_path},
+        {"outcome", outcomeName(board.outcome())},
+        {"runs", runs},
+    };
+}
+
+QByteArray toJson(const std::vector<BoardReport> &boards)
+{
+    QJsonArray array;
+    for (const BoardReport &board : boards) {
+        array.append(boardToJson(board));
+    }
+    return QJsonDocument(array).toJson(QJsonDocument::Indented);
+}
+
+QString toLine(const BoardReport &board)
+{
+    const auto completed =
+        std::count_if(board.runs.begin(), board.runs.end(), [](const RunResult &run) {
+            return run.outcome == RunResult::Outcome::Completed;
+        });
+    QStringList parts;
+    QString head = QString("%1: %2").arg(board.device_path, outcomeName(board.outcome()));
+    if (!board.runs.empty()) {
+        head += ' ' + board.runs.back().mode_name;
+    }
+    parts << head << QString("%1/%2 runs completed").arg(completed).arg(board.runs.size());
+    if (board.runs.empty()) {
+        return parts.join(", ");
+    }
+    const RunResult &last = board.runs.back();
+    auto add = [&parts](const char *name, const auto &value) {
+        if (value) {
+            parts << QString("%1=%2").arg(QLatin1String(name)).arg(*value);
+        }
+    };
+    add("rx_count", last.rx_count);
+    add("rssi_dbm", last.rssi_dbm);
+    add("rx_target", last.rx_target);
+    add("rx_percent", last.rx_percent);
+    add("tx_packets", last.tx_packets);
+    if (last.tx_end_report) {
+        parts << QString("tx_end_report=%1").arg(*last.tx_end_report ? "yes" : "no");
+    }
+    const auto failed = std::find_if(board.runs.begin(), board.runs.end(), [](const auto &run) {
+        return run.outcome == RunResult::Outcome::Failed;
+    });
+    if (failed != board.runs.end()) {
+        parts << QString("failed at %1: %2").arg(failed->failed_step, failed->reason);
+    }
+    return parts.join(", ");
+}
+
+} // namespace CliReport

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+// Exit status of the command-line runner.
+enum CliExitCode
+{
+    CLI_EXIT_COMPLETED = 0,  // every run completed
+    CLI_EXIT_RUN_FAILED = 1, // a run failed or was stopped
+    CLI_EXIT_USAGE = 2,      // bad command line, settings file, or no board to test
+};
+
+// What the command line asks for, parsed but not yet applied to the settings store.
+struct CliRequest
+{
+    // Board choice. Unset ids and filter keep the settings' values (defaults or --config).
+    std::optional<int> vid;
+    std::optional<int> pid;
+    std::optional<QString> filter;
+    QStringList devices; // --device, in the order given
+    bool all = false;
+
+    // The test: a settings file, single settings, then the named options on top.
+    QString config_file;
+    std::vector<std::pair<QString, QString>> set_values;
+    QString mode; // "bt-tx" ... "24g-rx"; empty: as the settings say
+    std::optional<int> channel;
+    std::optional<int> count;
+    std::optional<int> duration_s;
+    std::optional<int> target;
+    int repeat = 1;
+
+    bool json = false;
+    bool verbose = false;
+
+    // Simulated boards instead of the HID devices.
+    bool demo = false;
+    int demo_boards = 1;
+    // Test knobs, only with --demo.
+    std::vector<int> demo_faulty;     // 1-based numbers of boards that answer no test command
+    std::vector<int> demo_unplug;     // boards unplugged half a second after the start
+    int demo_latency_ms = 0;          // delay of every report of every board
+    std::optional<int> demo_rx_count; // fixed received count of receive tests
+};

@@ -1,0 +1,113 @@
+#include "CliSettings.h"
+
+#include "config/FaceConfig.h"
+
+namespace {
+
+bool setOne(FaceConfig &cfg, const QString &key, const QString &value, QString &error)
+{
+    if (cfg.getIntCfg(key)) {
+        const std::optional<int> number = parseCfgInt(value);
+        if (!number) {
+            error = QString("--set %1 wants a whole number, not '%2'.").arg(key, value);
+            return false;
+        }
+        cfg.setIntCfg(key, *number);
+        return true;
+    }
+    if (cfg.getStrCfg(key)) {
+        cfg.setStrCfg(key, value);
+        return true;
+    }
+    error = QString("--set: unknown setting '%1'.").arg(key);
+    return false;
+}
+
+bool isOpenEnded(FaceConfig &cfg, const CliMode &mode)
+{
+    const QString name = QString::fromLatin1(mode.name);
+    if (mode.count_key) {
+        return cfg.getIntCfg(mode.count_key).value_or(0) == 0;
+    }
+    return name != "24g-rx";
+}
+
+} // namespace
+
+std::optional<CliTest> CliSettings::apply(const CliRequest &request, QString &error)
+{
+    FaceConfig::resetToDefaults();
+    FaceConfig cfg;
+    if (!request.config_file.isEmpty() && !cfg.loadConfig(request.config_file)) {
+        error = QString("Cannot read the settings file '%1'.").arg(request.config_file);
+        return std::nullopt;
+    }
+    for (const auto &[key, value] : request.set_values) {
+        if (!setOne(cfg, key, value, error)) {
+            return std::nullopt;
+        }
+    }
+
+    if (!request.mode.isEmpty()) {
+        const CliMode *named = CliModes::find(request.mode);
+        cfg.setIntCfg(FACE_I_DEV_MODE, named->dev_mode);
+        cfg.setIntCfg(named->t_mode_key, named->t_mode);
+    }
+    const int dev_mode = cfg.getIntCfg(FACE_I_DEV_MODE).value_or(0);
+    const char *t_mode_key = dev_mode == 0 ? FACE_I_BLUETOOTH_T_MODE : FACE_I_RF_24G_T_MODE;
+    CliTest test;
+    test.mode = CliModes::fromSettings(dev_mode, cfg.getIntCfg(t_mode_key).value_or(-1));
+    if (!test.mode) {
+        error = "The settings select no test mode (DEV_MODE and its T_MODE).";
+        return std::nullopt;
+    }
+    const CliMode &mode = *test.mode;
+    const QString mode_name = QString::fromLatin1(mode.name);
+
+    if (request.channel) {
+        if (!mode.channel_key || *request.channel > mode.max_channel) {
+            error = mode.channel_key
+                        ? QString("--channel of %1 is 0..%2.").arg(mode_name).arg(mode.max_channel)
+                        : QString("--channel does not apply to %1.").arg(mode_name);
+            return std::nullopt;
+        }
+        cfg.setIntCfg(mode.channel_key, *request.channel);
+    }
+    if (request.count) {
+        if (!mode.count_key) {
+            error = QString("--count does not apply to %1.").arg(mode_name);
+            return std::nullopt;
+        }
+        cfg.setIntCfg(mode.count_key, *request.count);
+    }
+    if (request.target) {
+        if (mode_name != "24g-rx") {
+            error = QString("--target does not apply to %1.").arg(mode_name);
+            return std::nullopt;
+        }
+        cfg.setIntCfg(FACE_I_RF_24G_RX_OBJ, *request.target);
+    }
+
+    test.open_ended = isOpenEnded(cfg, mode);
+    if (request.duration_s) {
+        if (mode_name == "24g-rx") {
+            cfg.setIntCfg(FACE_I_RF_24G_RX_WAIT, *request.duration_s);
+        } else if (test.open_ended) {
+            test.run_time_s = request.duration_s;
+        } else {
+            error = QString("--duration does not apply to a counted %1.").arg(mode_name);
+            return std::nullopt;
+        }
+    }
+
+    if (request.vid) {
+        cfg.setIntCfg(FACE_I_USB_VID, *request.vid);
+    }
+    if (request.pid) {
+        cfg.setIntCfg(FACE_I_USB_PID, *request.pid);
+    }
+    if (request.filter) {
+        cfg.setStrCfg(FACE_S_USB_FILTER, *request.filter);
+    }
+    return test;
+}

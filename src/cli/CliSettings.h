@@ -1,0 +1,28 @@
+#pragma once
+
+#include "CliModes.h"
+#include "CliRequest.h"
+
+#include <QString>
+
+#include <optional>
+
+// The test the runs carry out, as far as the settings store does not already hold it.
+struct CliTest
+{
+    const CliMode *mode = nullptr;
+    // Whether the mode runs until it is stopped (receive on Bluetooth, carrier, hop, transmit
+    // with a packet count of 0), and after how many seconds the runner stops it; without
+    // run_time_s such a run goes on until Ctrl+C.
+    bool open_ended = false;
+    std::optional<int> run_time_s;
+};
+
+// Puts the request into the process-wide settings store: defaults, the settings file,
+// each --set, then the named options. Main thread, before any run starts.
+class CliSettings
+{
+public:
+    // The test to run, or nothing with the reason in error (a usage or file error).
+    static std::optional<CliTest> apply(const CliRequest &request, QString &error);
+};

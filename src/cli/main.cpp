@@ -1,0 +1,73 @@
+#include "CliCommandLine.h"
+#include "CliRunner.h"
+#include "CliSettings.h"
+#include "InterruptNotifier.h"
+#include "RfEngine.h"
+#include "config/FaceConfig.h"
+#include "gol/gol.h"
+#include "language/LanguageControl.h"
+#include "version/Version.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+
+namespace {
+
+void print(std::FILE *file, const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), file);
+    std::fflush(file);
+}
+
+} // namespace
+
+// The command-line runner: the RF tests without a window, on one board or several at once.
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const Version version;
+    QCoreApplication::setApplicationName(version.name + "-cli");
+    QCoreApplication::setApplicationVersion(version.calcVersionStr());
+
+    CliCommandLine command_line;
+    switch (command_line.parse(QCoreApplication::arguments())) {
+    case CliCommandLine::Outcome::ShowHelp:
+        print(stdout, command_line.helpText());
+        return CLI_EXIT_COMPLETED;
+    case CliCommandLine::Outcome::ShowVersion:
+        print(stdout, QString("%1 %2\n").arg(QCoreApplication::applicationName(),
+                                             QCoreApplication::applicationVersion()));
+        return CLI_EXIT_COMPLETED;
+    case CliCommandLine::Outcome::Error:
+        print(stderr, command_line.errorText() + "\n\n" + command_line.helpText());
+        return CLI_EXIT_USAGE;
+    case CliCommandLine::Outcome::Run:
+        break;
+    }
+
+    QString error;
+    const std::optional<CliTest> test = CliSettings::apply(command_line.request(), error);
+    if (!test) {
+        print(stderr, error + "\n");
+        return CLI_EXIT_USAGE;
+    }
+
+    // The settings' language, also for the core's texts that look it up through gol.
+    LanguageControl language(FaceConfig().getIntCfg(FACE_I_LANGUAGE).value_or(LGM_CN));
+    gol::language = &language;
+
+    RfEngine::registerTypes();
+    qRegisterMetaType<BoardReport>();
+    CliRunner runner(command_line.request(), *test, language);
+    InterruptNotifier interrupt_notifier;
+    QObject::connect(&interrupt_notifier, &InterruptNotifier::interrupted, &runner,
+                     &CliRunner::interrupt);
+    QObject::connect(&runner, &CliRunner::done, &app, &QCoreApplication::exit,
+                     Qt::QueuedConnection);
+    if (!runner.start()) {
+        return CLI_EXIT_USAGE;
+    }
+    return QCoreApplication::exec();
+}

@@ -1,0 +1,237 @@
+#include "CliProcess.h"
+
+#include <QFile>
+#include <QJsonObject>
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace {
+
+struct ReceiveCase
+{
+    const char *name;
+    QStringList arguments;
+    int runs;
+    int rx_count;
+    int rx_target; // 0: not measured
+    double rx_percent;
+};
+
+class CliReceiveTest : public ::testing::TestWithParam<ReceiveCase>
+{
+};
+
+// A receive run on a simulated board reports the count the board received.
+TEST_P(CliReceiveTest, JsonCarriesTheReceivedCount)
+{
+    const ReceiveCase &c = GetParam();
+    CliProcess cli;
+    ASSERT_EQ(cli.run(QStringList{"--demo", "--json", "--demo-rx-count", "950"} + c.arguments), 0)
+        << cli.err().toStdString();
+
+    const QJsonArray boards = cli.json();
+    ASSERT_EQ(boards.size(), 1) << cli.out().toStdString();
+    const QJsonObject board = boards[0].toObject();
+    EXPECT_EQ(board["device_path"].toString(), "sim-hidraw1");
+    EXPECT_EQ(board["outcome"].toString(), "completed");
+    const QJsonArray runs = board["runs"].toArray();
+    ASSERT_EQ(runs.size(), c.runs);
+    for (const QJsonValue &value : runs) {
+        const QJsonObject run = value.toObject();
+        EXPECT_EQ(run["outcome"].toString(), "completed");
+        EXPECT_EQ(run["device_path"].toString(), "sim-hidraw1");
+        EXPECT_EQ(run["mac"].toString().isEmpty(), false);
+        EXPECT_EQ(run["rx_count"].toInt(-1), c.rx_count);
+        if (c.rx_target > 0) {
+            EXPECT_EQ(run["rx_target"].toInt(), c.rx_target);
+            EXPECT_DOUBLE_EQ(run["rx_percent"].toDouble(), c.rx_percent);
+        } else {
+            EXPECT_TRUE(run["rx_target"].isNull());
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, CliReceiveTest,
+    ::testing::Values(
+        ReceiveCase{
+            "Bluetooth", {"--mode", "bt-rx", "--channel", "19", "--duration", "1"}, 1, 950, 0, 0},
+        ReceiveCase{
+            "Rf24g", {"--mode", "24g-rx", "--duration", "1", "--target", "1000"}, 1, 950, 1000, 95},
+        ReceiveCase{"Rf24gRepeated",
+                    {"--mode", "24g-rx", "--duration", "1", "--target", "2000", "--repeat", "2"},
+                    2,
+                    950,
+                    2000,
+                    47.5}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// What the runner refuses before it touches a board: exit status 2 and the reason.
+TEST(CliUsageTest, BadCommandLinesExitWithTwo)
+{
+    struct Case
+    {
+        QStringList arguments;
+        const char *message;
+    };
+    const Case cases[] = {
+        {{"--demo", "--frobnicate"}, "Unknown option 'frobnicate'"},
+        {{"--demo", "--mode", "bt-sweep"}, "Unknown --mode 'bt-sweep'"},
+        {{"--demo", "--mode", "bt-tx", "--channel", "40"}, "--channel of bt-tx is 0..39"},
+        {{"--demo", "--mode", "bt-tx", "--count", "100", "--duration", "5"},
+         "--duration does not apply"},
+        {{"--demo", "--mode", "24g-hop", "--channel", "3"}, "--channel does not apply"},
+        {{"--demo", "--set", "NO_SUCH_KEY=1"}, "unknown setting 'NO_SUCH_KEY'"},
+        {{"--demo", "--set", "USB_VID=0x46d"}, "wants a whole number"},
+        {{"--demo", "--config", "missing.ini"}, "Cannot read the settings file"},
+        {{"--demo", "--device", "no-such-path"}, "No HID device has the path"},
+        {{"--demo-boards", "2"}, "need --demo"},
+        {{"--demo", "--all", "--device", "sim-hidraw1"}, "exclude each other"},
+        {{"--demo", "--vid", "1234"}, "No board found"},
+    };
+    for (const Case &c : cases) {
+        CliProcess cli;
+        EXPECT_EQ(cli.run(c.arguments), 2) << c.arguments.join(' ').toStdString();
+        EXPECT_TRUE(cli.err().contains(c.message)) << c.arguments.join(' ').toStdString() << "\n"
+                                                   << cli.err().toStdString();
+        EXPECT_TRUE(cli.out().isEmpty());
+    }
+    CliProcess cli;
+    ASSERT_EQ(cli.run({"--frobnicate"}), 2);
+    EXPECT_TRUE(cli.err().contains("Usage:")) << cli.err().toStdString();
+}
+
+// The test comes from a settings file as the window saves it, with single settings and the
+// named options on top.
+TEST(CliSettingsTest, ConfigFileSetAndNamedOptionsCombine)
+{
+    CliProcess cli;
+    QFile config(cli.folder() + "/line.ini");
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+    config.write("LANGUAGE=1\nDEV_MODE=1\nRF_24G_T_MODE=3\nRF_24G_RX_CH=10\nRF_24G_RX_OBJ=500\n"
+                 "RF_24G_RX_WAIT=30\n");
+    config.close();
+    ASSERT_EQ(cli.run({"--demo", "--json", "--demo-rx-count", "400", "--config", "line.ini",
+                       "--set", "RF_24G_RX_CH=20", "--duration", "1"}),
+              0)
+        << cli.err().toStdString();
+    const QJsonObject run = cli.json()[0].toObject()["runs"].toArray()[0].toObject();
+    EXPECT_EQ(run["mode_name"].toString(), "24g-rx");
+    EXPECT_EQ(run["frequency_mhz"].toInt(), 2422);
+    EXPECT_EQ(run["rx_target"].toInt(), 500);
+    EXPECT_DOUBLE_EQ(run["rx_percent"].toDouble(), 80.0);
+    EXPECT_EQ(run["parameters"].toObject()["RF_24G_RX_WAIT"].toInt(), 1);
+}
+
+// A board that answers no test command fails its run: exit status 1, the failing step named.
+TEST(CliFailureTest, SilentBoardFailsTheRun)
+{
+    CliProcess cli;
+    ASSERT_EQ(cli.run({"--demo", "--demo-faulty", "1", "--set", "LANGUAGE=1", "--mode", "bt-tx",
+                       "--count", "10"}),
+              1)
+        << cli.err().toStdString();
+    EXPECT_TRUE(cli.out().contains("No reply for timeout!")) << cli.out().toStdString();
+    EXPECT_TRUE(cli.out().contains("sim-hidraw1: failed bt-tx, 0/1 runs completed"))
+        << cli.out().toStdString();
+}
+
+// Three boards at once, the second silent or unplugged during its run: the others complete,
+// all three are reported.
+TEST(CliBoardsTest, AllBoardsRunAndOneFaultStaysWithItsBoard)
+{
+    for (const char *fault : {"--demo-faulty", "--demo-unplug"}) {
+        SCOPED_TRACE(fault);
+        CliProcess cli;
+        ASSERT_EQ(cli.run({"--demo", "--demo-boards", "3", fault, "2", "--all", "--json",
+                           "--demo-rx-count", "500", "--mode", "24g-rx", "--duration", "2"}),
+                  1)
+            << cli.err().toStdString();
+        const QJsonArray boards = cli.json();
+        ASSERT_EQ(boards.size(), 3) << cli.out().toStdString();
+        const char *expected[] = {"completed", "failed", "completed"};
+        for (int i = 0; i < 3; ++i) {
+            const QJsonObject board = boards[i].toObject();
+            EXPECT_EQ(board["device_path"].toString(), QString("sim-hidraw%1").arg(i + 1));
+            EXPECT_EQ(board["outcome"].toString(), expected[i]);
+            const QJsonObject run = board["runs"].toArray()[0].toObject();
+            if (i == 1) {
+                EXPECT_FALSE(run["failed_step"].toString().isEmpty());
+                EXPECT_TRUE(run["rx_count"].isNull());
+            } else {
+                EXPECT_EQ(run["rx_count"].toInt(), 500);
+            }
+        }
+        // Each board's log lines carry its path.
+        EXPECT_TRUE(cli.err().contains("[sim-hidraw1] >>> ")) << cli.err().toStdString();
+        EXPECT_TRUE(cli.err().contains("[sim-hidraw3] >>> ")) << cli.err().toStdString();
+    }
+}
+
+// An open-ended test with a run time is stopped as Stop does and counts as completed.
+TEST(CliBoardsTest, RunTimeEndsACarrierLikeStop)
+{
+    CliProcess cli;
+    ASSERT_EQ(cli.run({"--demo", "-v", "--mode", "bt-carrier", "--duration", "1"}), 0)
+        << cli.err().toStdString();
+    // Carrier set-up Reset, then the Reset that stops it.
+    EXPECT_EQ(cli.out().count(QRegularExpression("->: (0A 30 )?01 03 0C 00")), 2)
+        << cli.out().toStdString();
+    EXPECT_TRUE(cli.out().contains("sim-hidraw1: completed bt-carrier, 1/1 runs completed"));
+}
+
+#ifndef _WIN32
+// Ctrl+C during a transmission ends it as Stop does and leaves the board idle: the end command
+// of the family goes out and the board acknowledges it (also after a counted transmission,
+// whose Stop alone would let the board send on); the run is reported stopped, exit status 1.
+TEST(CliInterruptTest, InterruptLeavesTheBoardIdleAndExitsWithOne)
+{
+    struct Case
+    {
+        QStringList arguments;
+        const char *sending; // the log shows the board transmitting (and what it sends)
+        const char *end_sent;
+        const char *end_acked;
+    };
+    const char *bt_keep_sending = "0: Keep Sending(.|\\n)*<-: 04 0E 04 01 34 20 00";
+    const char *rf_sending = "<-: 0A 31 1E( [0-9A-F]{2})+ 00\\n";
+    const Case cases[] = {
+        {{"--mode", "bt-tx", "--count", "0"},
+         bt_keep_sending,
+         "->: 01 1F 20 00",
+         "<-: 04 0E 06 01 1F 20 00"},
+        {{"--mode", "bt-tx", "--count", "60000"},
+         "\\[Wait LE Test End Command\\]",
+         "->: 01 1F 20 00",
+         "<-: 04 0E 06 01 1F 20 00"},
+        {{"--mode", "24g-tx", "--count", "0"},
+         rf_sending,
+         "->: 0A 31 1A 00 01",
+         "<-: 0A 31 1A 00 00"},
+        {{"--mode", "24g-tx", "--count", "60000"},
+         rf_sending,
+         "->: 0A 31 1A 00 01",
+         "<-: 0A 31 1A 00 00"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        CliProcess cli;
+        cli.start(QStringList{"--demo", "-v", "--json", "--set", "LANGUAGE=1"} + c.arguments);
+        ASSERT_TRUE(cli.waitForOutput(QRegularExpression(c.sending), true))
+            << cli.err().toStdString();
+        ASSERT_EQ(::kill(static_cast<pid_t>(cli.pid()), SIGINT), 0);
+        ASSERT_EQ(cli.finish(), 1) << cli.err().toStdString();
+
+        const QString log = cli.err();
+        const int stop = log.indexOf("Test stopped by the user.");
+        const auto sent = QRegularExpression(c.end_sent).match(log, std::max(stop, 0));
+        ASSERT_TRUE(sent.hasMatch()) << log.toStdString();
+        EXPECT_TRUE(QRegularExpression(c.end_acked).match(log, sent.capturedEnd()).hasMatch())
+            << log.toStdString();
+        EXPECT_EQ(cli.json()[0].toObject()["outcome"].toString(), "stopped");
+    }
+}
+#endif
+
+} // namespace
