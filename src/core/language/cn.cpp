@@ -97,6 +97,9 @@ const TextTable chinese_str_dict = {{
     {view_str::WAIT_RX_STR, "等待接收时间(s):"},
     {view_str::RX_OBJ_COUNT_STR, "接收包目标值:"},
     {view_str::RX_PERCENT_STR, "收包率:"},
+    {view_str::USB_OPEN_PERMISSION_STR, "打开失败，当前用户没有使用该 USB 设备的权限。"},
+    {view_str::USB_PERMISSION_FIX_STR,
+     "请安装本工具的 udev 规则（安装包会自动安装），然后拔下设备再重新插入。手动安装规则的命令："},
 }};
 
 } // namespace cn

@@ -99,6 +99,11 @@ const TextTable english_str_dict = {{
     {view_str::WAIT_RX_STR, "Wait Rx Time(s):"},
     {view_str::RX_OBJ_COUNT_STR, "Rx Count Target:"},
     {view_str::RX_PERCENT_STR, "Rx Packet Percent:"},
+    {view_str::USB_OPEN_PERMISSION_STR,
+     "Failed to open: this user has no permission to use the USB device."},
+    {view_str::USB_PERMISSION_FIX_STR,
+     "Install the tool's udev rule (its package does so), then unplug the board and plug it in "
+     "again. To install the rule by hand:"},
 }};
 
 } // namespace en

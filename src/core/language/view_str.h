@@ -95,5 +95,7 @@ inline constexpr char SEND_TIMEOUT_STR[] = "SEND_TIMEOUT_STR";
 inline constexpr char WAIT_RX_STR[] = "WAIT_RX_STR";
 inline constexpr char RX_OBJ_COUNT_STR[] = "RX_OBJ_COUNT_STR";
 inline constexpr char RX_PERCENT_STR[] = "RX_PERCENT_STR";
+inline constexpr char USB_OPEN_PERMISSION_STR[] = "USB_OPEN_PERMISSION_STR";
+inline constexpr char USB_PERMISSION_FIX_STR[] = "USB_PERMISSION_FIX_STR";
 
 } // namespace view_str

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QString>
+#include <QStringList>
+
 #include <functional>
 #include <memory>
+#include <optional>
 
 class HidBackend;
 class MainDlg;
@@ -14,10 +18,19 @@ class AppStart final
 public:
     AppStart() = delete;
 
-    // The whole start-up: high-DPI policy, the Qt application, the main window over the
-    // backend that make_backend builds, then the event loop; returns its exit code.
+    // The whole start-up: the program's identity, --help and --version (printed, exit code 0,
+    // no display needed), else the high-DPI policy, the Qt application, the main window over
+    // the backend that make_backend builds, then the event loop; returns its exit code.
     static int run(int argc, char **argv,
                    const std::function<std::shared_ptr<HidBackend>()> &make_backend);
+
+    // Application name, version, organisation and desktop file name; before the application
+    // object exists.
+    static void setIdentity();
+    static QStringList arguments(int argc, char **argv);
+    // The text to print for --help or --version, or none when the tool starts normally. Other
+    // arguments are ignored. Needs no application object.
+    static std::optional<QString> commandLineAnswer(const QStringList &arguments);
 
     // Before the application object exists: the high-DPI scale-factor policy and scaling.
     static void setHighDpiPolicy();

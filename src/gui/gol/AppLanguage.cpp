@@ -1,0 +1,49 @@
+#include "gol/AppLanguage.h"
+
+#include "language/LanguageControl.h"
+
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
+
+namespace {
+
+QTranslator &qtTranslator()
+{
+    static QTranslator translator;
+    return translator;
+}
+
+bool installed = false;
+
+// Qt's translation folder, or the translations folder beside the program (a Windows
+// installation, where windeployqt puts them).
+bool loadChinese(QTranslator &translator)
+{
+    const QString name = QStringLiteral("qtbase_zh_CN");
+    return translator.load(name, QLibraryInfo::location(QLibraryInfo::TranslationsPath)) ||
+           translator.load(name, QCoreApplication::applicationDirPath() +
+                                     QStringLiteral("/translations"));
+}
+
+} // namespace
+
+void AppLanguage::apply(QApplication &app, const LanguageControl &language)
+{
+    app.setStyleSheet(language.getLanguageMegBoxType());
+    // Chinese is every model but English, as in the text lookup.
+    const bool chinese = !language.isEnglishModel();
+    QTranslator &translator = qtTranslator();
+    if (chinese && !installed) {
+        installed = (!translator.isEmpty() || loadChinese(translator)) &&
+                    QCoreApplication::installTranslator(&translator);
+    } else if (!chinese && installed) {
+        QCoreApplication::removeTranslator(&translator);
+        installed = false;
+    }
+}
+
+bool AppLanguage::qtTranslationInstalled()
+{
+    return installed;
+}
