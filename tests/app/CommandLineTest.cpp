@@ -14,35 +14,44 @@
 
 namespace {
 
-std::optional<QString> answer(QStringList arguments)
+AppStart::CommandLineRequest request(QStringList arguments)
 {
     arguments.prepend(QStringLiteral("VorlinUsbDeviceRFTool"));
-    return AppStart::commandLineAnswer(arguments);
+    return AppStart::commandLineRequest(arguments);
 }
 
 TEST(CommandLine, HelpAndVersionAnswerEverythingElseStartsTheTool)
 {
+    using Request = AppStart::CommandLineRequest;
     AppStart::setIdentity();
-    const QString version_line = QStringLiteral("VorlinUsbDeviceRFTool 0.0.009\n");
-    EXPECT_EQ(answer({QStringLiteral("--version")}), version_line);
-    EXPECT_EQ(answer({QStringLiteral("-v")}), version_line);
-    for (const char *help : {"--help", "-h"}) {
-        const std::optional<QString> text = answer({QString::fromLatin1(help)});
-        ASSERT_TRUE(text.has_value()) << help;
-        EXPECT_TRUE(text->contains(QStringLiteral("--version"))) << text->toStdString();
-        EXPECT_TRUE(text->contains(QStringLiteral("--help"))) << text->toStdString();
-    }
-    // Qt's own options and anything unknown are not the tool's business, as before.
-    const QStringList starts[] = {
-        {},
-        {QStringLiteral("-platform"), QStringLiteral("offscreen")},
-        {QStringLiteral("--unknown")},
-        {QStringLiteral("file.ini")},
+    struct Case
+    {
+        QStringList arguments;
+        Request request;
     };
-    for (const QStringList &arguments : starts) {
-        EXPECT_FALSE(answer(arguments).has_value())
-            << arguments.join(QLatin1Char(' ')).toStdString();
+    const Case cases[] = {
+        {{QStringLiteral("--version")}, Request::version},
+        {{QStringLiteral("-v")}, Request::version},
+        {{QStringLiteral("--help")}, Request::help},
+        {{QStringLiteral("-h")}, Request::help},
+        {{QStringLiteral("--help-all")}, Request::help},
+        {{QStringLiteral("--version"), QStringLiteral("--help")}, Request::help},
+        // Qt's own options and anything unknown are not the tool's business, as before.
+        {{}, Request::start},
+        {{QStringLiteral("-platform"), QStringLiteral("offscreen")}, Request::start},
+        {{QStringLiteral("--unknown")}, Request::start},
+        {{QStringLiteral("file.ini")}, Request::start},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(request(c.arguments), c.request)
+            << c.arguments.join(QLatin1Char(' ')).toStdString();
     }
+    EXPECT_EQ(AppStart::commandLineAnswer(Request::version),
+              QStringLiteral("VorlinUsbDeviceRFTool 0.0.009\n"));
+    const QString help = AppStart::commandLineAnswer(Request::help);
+    EXPECT_TRUE(help.contains(QStringLiteral("--version"))) << help.toStdString();
+    EXPECT_TRUE(help.contains(QStringLiteral("--help"))) << help.toStdString();
+    EXPECT_EQ(AppStart::commandLineAnswer(Request::start), QString());
 }
 
 TEST(CommandLine, IdentityComesFromTheOneVersion)

@@ -9,9 +9,17 @@
 #include "rf_test/UsbSettingCtrl.h"
 #include "usb_hid/HidapiBackend.h"
 
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <cerrno>
+
+#include <unistd.h>
 
 namespace {
 
@@ -96,7 +104,7 @@ TEST_F(DeviceAccess, RefusedOpenTellsThePermissionAndTheFix)
 TEST_F(DeviceAccess, ChannelKeepsTheReasonOfTheLastFailedOpen)
 {
     HidDeviceControl channel(sim);
-    channel.list_ctrl.setHidDeviceId(0, 0, QString());
+    channel.list_ctrl.setHidDeviceId(0x046D, 0xC077, QStringLiteral("&MI_02"));
     ASSERT_EQ(channel.findUsbDevice().size(), 1);
     sim->setOpenError(refusal(HidOpenError::Kind::permission_denied, EACCES, "denied"));
     EXPECT_FALSE(channel.open_index_device(0));
@@ -126,6 +134,48 @@ TEST(HidapiOpenError, FailedOpenKeepsTheLibraryTextAndTheSystemError)
     EXPECT_EQ(result.error.system_error, ENOENT);
     EXPECT_TRUE(result.error.detail.contains(QString::fromLatin1(missing)))
         << result.error.detail.toStdString();
+}
+
+// A device file this user may not open: hidapi's open fails with EACCES, which the backend
+// reports as a permission failure. Root opens anything, so as root the check runs again in a
+// child process as user nobody.
+TEST(HidapiOpenError, RefusedAccessIsAPermissionFailure)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QString device = qEnvironmentVariable("RFTOOL_REFUSED_DEVICE");
+    if (device.isEmpty()) {
+        device = dir.filePath(QStringLiteral("hidraw0"));
+        QFile file(device);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.close();
+        ASSERT_TRUE(file.setPermissions(QFileDevice::Permissions()));
+    }
+    if (geteuid() != 0) {
+        HidapiBackend backend;
+        const HidBackend::OpenResult result = backend.openWithError(QFile::encodeName(device));
+        EXPECT_EQ(result.device, nullptr);
+        EXPECT_EQ(result.error.kind, HidOpenError::Kind::permission_denied);
+        EXPECT_EQ(result.error.system_error, EACCES);
+        EXPECT_TRUE(result.error.detail.contains(device)) << result.error.detail.toStdString();
+        return;
+    }
+    const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+    if (setpriv.isEmpty()) {
+        GTEST_SKIP() << "running as root without setpriv";
+    }
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("RFTOOL_REFUSED_DEVICE"), device);
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(setpriv, {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                          QStringLiteral("--clear-groups"), QCoreApplication::applicationFilePath(),
+                          QStringLiteral("--gtest_filter=HidapiOpenError.RefusedAccess*")});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QString output = QString::fromLocal8Bit(child.readAll());
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
 }
 
 } // namespace

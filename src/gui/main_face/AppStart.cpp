@@ -15,8 +15,11 @@ int AppStart::run(int argc, char **argv,
                   const std::function<std::shared_ptr<HidBackend>()> &make_backend)
 {
     setIdentity();
-    if (const std::optional<QString> answer = commandLineAnswer(arguments(argc, argv))) {
-        std::fputs(answer->toLocal8Bit().constData(), stdout);
+    const CommandLineRequest request = commandLineRequest(arguments(argc, argv));
+    if (request != CommandLineRequest::start) {
+        // A core application needs no display.
+        const QCoreApplication core(argc, argv);
+        std::fputs(commandLineAnswer(request).toLocal8Bit().constData(), stdout);
         return 0;
     }
     setHighDpiPolicy();
@@ -42,23 +45,46 @@ QStringList AppStart::arguments(int argc, char **argv)
     return list;
 }
 
-std::optional<QString> AppStart::commandLineAnswer(const QStringList &arguments)
+namespace {
+
+// The tool's options: --help and --version only.
+struct Options
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("RF test tool for USB HID radio boards (Bluetooth LE and 2.4G)."));
-    const QCommandLineOption help = parser.addHelpOption();
-    const QCommandLineOption version = parser.addVersionOption();
-    // Every other argument (Qt's own, such as -platform) is left to QApplication, as before.
-    parser.parse(arguments);
-    if (parser.isSet(help)) {
-        return parser.helpText();
+    QCommandLineOption help = parser.addHelpOption();
+    QCommandLineOption version = parser.addVersionOption();
+
+    Options()
+    {
+        parser.setApplicationDescription(
+            QStringLiteral("RF test tool for USB HID radio boards (Bluetooth LE and 2.4G)."));
     }
-    if (parser.isSet(version)) {
+};
+
+} // namespace
+
+AppStart::CommandLineRequest AppStart::commandLineRequest(const QStringList &arguments)
+{
+    Options options;
+    // Every other argument (Qt's own, such as -platform) is left to QApplication, as before.
+    options.parser.parse(arguments);
+    if (options.parser.isSet(options.help) || options.parser.isSet(QStringLiteral("help-all"))) {
+        return CommandLineRequest::help;
+    }
+    return options.parser.isSet(options.version) ? CommandLineRequest::version
+                                                 : CommandLineRequest::start;
+}
+
+QString AppStart::commandLineAnswer(CommandLineRequest request)
+{
+    if (request == CommandLineRequest::help) {
+        return Options().parser.helpText();
+    }
+    if (request == CommandLineRequest::version) {
         return QCoreApplication::applicationName() + QLatin1Char(' ') +
                QCoreApplication::applicationVersion() + QLatin1Char('\n');
     }
-    return std::nullopt;
+    return QString();
 }
 
 void AppStart::setHighDpiPolicy()

@@ -5,7 +5,6 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 
 class HidBackend;
 class MainDlg;
@@ -28,9 +27,17 @@ public:
     // object exists.
     static void setIdentity();
     static QStringList arguments(int argc, char **argv);
-    // The text to print for --help or --version, or none when the tool starts normally. Other
-    // arguments are ignored. Needs no application object.
-    static std::optional<QString> commandLineAnswer(const QStringList &arguments);
+    enum class CommandLineRequest
+    {
+        start,   // no option of the tool: start the window
+        help,    // --help, -h, --help-all
+        version, // --version, -v
+    };
+    // What the command line asks for; other arguments are ignored. Needs no application object.
+    static CommandLineRequest commandLineRequest(const QStringList &arguments);
+    // The text printed for a request ("" for start): the help text needs an application
+    // object (its usage line names the program), the version line does not.
+    static QString commandLineAnswer(CommandLineRequest request);
 
     // Before the application object exists: the high-DPI scale-factor policy and scaling.
     static void setHighDpiPolicy();
