@@ -65,14 +65,16 @@ set(CPACK_PACKAGE_VERSION ${RFTOOL_VERSION_TEXT})
 set(CPACK_PACKAGE_VENDOR ${RFTOOL_ORGANIZATION})
 set(CPACK_PACKAGE_CONTACT "${RFTOOL_ORGANIZATION} <support@vorlin.com>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "RF test tool for Vorlin USB HID radio boards")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Finds a Vorlin USB radio board, proves it by its version and MAC addresses and runs "
-    "Bluetooth LE direct-test-mode and 2.4G RF tests on it, by hand or unattended.")
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+  "Finds a Vorlin USB radio board, proves it by its version and MAC addresses and runs "
+  "Bluetooth LE direct-test-mode and 2.4G RF tests on it, by hand or unattended.")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY ${PROJECT_NAME})
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Symbols alone say 7.16; the protocol options the update check sets need 7.85.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4 (>= 7.85)")
 # Qt's own Chinese texts (file dialogs, context menus); the desktop opener for help documents.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qttranslations5-l10n, xdg-utils")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_SOURCE_DIR}/packaging/linux/postinst)
