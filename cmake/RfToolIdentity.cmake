@@ -49,9 +49,25 @@ if(RFTOOL_DATA_FROM_BIN STREQUAL "")
 endif()
 
 # The udev rule that lets the logged-in user open the board's hidraw nodes. The ids default
-# to the settings file's defaults (USB_VID 1133, USB_PID 49271).
-set(RFTOOL_UDEV_VENDOR_ID "046d" CACHE STRING "USB vendor id of the board, 4 hex digits, for the udev rule")
-set(RFTOOL_UDEV_PRODUCT_ID "c077" CACHE STRING "USB product id of the board, 4 hex digits, for the udev rule")
+# to the settings file's defaults, read from the settings store's table of defaults.
+file(READ ${CMAKE_SOURCE_DIR}/src/core/config/FaceConfig.cpp face_config)
+foreach(key VID PID)
+  if(face_config MATCHES "{FACE_I_USB_${key}, ([0-9]+)}")
+    math(EXPR default_${key} "${CMAKE_MATCH_1}" OUTPUT_FORMAT HEXADECIMAL)
+    string(SUBSTRING "${default_${key}}" 2 -1 default_${key})
+    string(LENGTH "${default_${key}}" length)
+    while(length LESS 4)
+      set(default_${key} "0${default_${key}}")
+      string(LENGTH "${default_${key}}" length)
+    endwhile()
+  else()
+    message(FATAL_ERROR "No default of FACE_I_USB_${key} in FaceConfig.cpp")
+  endif()
+endforeach()
+set(RFTOOL_UDEV_VENDOR_ID "${default_VID}" CACHE STRING
+    "USB vendor id of the board, 4 hex digits, for the udev rule")
+set(RFTOOL_UDEV_PRODUCT_ID "${default_PID}" CACHE STRING
+    "USB product id of the board, 4 hex digits, for the udev rule")
 foreach(id RFTOOL_UDEV_VENDOR_ID RFTOOL_UDEV_PRODUCT_ID)
   if(NOT ${id} MATCHES "^[0-9A-Fa-f][0-9A-Fa-f][0-9A-Fa-f][0-9A-Fa-f]$")
     message(FATAL_ERROR "${id} must be four hexadecimal digits, not '${${id}}'")

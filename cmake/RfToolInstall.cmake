@@ -43,7 +43,10 @@ else()
   # Qt's DLLs, plug-ins and translations beside the program.
   get_target_property(qmake Qt5::qmake IMPORTED_LOCATION)
   get_filename_component(qt_bin ${qmake} DIRECTORY)
-  find_program(RFTOOL_WINDEPLOYQT windeployqt HINTS ${qt_bin} REQUIRED)
+  find_program(RFTOOL_WINDEPLOYQT windeployqt HINTS ${qt_bin})
+  if(NOT RFTOOL_WINDEPLOYQT)
+    message(FATAL_ERROR "windeployqt not found beside ${qmake} (vcpkg port qt5-tools)")
+  endif()
   install(CODE "
     execute_process(COMMAND \"${RFTOOL_WINDEPLOYQT}\" --no-compiler-runtime --verbose 0
                             \"\${CMAKE_INSTALL_PREFIX}/$<TARGET_FILE_NAME:${app}>\"
