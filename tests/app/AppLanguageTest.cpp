@@ -38,6 +38,8 @@ TEST(AppLanguage, QtsOwnTextsFollowTheToolsLanguage)
         EXPECT_EQ(AppLanguage::qtTranslationInstalled(), c.chinese);
         EXPECT_EQ(selectAll(), c.chinese ? QStringLiteral("全选") : QStringLiteral("Select All"));
         EXPECT_EQ(openButton(), c.chinese ? QStringLiteral("打开(&O)") : QStringLiteral("&Open"));
+        // Standard buttons keep the English text that the style sheet's selectors look for.
+        EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), QStringLiteral("&Yes"));
     }
 }
 

@@ -8,9 +8,25 @@
 
 namespace {
 
+// Qt's Chinese texts except the standard button labels (context QPlatformTheme): the
+// message-box style sheet finds those buttons by their English texts and relabels them with
+// the tool's own labels, so they must stay untranslated.
+class QtTextTranslator final : public QTranslator
+{
+public:
+    QString translate(const char *context, const char *source, const char *disambiguation,
+                      int n) const override
+    {
+        if (qstrcmp(context, "QPlatformTheme") == 0) {
+            return QString();
+        }
+        return QTranslator::translate(context, source, disambiguation, n);
+    }
+};
+
 QTranslator &qtTranslator()
 {
-    static QTranslator translator;
+    static QtTextTranslator translator;
     return translator;
 }
 
