@@ -15,4 +15,4 @@ cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRFTOOL_W
 cmake --build "$build_dir" --parallel "$(nproc)"
 (cd "$build_dir" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(nproc)")
 BUILD_DIR="$build_dir" bash scripts/package.sh
-bash scripts/check-win32.sh
+BUILD_DIR="$build_dir" bash scripts/check-win32.sh
