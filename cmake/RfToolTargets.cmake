@@ -27,10 +27,18 @@ function(rftool_library name folder)
   endforeach()
   target_link_libraries(${name} PUBLIC ${libs})
   set_target_properties(${name} PROPERTIES AUTOUIC_SEARCH_PATHS ${CMAKE_SOURCE_DIR}/${folder})
-  # Form classes derive from their generated Ui_ classes, so users of a form's header
-  # need the generated ui_*.h too.
+  # Form classes derive from their generated Ui_ classes, so users of a form's header need
+  # the ui_*.h that AUTOUIC writes for this target: a usage requirement of the target, in the
+  # folder of the configuration being built (multi-configuration generators keep one per
+  # configuration).
   if(sources MATCHES "\\.ui(;|$)")
-    target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/include)
+    get_property(multi_config GLOBAL PROPERTY GENERATOR_IS_MULTI_CONFIG)
+    if(multi_config)
+      set(ui_dir ${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/include_$<CONFIG>)
+    else()
+      set(ui_dir ${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/include)
+    endif()
+    target_include_directories(${name} PUBLIC $<BUILD_INTERFACE:${ui_dir}>)
   endif()
 endfunction()
 

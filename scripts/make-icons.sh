@@ -27,3 +27,12 @@ for svg in "$src"/*.svg; do
   convert "${pngs[@]}" "$out/$name.ico"
   echo "made res/image/$name.ico"
 done
+
+# The application icon for Linux desktops: PNGs at the hicolor theme's usual sizes.
+hicolor="$root/packaging/icons"
+mkdir -p "$hicolor"
+for size in 16 24 32 48 64 128 256 512; do
+  rsvg-convert --width "$size" --height "$size" --format png --output "$hicolor/logo_$size.png" \
+    "$src/logo.svg"
+done
+echo "made packaging/icons/logo_*.png"

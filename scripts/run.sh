@@ -8,9 +8,11 @@ cd "$(dirname "$0")/.."
 program=VorlinUsbDeviceRFTool
 [ "${1:-}" = "--demo" ] && program=VorlinUsbDeviceRFTool-demo
 
-bash scripts/setup.sh
+bash scripts/setup.sh --run
 build_dir=${BUILD_DIR:-build}
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Only the programs: the test and benchmark libraries are not installed for a plain run.
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DRFTOOL_BUILD_TESTS=OFF -DRFTOOL_BUILD_BENCHMARKS=OFF
 cmake --build "$build_dir" --parallel "$(nproc)" --target "$program"
 
 # The settings file is written to the working directory: run from the build folder.

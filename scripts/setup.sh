@@ -1,17 +1,35 @@
 #!/usr/bin/env bash
-# Installs every build and test dependency on Debian 12. Safe to run again.
+# Installs the dependencies on Debian 12. Safe to run again.
+#   scripts/setup.sh --run    what building and running the tool need (scripts/run.sh)
+#   scripts/setup.sh --test   that and the test, packaging and check tools (scripts/test.sh)
+#   scripts/setup.sh          the same as --test
+# One list per purpose: add a package to the list of what needs it.
 set -euo pipefail
 
-packages=(
+# Building and running the tool.
+run_packages=(
   build-essential cmake ninja-build pkg-config git ca-certificates
-  qtbase5-dev
+  qtbase5-dev qttranslations5-l10n
   libhidapi-dev libcurl4-openssl-dev libzip-dev libsodium-dev
-  googletest libgtest-dev libgmock-dev libbenchmark-dev
-  clang-format python3 minisign zip
-  xvfb xauth x11-apps xdotool imagemagick librsvg2-bin
+  xdg-utils xvfb xauth
   fonts-liberation fonts-wqy-microhei
   libqt5sql5-sqlite libqt5sql5-psql postgresql libqt5charts5-dev libpcap-dev tshark
 )
+
+# Tests, benchmarks, formatting, screenshots, help and icon sources, packages, Windows check.
+test_packages=(
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  clang-format python3 minisign zip
+  x11-apps xdotool imagemagick librsvg2-bin
+  desktop-file-utils appstream dpkg-dev file
+  g++-mingw-w64-x86-64
+)
+
+case "${1:---test}" in
+  --run) packages=("${run_packages[@]}") ;;
+  --test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+  *) echo "usage: setup.sh [--run | --test]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

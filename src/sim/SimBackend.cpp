@@ -103,15 +103,34 @@ std::vector<HidDeviceInfo> SimBackend::enumerate(int vendor_id, int product_id)
     return devices;
 }
 
+void SimBackend::setOpenError(const HidOpenError &error)
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    open_error_ = error;
+}
+
 std::unique_ptr<HidBackend::Device> SimBackend::open(const QByteArray &path)
 {
+    return openWithError(path).device;
+}
+
+HidBackend::OpenResult SimBackend::openWithError(const QByteArray &path)
+{
+    OpenResult result;
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        result.error = open_error_;
+    }
+    if (result.error.kind != HidOpenError::Kind::none) {
+        return result;
+    }
     const std::shared_ptr<SimBoard> board = findBoard(path);
-    if (!board) {
-        return nullptr;
-    }
-    const std::optional<std::uint64_t> session = board->connect();
+    const std::optional<std::uint64_t> session =
+        board ? board->connect() : std::optional<std::uint64_t>();
     if (!session) {
-        return nullptr;
+        result.error.kind = HidOpenError::Kind::other;
+        return result;
     }
-    return std::make_unique<SimDevice>(board, *session);
+    result.device = std::make_unique<SimDevice>(board, *session);
+    return result;
 }

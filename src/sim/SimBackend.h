@@ -33,10 +33,17 @@ public:
     std::vector<std::shared_ptr<SimBoard>> boards() const;
     std::shared_ptr<SimBoard> findBoard(const QByteArray &path) const;
 
+    // Every later open() fails with this error, as a system refuses a device (kind
+    // permission_denied with EACCES: no access rule for the user); kind none lets opens work
+    // again.
+    void setOpenError(const HidOpenError &error);
+
     std::vector<HidDeviceInfo> enumerate(int vendor_id, int product_id) override;
     std::unique_ptr<Device> open(const QByteArray &path) override;
+    OpenResult openWithError(const QByteArray &path) override;
 
 private:
     mutable std::mutex mutex_;
+    HidOpenError open_error_;
     std::vector<std::shared_ptr<SimBoard>> boards_;
 };

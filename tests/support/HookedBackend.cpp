@@ -38,11 +38,16 @@ std::vector<HidDeviceInfo> HookedBackend::enumerate(int vendor_id, int product_i
 
 std::unique_ptr<HidBackend::Device> HookedBackend::open(const QByteArray &path)
 {
-    std::unique_ptr<Device> device = inner->open(path);
-    if (!device) {
-        return nullptr;
+    return openWithError(path).device;
+}
+
+HidBackend::OpenResult HookedBackend::openWithError(const QByteArray &path)
+{
+    OpenResult result = inner->openWithError(path);
+    if (result.device) {
+        result.device = std::make_unique<HookedDevice>(*this, std::move(result.device));
     }
-    return std::make_unique<HookedDevice>(*this, std::move(device));
+    return result;
 }
 
 void HookedBackend::callHook(const ByteList &report)

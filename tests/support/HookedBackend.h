@@ -24,6 +24,8 @@ public:
 
     std::vector<HidDeviceInfo> enumerate(int vendor_id, int product_id) override;
     std::unique_ptr<Device> open(const QByteArray &path) override;
+    // The inner backend's failure reasons pass through.
+    OpenResult openWithError(const QByteArray &path) override;
 
 private:
     class HookedDevice;

@@ -147,6 +147,9 @@ const TextTable chinese_str_dict = {{
     {view_str::UPDATE_NOT_INSTALLED_STR, "更新包已通过校验，但无法安装。更新包保存在："},
     {view_str::UPDATE_START_FAIL_STR, "无法启动新版本，旧版本保持不变。"},
     {view_str::TEST_USER_STOP_STR, "测试已被用户停止。"},
+    {view_str::USB_OPEN_PERMISSION_STR, "打开失败，当前用户没有使用该 USB 设备的权限。"},
+    {view_str::USB_PERMISSION_FIX_STR,
+     "请安装本工具的 udev 规则（安装包会自动安装），然后拔下设备再重新插入。手动安装规则的命令："},
 }};
 
 } // namespace cn

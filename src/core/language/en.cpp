@@ -152,6 +152,11 @@ const TextTable english_str_dict = {{
     {view_str::UPDATE_START_FAIL_STR,
      "The new version could not be started; the old version stays in place."},
     {view_str::TEST_USER_STOP_STR, "Test stopped by the user."},
+    {view_str::USB_OPEN_PERMISSION_STR,
+     "Failed to open: this user has no permission to use the USB device."},
+    {view_str::USB_PERMISSION_FIX_STR,
+     "Install the tool's udev rule (its package does so), then unplug the board and plug it in "
+     "again. To install the rule by hand:"},
 }};
 
 } // namespace en

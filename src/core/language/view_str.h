@@ -144,5 +144,7 @@ inline constexpr char UPDATE_DOWNLOAD_FAIL_STR[] = "UPDATE_DOWNLOAD_FAIL_STR";
 inline constexpr char UPDATE_NOT_INSTALLED_STR[] = "UPDATE_NOT_INSTALLED_STR";
 inline constexpr char UPDATE_START_FAIL_STR[] = "UPDATE_START_FAIL_STR";
 inline constexpr char TEST_USER_STOP_STR[] = "TEST_USER_STOP_STR";
+inline constexpr char USB_OPEN_PERMISSION_STR[] = "USB_OPEN_PERMISSION_STR";
+inline constexpr char USB_PERMISSION_FIX_STR[] = "USB_PERMISSION_FIX_STR";
 
 } // namespace view_str

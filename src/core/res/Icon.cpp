@@ -1,6 +1,7 @@
 #include "res/Icon.h"
 
 #include "fun/FunBase.h"
+#include "res/ShippedFiles.h"
 
 #include <QFileInfo>
 
@@ -37,7 +38,7 @@ QString Icon::getRealPath(const QString &path) const
 QString Icon::findFile(const QString &id) const
 {
     const QString path = getIconPath(id);
-    return QFileInfo::exists(path) ? path : getRealPath(path);
+    return QFileInfo::exists(path) ? path : ShippedFiles::locate(path);
 }
 
 QIcon Icon::getIcon(const QString &id) const

@@ -33,6 +33,7 @@ public:
     std::optional<QImage> getImage(const QString &id) const;
 
 private:
-    // The path as given when a file is there, else the one inside the base folder.
+    // The path as given when a file is there, else the one inside the base folder, else the
+    // one in the installed data folder (ShippedFiles).
     QString findFile(const QString &id) const;
 };

@@ -1,9 +1,9 @@
 #include "version/Version.h"
 
+#include "RfToolVersion.h"
+
 namespace {
 
-constexpr char kName[] = "VorlinUsbDeviceRFTool";
-constexpr int kVersion = 9000;
 // Scheme, host and port of the update server come from the build; the query is fixed.
 constexpr char kUpdateQuery[] = "/software/version.php?api=1&name=VorlinMRfTool&ini=1";
 
@@ -15,8 +15,8 @@ QString groupOfThree(int value)
 } // namespace
 
 Version::Version()
-    : name(QString::fromLatin1(kName)), version(kVersion), tool_name(getName()),
-      tool_build_time(QStringLiteral("2024-11-26 16:51:38")),
+    : name(QStringLiteral(RFTOOL_NAME)), version(RFTOOL_VERSION_NUMBER), tool_name(getName()),
+      tool_build_time(QStringLiteral(RFTOOL_RELEASE_TIME)),
       update_http_url(QStringLiteral(RFTOOL_UPDATE_URL_BASE) + QLatin1String(kUpdateQuery)),
       res_file_path(QStringLiteral("res/file")),
       help_cn_file_name(QStringLiteral("Vorlin USB 设备 RF 测试工用户指南.pdf")),

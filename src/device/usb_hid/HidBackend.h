@@ -20,6 +20,20 @@ struct HidDeviceInfo
     QString serial_number;
 };
 
+// Why an open failed.
+struct HidOpenError
+{
+    enum class Kind
+    {
+        none,              // it did not fail
+        permission_denied, // the system refused this user the device (Linux: no udev rule)
+        other,             // anything else: gone, busy, not a HID device
+    };
+    Kind kind = Kind::none;
+    int system_error = 0; // the system's error number where known (errno), else 0
+    QString detail;       // the library's own text (hidapi's hid_error), may be empty
+};
+
 // The small interface under the device channel: the product implements it over hidapi,
 // tests and the demo over simulated boards. Every member may be called from any thread;
 // an implementation serialises what its library needs serialised.
@@ -48,4 +62,21 @@ public:
     virtual std::vector<HidDeviceInfo> enumerate(int vendor_id, int product_id) = 0;
     // Null when the path cannot be opened.
     virtual std::unique_ptr<Device> open(const QByteArray &path) = 0;
+
+    struct OpenResult
+    {
+        std::unique_ptr<Device> device; // null when the open failed
+        HidOpenError error;             // kind none when device is set
+    };
+    // open() that also tells why it failed. This default knows only that it failed; a backend
+    // that can tell more overrides it (and makes open() return its device).
+    virtual OpenResult openWithError(const QByteArray &path)
+    {
+        OpenResult result;
+        result.device = open(path);
+        if (!result.device) {
+            result.error.kind = HidOpenError::Kind::other;
+        }
+        return result;
+    }
 };

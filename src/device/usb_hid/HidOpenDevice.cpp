@@ -19,16 +19,25 @@ bool HidOpenDevice::open(const QByteArray &path)
     HidExchangeLock lock(lock_);
     device_.reset();
     path_.clear();
+    open_error_ = HidOpenError();
     if (path.isEmpty() || !backend_) {
+        open_error_.kind = HidOpenError::Kind::other;
         return false;
     }
-    std::unique_ptr<HidBackend::Device> device = backend_->open(path);
-    if (!device) {
+    HidBackend::OpenResult opened = backend_->openWithError(path);
+    if (!opened.device) {
+        open_error_ = opened.error;
         return false;
     }
-    device_ = std::move(device);
+    device_ = std::move(opened.device);
     path_ = path;
     return true;
+}
+
+HidOpenError HidOpenDevice::openError() const
+{
+    HidExchangeLock lock(lock_);
+    return open_error_;
 }
 
 void HidOpenDevice::close_device()

@@ -43,6 +43,9 @@ public:
 
     // Closes the device that is open, if any, then opens path. True when it is open.
     bool open(const QByteArray &path);
+    // Why the last open() failed; kind none after one that succeeded (and before any). A close
+    // keeps it.
+    HidOpenError openError() const;
     // A read in progress on another thread ends after its current slice, returning false.
     void close_device();
     bool isOpen() const;
@@ -69,4 +72,5 @@ private:
     // closed and another opened meanwhile is told apart by identity.
     std::shared_ptr<HidBackend::Device> device_;
     QByteArray path_;
+    HidOpenError open_error_;
 };

@@ -1,5 +1,7 @@
 #include "usb_hid/HidapiBackend.h"
 
+#include "SystemError.h"
+
 #include <hidapi.h>
 
 #include <algorithm>
@@ -98,13 +100,28 @@ std::vector<HidDeviceInfo> HidapiBackend::enumerate(int vendor_id, int product_i
 
 std::unique_ptr<HidBackend::Device> HidapiBackend::open(const QByteArray &path)
 {
+    return openWithError(path).device;
+}
+
+HidBackend::OpenResult HidapiBackend::openWithError(const QByteArray &path)
+{
+    OpenResult result;
     if (path.isEmpty()) {
-        return nullptr;
+        result.error.kind = HidOpenError::Kind::other;
+        return result;
     }
     std::lock_guard<std::mutex> guard(hidapiMutex());
+    platform::clearSystemError();
     hid_device *const handle = hid_open_path(path.constData());
-    if (!handle) {
-        return nullptr;
+    if (handle) {
+        result.device = std::make_unique<HidapiDevice>(handle);
+        return result;
     }
-    return std::make_unique<HidapiDevice>(handle);
+    // Read before anything else can overwrite it; hidapi's text names the path and the reason.
+    result.error.system_error = platform::lastSystemError();
+    result.error.kind = platform::isPermissionError(result.error.system_error)
+                            ? HidOpenError::Kind::permission_denied
+                            : HidOpenError::Kind::other;
+    result.error.detail = fromWide(hid_error(nullptr));
+    return result;
 }

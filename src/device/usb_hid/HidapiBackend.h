@@ -15,4 +15,7 @@ public:
 
     std::vector<HidDeviceInfo> enumerate(int vendor_id, int product_id) override;
     std::unique_ptr<Device> open(const QByteArray &path) override;
+    // A failure keeps hid_error's text and the system's error number; a refused access
+    // (platform::isPermissionError) is told apart.
+    OpenResult openWithError(const QByteArray &path) override;
 };

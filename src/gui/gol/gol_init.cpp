@@ -2,6 +2,7 @@
 
 #include "config/FaceConfig.h"
 #include "fun/Fun.h"
+#include "gol/AppLanguage.h"
 #include "language/LanguageControl.h"
 #include "res/Font.h"
 #include "res/Icon.h"
@@ -27,7 +28,7 @@ void init(QApplication *app)
     face_cfg->loadConfig(version->name + QStringLiteral(".temp"));
 
     language = new LanguageControl(face_cfg->getIntCfg(FACE_I_LANGUAGE).value_or(LGM_CN));
-    main_app->setStyleSheet(language->getLanguageMegBoxType());
+    AppLanguage::apply(*main_app, *language);
 
     fun = new Fun();
     font = new Font();

@@ -2,16 +2,89 @@
 
 #include "gol/gol.h"
 #include "main_face/MainDlg.h"
+#include "version/Version.h"
+
+#include "RfToolVersion.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
+
+#include <cstdio>
 
 int AppStart::run(int argc, char **argv,
                   const std::function<std::shared_ptr<HidBackend>()> &make_backend)
 {
+    setIdentity();
+    const CommandLineRequest request = commandLineRequest(arguments(argc, argv));
+    if (request != CommandLineRequest::start) {
+        // A core application needs no display.
+        const QCoreApplication core(argc, argv);
+        std::fputs(commandLineAnswer(request).toLocal8Bit().constData(), stdout);
+        return 0;
+    }
     setHighDpiPolicy();
     QApplication app(argc, argv);
     const std::unique_ptr<MainDlg> main_dlg = showMainWindow(app, make_backend());
     return app.exec();
+}
+
+void AppStart::setIdentity()
+{
+    QCoreApplication::setApplicationName(QStringLiteral(RFTOOL_NAME));
+    QCoreApplication::setApplicationVersion(Version().calcVersionStr());
+    QCoreApplication::setOrganizationName(QStringLiteral(RFTOOL_ORGANIZATION));
+    QGuiApplication::setDesktopFileName(QStringLiteral(RFTOOL_APP_ID));
+}
+
+QStringList AppStart::arguments(int argc, char **argv)
+{
+    QStringList list;
+    for (int i = 0; i < argc; ++i) {
+        list << QString::fromLocal8Bit(argv[i]);
+    }
+    return list;
+}
+
+namespace {
+
+// The tool's options: --help and --version only.
+struct Options
+{
+    QCommandLineParser parser;
+    QCommandLineOption help = parser.addHelpOption();
+    QCommandLineOption version = parser.addVersionOption();
+
+    Options()
+    {
+        parser.setApplicationDescription(
+            QStringLiteral("RF test tool for USB HID radio boards (Bluetooth LE and 2.4G)."));
+    }
+};
+
+} // namespace
+
+AppStart::CommandLineRequest AppStart::commandLineRequest(const QStringList &arguments)
+{
+    Options options;
+    // Every other argument (Qt's own, such as -platform) is left to QApplication, as before.
+    options.parser.parse(arguments);
+    if (options.parser.isSet(options.help) || options.parser.isSet(QStringLiteral("help-all"))) {
+        return CommandLineRequest::help;
+    }
+    return options.parser.isSet(options.version) ? CommandLineRequest::version
+                                                 : CommandLineRequest::start;
+}
+
+QString AppStart::commandLineAnswer(CommandLineRequest request)
+{
+    if (request == CommandLineRequest::help) {
+        return Options().parser.helpText();
+    }
+    if (request == CommandLineRequest::version) {
+        return QCoreApplication::applicationName() + QLatin1Char(' ') +
+               QCoreApplication::applicationVersion() + QLatin1Char('\n');
+    }
+    return QString();
 }
 
 void AppStart::setHighDpiPolicy()

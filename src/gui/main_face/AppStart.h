@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QString>
+#include <QStringList>
+
 #include <functional>
 #include <memory>
 
@@ -14,10 +17,27 @@ class AppStart final
 public:
     AppStart() = delete;
 
-    // The whole start-up: high-DPI policy, the Qt application, the main window over the
-    // backend that make_backend builds, then the event loop; returns its exit code.
+    // The whole start-up: the program's identity, --help and --version (printed, exit code 0,
+    // no display needed), else the high-DPI policy, the Qt application, the main window over
+    // the backend that make_backend builds, then the event loop; returns its exit code.
     static int run(int argc, char **argv,
                    const std::function<std::shared_ptr<HidBackend>()> &make_backend);
+
+    // Application name, version, organisation and desktop file name; before the application
+    // object exists.
+    static void setIdentity();
+    static QStringList arguments(int argc, char **argv);
+    enum class CommandLineRequest
+    {
+        start,   // no option of the tool: start the window
+        help,    // --help, -h, --help-all
+        version, // --version, -v
+    };
+    // What the command line asks for; other arguments are ignored. Needs no application object.
+    static CommandLineRequest commandLineRequest(const QStringList &arguments);
+    // The text printed for a request ("" for start): the help text needs an application
+    // object (its usage line names the program), the version line does not.
+    static QString commandLineAnswer(CommandLineRequest request);
 
     // Before the application object exists: the high-DPI scale-factor policy and scaling.
     static void setHighDpiPolicy();

@@ -1,12 +1,14 @@
 #include "main_face/MenuCtrl.h"
 
 #include "config/FaceConfig.h"
+#include "gol/AppLanguage.h"
 #include "gol/gol.h"
 #include "language/LanguageControl.h"
 #include "language/view_str.h"
 #include "main_face/MainDlg.h"
 #include "res/Font.h"
 #include "res/Icon.h"
+#include "res/ShippedFiles.h"
 #include "results/ResultsCenter.h"
 #include "rf_test/RfTestDlg.h"
 #include "update/UpdateLimits.h"
@@ -178,7 +180,7 @@ void MenuCtrl::setLanguage(int model)
         return;
     }
     gol::face_cfg->setIntCfg(FACE_I_LANGUAGE, model);
-    gol::main_app->setStyleSheet(gol::language->getLanguageMegBoxType());
+    AppLanguage::apply(*gol::main_app, *gol::language);
     initMenu();
     parent->reflashView();
 }
@@ -267,7 +269,7 @@ void MenuCtrl::dealSeeHelp()
         shell.open_run(relative);
         return;
     }
-    const QString shipped = FunBase::getRealPath(relative);
+    const QString shipped = ShippedFiles::locate(relative);
     if (!QFileInfo(shipped).isFile()) {
         return;
     }

@@ -11,6 +11,7 @@
 #include "rf_test/BluetoothRfTest.h"
 #include "rf_test/LogViewCtrl.h"
 #include "rf_test/NumberEditCheck.h"
+#include "rf_test/OpenFailureText.h"
 #include "rf_test/Rf24gRfTest.h"
 #include "rf_test/WidgetEvents.h"
 
@@ -90,10 +91,13 @@ void UsbSettingCtrl::usbOpenCtrl()
             // The last candidate may have opened without answering; the panel shows the device
             // closed, so the channel must not keep it.
             face->usb_ctrl.close_device();
-            const bool found = face->usb_ctrl.list_ctrl.getFindDeviceNum() > 0;
-            gol::main_dlg->setViewMessageBox(
-                text(view_str::OPEN_DEV_STR), 0, QMessageBox::Critical,
-                text(found ? view_str::USB_OPEN_FAIL_STR : view_str::NO_SEL_USB_DEV_STR));
+            const OpenFailureText failure(face->usb_ctrl.dev_ctrl.openError(),
+                                          face->usb_ctrl.list_ctrl.getFindDeviceNum() > 0);
+            if (failure.permissionDenied()) {
+                face->log_view_ctrl->logViewUpdateView(failure.logEntry());
+            }
+            gol::main_dlg->setViewMessageBox(text(view_str::OPEN_DEV_STR), 0, QMessageBox::Critical,
+                                             failure.boxText(), failure.boxInformative());
             return;
         }
         usb_open_state = true;

@@ -1,0 +1,91 @@
+# cmake --install and cpack: the program with its shipped files; on Linux also the desktop
+# entry, the icon in the hicolor theme, the AppStream metadata and the udev rule; on Windows
+# the Qt libraries and plug-ins (windeployqt) and the other DLLs beside the program.
+
+set(app ${PROJECT_NAME})
+if(NOT TARGET ${app})
+  return()
+endif()
+
+install(TARGETS ${app} RUNTIME DESTINATION ${RFTOOL_INSTALL_BINDIR})
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/res/image ${CMAKE_SOURCE_DIR}/res/file
+        DESTINATION ${RFTOOL_INSTALL_DATADIR}/res PATTERN src EXCLUDE)
+# A copy among the shipped files, so that the permission message can name it for a user who
+# runs a build or an unpacked tree.
+install(FILES ${RFTOOL_GENERATED_DIR}/${RFTOOL_UDEV_RULE_FILE}
+        DESTINATION ${RFTOOL_INSTALL_DATADIR}/res/udev)
+
+if(NOT WIN32)
+  # udev reads /usr/lib/udev/rules.d (and /etc/udev/rules.d), not /usr/local: with another
+  # prefix set this to /etc/udev/rules.d.
+  set(RFTOOL_UDEV_RULES_DIR "lib/udev/rules.d" CACHE STRING
+      "Where the install step puts the udev rule (relative paths are below the prefix)")
+  install(FILES ${RFTOOL_GENERATED_DIR}/${RFTOOL_UDEV_RULE_FILE}
+          DESTINATION ${RFTOOL_UDEV_RULES_DIR})
+
+  configure_file(${CMAKE_SOURCE_DIR}/packaging/linux/app.desktop.in
+                 ${RFTOOL_GENERATED_DIR}/${RFTOOL_APP_ID}.desktop @ONLY)
+  configure_file(${CMAKE_SOURCE_DIR}/packaging/linux/app.metainfo.xml.in
+                 ${RFTOOL_GENERATED_DIR}/${RFTOOL_APP_ID}.metainfo.xml @ONLY)
+  install(FILES ${RFTOOL_GENERATED_DIR}/${RFTOOL_APP_ID}.desktop
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  install(FILES ${RFTOOL_GENERATED_DIR}/${RFTOOL_APP_ID}.metainfo.xml
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+  foreach(size 16 24 32 48 64 128 256 512)
+    install(FILES ${CMAKE_SOURCE_DIR}/packaging/icons/logo_${size}.png
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+            RENAME ${RFTOOL_APP_ID}.png)
+  endforeach()
+  install(FILES ${CMAKE_SOURCE_DIR}/res/image/src/logo.svg
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
+          RENAME ${RFTOOL_APP_ID}.svg)
+else()
+  # Qt's DLLs, plug-ins and translations beside the program.
+  get_target_property(qmake Qt5::qmake IMPORTED_LOCATION)
+  get_filename_component(qt_bin ${qmake} DIRECTORY)
+  find_program(RFTOOL_WINDEPLOYQT windeployqt HINTS ${qt_bin})
+  if(NOT RFTOOL_WINDEPLOYQT)
+    message(FATAL_ERROR "windeployqt not found beside ${qmake} (vcpkg port qt5-tools)")
+  endif()
+  install(CODE "
+    execute_process(COMMAND \"${RFTOOL_WINDEPLOYQT}\" --no-compiler-runtime --verbose 0
+                            \"\${CMAKE_INSTALL_PREFIX}/$<TARGET_FILE_NAME:${app}>\"
+                    RESULT_VARIABLE result)
+    if(NOT result EQUAL 0)
+      message(FATAL_ERROR \"windeployqt failed: \${result}\")
+    endif()")
+  # The other libraries (hidapi, curl, libzip, libsodium): vcpkg copies them beside the
+  # program when it is built.
+  install(DIRECTORY $<TARGET_FILE_DIR:${app}>/ DESTINATION ${RFTOOL_INSTALL_BINDIR}
+          FILES_MATCHING PATTERN "*.dll" PATTERN "res" EXCLUDE)
+  set(CMAKE_INSTALL_SYSTEM_RUNTIME_DESTINATION ${RFTOOL_INSTALL_BINDIR})
+  include(InstallRequiredSystemLibraries)
+endif()
+
+# Packages: cpack -G DEB (scripts/package.sh); ZIP on Windows.
+set(CPACK_PACKAGE_NAME vorlin-usb-device-rf-tool)
+set(CPACK_PACKAGE_VERSION ${RFTOOL_VERSION_TEXT})
+set(CPACK_PACKAGE_VENDOR ${RFTOOL_ORGANIZATION})
+set(CPACK_PACKAGE_CONTACT "${RFTOOL_ORGANIZATION} <support@vorlin.com>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "RF test tool for Vorlin USB HID radio boards")
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+  "Finds a Vorlin USB radio board, proves it by its version and MAC addresses and runs "
+  "Bluetooth LE direct-test-mode and 2.4G RF tests on it, by hand or unattended.")
+set(CPACK_PACKAGE_INSTALL_DIRECTORY ${PROJECT_NAME})
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Symbols alone say 7.16; the protocol options the update check sets need 7.85.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4 (>= 7.85)")
+# Qt's own Chinese texts (file dialogs, context menus); the desktop opener for help documents.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qttranslations5-l10n, xdg-utils")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_SOURCE_DIR}/packaging/linux/postinst)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+else()
+  set(CPACK_GENERATOR DEB)
+endif()
+include(CPack)
