@@ -48,11 +48,11 @@ struct RunResult
     QVariantMap parameters;
 
     // Measured values; empty when the mode does not measure them or the run ended before.
-    std::optional<int> rx_count;      // packets received (Bluetooth and 2.4G receive)
-    std::optional<int> rssi_dbm;      // Bluetooth receive with RSSI read
-    std::optional<int> rx_target;     // 2.4G receive target count
-    std::optional<double> rx_percent; // 2.4G receive: rx_count / rx_target × 100
-    std::optional<int> tx_packets;    // counted transmit: packets asked for (per repetition)
+    std::optional<int> rx_count;       // packets received (Bluetooth and 2.4G receive)
+    std::optional<int> rssi_dbm;       // Bluetooth receive with RSSI read
+    std::optional<int> rx_target;      // 2.4G receive target count
+    std::optional<double> rx_percent;  // 2.4G receive: rx_count / rx_target × 100
+    std::optional<int> tx_packets;     // counted transmit: packets asked for (per repetition)
     std::optional<bool> tx_end_report; // counted transmit: the board's end report came
 
     Outcome outcome = Outcome::Completed;

@@ -8,6 +8,7 @@
 #include "language/view_str.h"
 #include "res/Font.h"
 #include "rf_test/DeviceCommand.h"
+#include "rf_test/LeTestTiming.h"
 #include "rf_test/LogViewCtrl.h"
 #include "rf_test/RfTestDlg.h"
 #include "rf_test/TestPanelViews.h"
@@ -775,10 +776,7 @@ std::pair<int, QString> BluetoothRfTest::readAndCheckLenEndReport(const TestRunT
 
 int BluetoothRfTest::leEndWaitMs() const
 {
-    // Whole microseconds per packet, so the product is exact before the fraction is dropped.
-    const long long packet_us = std::llround(le_tx.getSendUsedTimes() * 1e6);
-    const long long wait_ms = packet_us * tx_pk_num * 5 / 1000;
-    return static_cast<int>(std::max<long long>(wait_ms, 10));
+    return LeTestTiming::endReportWaitMs(le_tx.getPhyVal(), le_tx.getDataLen(), tx_pk_num);
 }
 
 bool BluetoothRfTest::checkLeEnd(const TestRunToken &run)
