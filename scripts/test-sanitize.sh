@@ -16,7 +16,9 @@ cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRFTOOL_W
 cmake --build "$build_dir" --parallel "$(nproc)"
 
 supp="$PWD/tests/sanitizer/lsan.supp"
-export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1
+# Full unwinding on malloc: Qt has no frame pointers, and the suppressions match frames
+# inside its plugins.
+export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:fast_unwind_on_malloc=0
 export LSAN_OPTIONS=suppressions=$supp:print_suppressions=0
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 cd "$build_dir"
