@@ -18,7 +18,9 @@ const ByteList reset_complete = {0x04, 0x0E, 0x04, 0x01, 0x03, 0x0C, 0x00};
 void BM_ChannelExchange(benchmark::State &state)
 {
     auto backend = std::make_shared<SimBackend>();
-    backend->addBoard()->setRecording(false);
+    const std::shared_ptr<SimBoard> board = backend->addBoard();
+    board->setRecording(false);
+    board->setReplyLatencyMicros(0); // the host side alone
     HidDeviceControl channel(backend);
     channel.list_ctrl.setHidDeviceId(0x046D, 0xC077, QStringLiteral("&MI_02"));
     channel.findUsbDevice();
@@ -46,6 +48,7 @@ void BM_BareBoard(benchmark::State &state)
 {
     SimBoard board;
     board.setRecording(false);
+    board.setReplyLatencyMicros(0);
     const std::uint64_t session = *board.connect();
     ByteList report(reset_frame);
     report.resize(HidBackend::REPORT_SIZE, 0);

@@ -357,10 +357,7 @@ int BluetoothRun::leEndWaitMs(const BluetoothSettings &s)
     HciLeTxV2 tx;
     tx.setDataLen(s.tx_data_len);
     tx.setPhyIdx(s.tx_phy);
-    // Whole microseconds per packet, so the product is exact before the fraction is dropped.
-    const long long packet_us = std::llround(tx.getSendUsedTimes() * 1e6);
-    const long long wait_ms = packet_us * s.tx_pk_num * 5 / 1000;
-    return static_cast<int>(std::clamp<long long>(wait_ms, 10, INT_MAX));
+    return LeTestTiming::endReportWaitMs(tx.getPhyVal(), tx.getDataLen(), s.tx_pk_num);
 }
 
 bool BluetoothRun::checkLeEnd(const RunContext &ctx, const BluetoothSettings &s)

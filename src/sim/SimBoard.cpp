@@ -1,5 +1,7 @@
 #include "SimBoard.h"
 
+#include "rf_test/LeTestTiming.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -210,18 +212,16 @@ void SimBoard::setReportSize(int bytes)
     report_size_ = std::max(0, bytes);
 }
 
-double SimBoard::btPacketMicros(int phy, int data_length)
+void SimBoard::setNumHciCommandPackets(std::uint8_t packets)
 {
-    switch (phy) {
-    case 1:
-        return 80.0 + 8.0 * data_length;
-    case 2:
-        return 40.0 + 4.0 * data_length;
-    case 4:
-        return 462.0 + 16.0 * data_length;
-    default:
-        return 720.0 + 64.0 * data_length;
-    }
+    std::lock_guard<std::mutex> guard(mutex_);
+    num_hci_command_packets_ = packets;
+}
+
+void SimBoard::setReplyLatencyMicros(int micros)
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    reply_latency_us_ = std::max(0, micros);
 }
 
 void SimBoard::dropNextReport()
@@ -451,7 +451,9 @@ void SimBoard::emitReport(ByteList bytes, Clock::time_point at)
     }
     // Replies leave in order: a late one holds back those behind it.
     const Clock::time_point ready =
-        std::max(at + std::chrono::milliseconds(faults.delay_ms + delay_all_ms_), last_ready_);
+        std::max(at + std::chrono::microseconds(reply_latency_us_) +
+                     std::chrono::milliseconds(faults.delay_ms + delay_all_ms_),
+                 last_ready_);
     last_ready_ = ready;
     if (recording_) {
         sent_reports_.push_back(bytes);
@@ -570,13 +572,19 @@ void SimBoard::handleHci(const ByteList &frame, Clock::time_point now)
             radio_.payload = params[2];
             radio_.phy = params[3];
             if (bt_packet_count_ > 0) {
-                ByteList end{
-                    FRAME_HEAD, GROUP_HCI, HCI_EVENT_PACKET, HCI_COMMAND_COMPLETE, 0x06, 0x01,
-                    0x1F,       0x20,      STATUS_OK};
+                ByteList end{FRAME_HEAD,
+                             GROUP_HCI,
+                             HCI_EVENT_PACKET,
+                             HCI_COMMAND_COMPLETE,
+                             0x06,
+                             num_hci_command_packets_,
+                             0x1F,
+                             0x20,
+                             STATUS_OK};
                 appendU16(end, bt_packet_count_);
-                end_timer_ =
-                    Timer{now + boardTime(bt_packet_count_ * btPacketMicros(params[3], params[1])),
-                          std::move(end)};
+                const double interval_us = LeTestTiming::packetIntervalMicros(
+                    LeTestTiming::airTimeMicros(params[3], params[1]));
+                end_timer_ = Timer{now + boardTime(bt_packet_count_ * interval_us), std::move(end)};
             }
         }
         break;
@@ -639,7 +647,7 @@ void SimBoard::replyCommandComplete(std::uint16_t opcode, std::uint8_t status,
                    HCI_EVENT_PACKET,
                    HCI_COMMAND_COMPLETE,
                    static_cast<std::uint8_t>(4 + values.size()),
-                   0x01,
+                   num_hci_command_packets_,
                    static_cast<std::uint8_t>(opcode & 0xFF),
                    static_cast<std::uint8_t>(opcode >> 8),
                    status};

@@ -36,13 +36,15 @@ struct SimBoardIdentity
 // - 0A 00 01 -> 0A 00 01 v0 v1 v2(2 bytes LE) v3(4 bytes LE)           (setDeviceVersion)
 // - 0A 35 -> 0A 35 + MAC (6 bytes); 0A 36 -> 0A 36 + paired MAC         (setMac, setPairMac)
 // - 0A 30 + HCI command packet (01 op_lo op_hi len params) -> 0A 30 + HCI Command Complete
-//   (04 0E len 01 op_lo op_hi status [return values]):
+//   (04 0E len n op_lo op_hi status [return values]), n being Num_HCI_Command_Packets
+//   (setNumHciCommandPackets):
 //     0x0C03 Reset: ends any test; the vendor transmit power and packet count return to
 //            0 dBm and 0.
 //     0x2034 LE Transmitter Test v2 (channel 0..39, length 0..255, payload 0..7, PHY 1..4):
-//            with a packet count above 0 (vendor command 0xFFD1) the board sends by itself,
-//            after count x packet air time (btPacketMicros), the report
-//            0A 30 04 0E 06 01 1F 20 00 + count (2 bytes LE) and the test ends.
+//            with a packet count above 0 (vendor command 0xFFD1) the board sends the packets
+//            as a standard controller does, one every I(L) = ceil((L + 249) / 625) x 625 us
+//            for an air time of L us (LeTestTiming), and after count x I(L) it sends by
+//            itself the report 0A 30 04 0E 06 n 1F 20 00 + count (2 bytes LE); the test ends.
 //     0x2033 LE Receiver Test v2 (channel 0..39, PHY 1..3, modulation index 0..1): counts
 //            packets (setReceiveModel, setReceiveCount).
 //     0x201F LE Test End: ends the test; returns 2 bytes LE Num_Packets: the received count
@@ -66,7 +68,10 @@ struct SimBoardIdentity
 //
 // Time: setTimeScale(s) makes a board duration d take d x s of wall-clock time (0.01: a 5 s
 // counted transmission ends after 50 ms) and makes a receive test count as if wall time / s
-// had passed. Fault delays are wall-clock milliseconds, unscaled.
+// had passed. Every report, a spontaneous one included, reaches the host the reply latency
+// after the board made it (setReplyLatencyMicros, default 2 ms: a full-speed HID interrupt
+// endpoint is polled once per 1 ms frame, so a request waits up to one frame to go out and
+// its reply up to one more to come in). The latency and fault delays are wall-clock, unscaled.
 //
 // Typical use in an end-to-end test: board->setTimeScale(0.01) so counted transmissions end
 // quickly; board->setReceiveCount(950) for a receive count that does not depend on timing;
@@ -128,11 +133,14 @@ public:
     void setReceiveCount(int count);
     void setTimeScale(double scale);     // > 0; default 1
     void setRf24gPacketTime(int micros); // air time of one 2.4G packet on 1M PHY; default 500
+    // Num_HCI_Command_Packets, the first parameter byte of every Command Complete event the
+    // board sends (the LE Test End report included); default 1.
+    void setNumHciCommandPackets(std::uint8_t packets);
+    // Wall-clock time from a request (or a spontaneous event) to its report being readable;
+    // default 2000 us (see Time above). 0 answers at once, as for benchmarks of the host side.
+    void setReplyLatencyMicros(int micros);
     // Input reports padded with zeros to this size (0, the default: exactly the reply).
     void setReportSize(int bytes);
-
-    // Air time in microseconds of one Bluetooth test packet of data_length bytes.
-    static double btPacketMicros(int phy, int data_length);
 
     // Faults. The one-shot ones apply to the next report the board sends, a spontaneous one
     // included, and may be combined.
@@ -174,6 +182,8 @@ public:
     int read(std::uint64_t session, ByteList &report, int timeout_ms);
 
 private:
+    static constexpr int DEFAULT_REPLY_LATENCY_US = 2000;
+
     struct Pending
     {
         Clock::time_point ready;
@@ -221,6 +231,8 @@ private:
     double time_scale_ = 1.0;
     int rf24g_packet_us_ = 500;
     int report_size_ = 0;
+    std::uint8_t num_hci_command_packets_ = 1;
+    int reply_latency_us_ = DEFAULT_REPLY_LATENCY_US;
 
     OneShotFaults next_faults_;
     bool drop_all_ = false;

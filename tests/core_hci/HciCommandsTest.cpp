@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -103,6 +104,52 @@ TEST(HciCommands, ExactReplyCheckRefusesAnyDifference)
                                 other_opcode, {0x0A, 0x30, 0x04, 0x0E, 0x04, 0x01, 0x34}};
     for (const auto &reply : refused) {
         EXPECT_FALSE(cmd.checkCmdReport(reply)) << reply.size();
+    }
+}
+
+TEST(HciCommands, CommandCompleteTakesAnyNumberOfCommandPacketsButChecksOpcodeAndStatus)
+{
+    const HciResetCommand reset;
+    const HciLeTxV2 tx;
+    const HciLeEnd end;
+    HciDebugReadRssi rssi;
+    const struct
+    {
+        const char *name;
+        std::function<bool(const ByteList &)> check;
+        ByteList reply;
+    } commands[] = {
+        {"reset",
+         [&](const ByteList &r) { return reset.checkCmdReport(r); },
+         {0x04, 0x0E, 0x04, 0x01, 0x03, 0x0C, 0x00}},
+        {"le tx",
+         [&](const ByteList &r) { return tx.checkCmdReport(r); },
+         {0x04, 0x0E, 0x04, 0x01, 0x34, 0x20, 0x00}},
+        {"le end",
+         [&](const ByteList &r) { return end.checkCmdReport(r).first; },
+         {0x04, 0x0E, 0x06, 0x01, 0x1F, 0x20, 0x00, 0xE8, 0x03}},
+        {"read rssi",
+         [&](const ByteList &r) { return rssi.checkCmdReport(r); },
+         {0x04, 0x0E, 0x0B, 0x01, 0xCA, 0xFF, 0x00, 0x48, 0x3F, 0xD9, 0x00, 0x40, 0x3E, 0x06}},
+    };
+    // Num_HCI_Command_Packets: 0 (the controller takes no command now), 1, several, the most.
+    const std::uint8_t first_bytes[] = {0x00, 0x01, 0x02, 0x05, 0x80, 0xFF};
+    for (const auto &c : commands) {
+        for (const std::uint8_t first : first_bytes) {
+            SCOPED_TRACE(testing::Message() << c.name << " first byte " << int(first));
+            ByteList reply = c.reply;
+            reply[3] = first;
+            EXPECT_TRUE(c.check(reply));
+            ByteList other_opcode = reply;
+            other_opcode[4] ^= 0x01;
+            EXPECT_FALSE(c.check(other_opcode));
+            ByteList failed = reply;
+            failed[6] = 0x0C;
+            EXPECT_FALSE(c.check(failed));
+            ByteList other_event = reply;
+            other_event[1] = 0x0F; // Command Status
+            EXPECT_FALSE(c.check(other_event));
+        }
     }
 }
 
@@ -404,9 +451,9 @@ TEST(HciLeTxV2, AirTimeOfOnePacket)
         int len;
         double seconds;
     } cases[] = {
-        {1, 0, 0.00008},   {1, 37, 0.000376}, {1, 255, 0.00212},
-        {2, 0, 0.00004},   {2, 255, 0.00106}, {3, 0, 0.00072},
-        {3, 255, 0.01704}, {4, 0, 0.000462},  {4, 255, 0.004542},
+        {1, 0, 0.00008},   {1, 37, 0.000376},  {1, 255, 0.00212},
+        {2, 0, 0.000044},  {2, 255, 0.001064}, {3, 0, 0.00072}, // LE 2M: 2-byte preamble
+        {3, 255, 0.01704}, {4, 0, 0.000462},   {4, 255, 0.004542},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << "phy " << c.phy << " len " << c.len);

@@ -125,19 +125,6 @@ TEST_F(SimBoardTest, ATestStartsOnlyFromIdle)
     EXPECT_EQ(board->radioState().activity, Activity::Rf24gStarted);
 }
 
-TEST(SimBoardAirTime, FollowsThePhyAndLength)
-{
-    const struct
-    {
-        int phy;
-        int length;
-        double micros;
-    } cases[] = {{1, 0, 80}, {1, 37, 376}, {2, 255, 1060}, {4, 255, 4542}, {3, 255, 17040}};
-    for (const auto &c : cases) {
-        EXPECT_DOUBLE_EQ(SimBoard::btPacketMicros(c.phy, c.length), c.micros) << c.phy;
-    }
-}
-
 struct EndReportCase
 {
     const char *name;
@@ -184,12 +171,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(EndReportCase{"Bluetooth1M",
                                     {"0A 30 01 03 0C 00", "0A 30 01 D1 FF 04 00 00 E8 03"},
                                     "0A 30 01 34 20 04 00 25 00 01",
-                                    376.0,
+                                    625.0, // one packet every 625 us
+
                                     "0A 30 04 0E 06 01 1F 20 00 E8 03"},
                       EndReportCase{"BluetoothCodedS8",
                                     {"0A 30 01 03 0C 00", "0A 30 01 D1 FF 04 00 00 0A 00"},
                                     "0A 30 01 34 20 04 00 FF 00 03",
-                                    170.4,
+                                    175.0, // 17040 us of air time, one every 17500 us
+
                                     "0A 30 04 0E 06 01 1F 20 00 0A 00"},
                       EndReportCase{"Rf24g2M",
                                     {"0A 31 1A 01 01"},
@@ -224,7 +213,7 @@ TEST_F(SimBoardTest, EndlessTransmissionRunsUntilEnded)
 TEST_F(SimBoardTest, EndingATransmissionEarlyCancelsItsEndReport)
 {
     board->setTimeScale(0.1);
-    ask("0A 30 01 D1 FF 04 00 00 E8 03"); // 1000 packets, 37.6 ms here
+    ask("0A 30 01 D1 FF 04 00 00 E8 03"); // 1000 packets, 62.5 ms here
     ask("0A 30 01 34 20 04 00 25 00 01");
     EXPECT_EQ(ask("0A 30 01 1F 20 00"), "0A 30 04 0E 06 01 1F 20 00 00 00");
     EXPECT_FALSE(channel.read(100).first);
@@ -335,6 +324,40 @@ TEST_F(SimBoardTest, DelayedReplyComesLateAndHoldsBackTheNext)
     board->setReportDelay(30);
     EXPECT_EQ(ask("0A 36", 10), "");
     EXPECT_EQ(hexText(channel.read(100).second), "0A 36 A1 B2 C3 D4 E5 F6");
+}
+
+TEST_F(SimBoardTest, CommandCompleteCarriesTheConfiguredNumberOfCommandPackets)
+{
+    for (const char *packets : {"00", "05", "FF", "01"}) {
+        board->setNumHciCommandPackets(
+            static_cast<std::uint8_t>(QString(packets).toUInt(nullptr, 16)));
+        const QString n = QString::fromLatin1(packets);
+        EXPECT_EQ(ask("0A 30 01 03 0C 00"), "0A 30 04 0E 04 " + n + " 03 0C 00");
+        EXPECT_EQ(ask("0A 30 01 CA FF 00"),
+                  "0A 30 04 0E 0B " + n + " CA FF 00 48 3F D9 00 40 3E 06");
+        // The report that ends a counted transmission is a Command Complete too.
+        ask("0A 30 01 D1 FF 04 00 00 01 00");
+        EXPECT_EQ(ask("0A 30 01 34 20 04 00 00 00 01"), "0A 30 04 0E 04 " + n + " 34 20 00");
+        EXPECT_EQ(hexText(channel.read(500).second), "0A 30 04 0E 06 " + n + " 1F 20 00 01 00");
+    }
+}
+
+TEST_F(SimBoardTest, RepliesComeAfterTheReplyLatency)
+{
+    // By default a reply takes a full-speed USB exchange.
+    for (const int latency_us : {-1, 40000, 0}) {
+        SCOPED_TRACE(latency_us);
+        if (latency_us >= 0) {
+            board->setReplyLatencyMicros(latency_us);
+        }
+        const auto started = std::chrono::steady_clock::now();
+        ASSERT_TRUE(channel.send(hexBytes("0A 35")));
+        const auto [got, report] = channel.read(latency_us == 0 ? 0 : 1000);
+        const auto elapsed = std::chrono::steady_clock::now() - started;
+        ASSERT_TRUE(got);
+        EXPECT_EQ(hexText(report), "0A 35 11 22 33 44 55 66");
+        EXPECT_GE(elapsed, std::chrono::microseconds(latency_us < 0 ? 2000 : latency_us));
+    }
 }
 
 TEST_F(SimBoardTest, SilentGroupFailsOnlyThatInformationCommand)

@@ -69,9 +69,9 @@ inline constexpr int OP_TONE = 0xFFCB;
 inline constexpr int OP_PACKET_COUNT = 0xFFD1;
 
 // The real main window with its RF test dialog over simulated boards, in English, in a
-// temporary working folder with default settings. The board answers as fast as it can, pads
-// its reports to 64 bytes like the hardware (so every reply is longer than its packet) and
-// runs its tests at a hundredth of their time.
+// temporary working folder with default settings. The board answers after its default USB
+// latency, pads its reports to 64 bytes like the hardware (so every reply is longer than its
+// packet) and runs its tests at a hundredth of their time.
 class RfTestFixture : public ::testing::Test
 {
 protected:

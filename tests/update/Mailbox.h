@@ -10,12 +10,12 @@
 template <typename T> class Mailbox
 {
 public:
+    // Notifies while holding the lock: a waiting test may destroy the mailbox as soon as it
+    // takes the value, and it can take it only after this worker has let go of the lock.
     void put(T value)
     {
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            values.push_back(std::move(value));
-        }
+        std::lock_guard<std::mutex> lock(mutex);
+        values.push_back(std::move(value));
         arrived.notify_all();
     }
 

@@ -4,6 +4,9 @@
 
 namespace {
 constexpr std::uint8_t STATUS_SUCCESS = 0x00;
+// Num_HCI_Command_Packets in a Command Complete event packet (after type, code and length):
+// how many commands the controller takes now, any value.
+constexpr std::size_t NUM_COMMAND_PACKETS_OFFSET = 3;
 } // namespace
 
 HciCommand::HciCommand()
@@ -27,13 +30,19 @@ HciCommand::HciCommand(int ogf, int ocf, const ByteList &parameters, const ByteL
 
 bool HciCommand::checkCmdReport(const ByteList &report) const
 {
-    return report == report_data.getCommandData();
+    return checkReportHead(report, report.size());
 }
 
 bool HciCommand::checkReportHead(const ByteList &report, std::size_t head_len) const
 {
     const ByteList expected = report_data.getCommandData();
-    const auto head_end = expected.begin() + std::min(head_len, expected.size());
-    return report.size() == expected.size() &&
-           std::equal(expected.begin(), head_end, report.begin());
+    if (report.size() != expected.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < std::min(head_len, expected.size()); ++i) {
+        if (i != NUM_COMMAND_PACKETS_OFFSET && report[i] != expected[i]) {
+            return false;
+        }
+    }
+    return true;
 }

@@ -12,7 +12,8 @@ class HciDebugReadRssi final : public HciCommand
 public:
     HciDebugReadRssi();
 
-    // True only for exactly 14 bytes starting 04 0E 0B 01 CA FF 00; then keeps the values.
+    // True only for exactly 14 bytes starting 04 0E 0B nn CA FF 00 (nn: any number of
+    // command packets); then keeps the values.
     bool checkCmdReport(const ByteList &report);
 
     int getReportRssiOut() const;

@@ -11,6 +11,7 @@ public:
     HciLeEnd();
 
     // (accepted, packet count): accepted only for exactly 9 bytes starting
-    // 04 0E 06 01 1F 20 00; the count is then bytes 7 and 8, little-endian. Else (false, 0).
+    // 04 0E 06 nn 1F 20 00, nn any; the count is then bytes 7 and 8, little-endian. Else
+    // (false, 0).
     std::pair<bool, int> checkCmdReport(const ByteList &report) const;
 };

@@ -1,13 +1,13 @@
 #include "rf_test/HciLeTxV2.h"
 
+#include "rf_test/LeTestTiming.h"
+
 namespace {
 constexpr std::size_t DATA_LEN_BYTE = 1;
 constexpr std::size_t PAYLOAD_BYTE = 2;
 constexpr std::size_t PHY_BYTE = 3;
 constexpr int DATA_LEN_MAX = 255;
 constexpr int PHY_1M = 1;
-constexpr int PHY_2M = 2;
-constexpr int PHY_CODED_S2 = 4;
 
 QStringList buildDataLenItems()
 {
@@ -91,21 +91,5 @@ QString HciLeTxV2::getPhyStr() const
 
 double HciLeTxV2::getSendUsedTimes() const
 {
-    const int len = getDataLen();
-    int us = 0;
-    switch (getPhyVal()) {
-    case PHY_1M:
-        us = 80 + 8 * len;
-        break;
-    case PHY_2M:
-        us = 40 + 4 * len;
-        break;
-    case PHY_CODED_S2:
-        us = 462 + 16 * len;
-        break;
-    default: // Coded S=8
-        us = 720 + 64 * len;
-        break;
-    }
-    return us / 1000000.0;
+    return LeTestTiming::airTimeMicros(getPhyVal(), getDataLen()) / 1000000.0;
 }

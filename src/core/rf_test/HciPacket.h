@@ -10,6 +10,13 @@
 class HciPacket
 {
 public:
+    // Commands are held and deleted through base pointers.
+    virtual ~HciPacket() = default;
+    HciPacket(const HciPacket &) = default;
+    HciPacket &operator=(const HciPacket &) = default;
+    HciPacket(HciPacket &&) = default;
+    HciPacket &operator=(HciPacket &&) = default;
+
     int getCommand() const { return command; }
     int getParameterTotalLen() const { return static_cast<int>(parameter.size()); }
     const ByteList &getParameter() const { return parameter; }

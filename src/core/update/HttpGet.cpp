@@ -47,7 +47,10 @@ size_t onHeader(char *buffer, size_t size, size_t count, void *user)
     const size_t n = size * count;
     const QByteArray line = QByteArray(buffer, int(n)).trimmed();
     if (line.startsWith("HTTP/")) {
-        t->head = HttpGet::Head();
+        // Copied from a named empty head: moving from a temporary makes GCC warn
+        // (maybe-uninitialized) about the empty optional inside.
+        const HttpGet::Head fresh;
+        t->head = fresh;
         const QList<QByteArray> parts = line.split(' ');
         if (parts.size() > 1) {
             t->head.status = parts[1].toLong();

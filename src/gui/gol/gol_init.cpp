@@ -12,12 +12,19 @@
 
 namespace gol {
 
-// Runs once on the GUI thread before the main window and any other thread exist.
-// The objects live until the process ends.
+// Runs on the GUI thread before the main window and any other thread exist (once in the
+// program). The objects live until the process ends.
 void init(QApplication *app)
 {
     main_app = app;
     main_dlg = nullptr;
+    // Tests initialise once per case: the objects of an earlier call go first.
+    delete version;
+    delete icon;
+    delete face_cfg;
+    delete language;
+    delete fun;
+    delete font;
 
     version = new Version();
     icon = new Icon();
