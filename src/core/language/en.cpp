@@ -99,6 +99,11 @@ const TextTable english_str_dict = {{
     {view_str::WAIT_RX_STR, "Wait Rx Time(s):"},
     {view_str::RX_OBJ_COUNT_STR, "Rx Count Target:"},
     {view_str::RX_PERCENT_STR, "Rx Packet Percent:"},
+    {view_str::CFG_FILE_STR, "Settings file"},
+    {view_str::CFG_PART_READ_STR,
+     "Some lines of this settings file could not be read; the settings they held keep their "
+     "previous values. Before the file is overwritten it is kept as:"},
+    {view_str::CFG_SAVE_FAIL_STR, "The settings could not be saved to this file:"},
 }};
 
 } // namespace en

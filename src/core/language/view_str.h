@@ -95,5 +95,8 @@ inline constexpr char SEND_TIMEOUT_STR[] = "SEND_TIMEOUT_STR";
 inline constexpr char WAIT_RX_STR[] = "WAIT_RX_STR";
 inline constexpr char RX_OBJ_COUNT_STR[] = "RX_OBJ_COUNT_STR";
 inline constexpr char RX_PERCENT_STR[] = "RX_PERCENT_STR";
+inline constexpr char CFG_FILE_STR[] = "CFG_FILE_STR";
+inline constexpr char CFG_PART_READ_STR[] = "CFG_PART_READ_STR";
+inline constexpr char CFG_SAVE_FAIL_STR[] = "CFG_SAVE_FAIL_STR";
 
 } // namespace view_str
