@@ -27,7 +27,7 @@ TEST(TextTables, SameKeysInSameOrderAndNoEmptyText)
         seen.insert(QString::fromLatin1(zh.key));
     }
     EXPECT_STREQ(cn::chinese_str_dict.front().key, view_str::UPDATE_STR);
-    EXPECT_STREQ(cn::chinese_str_dict.back().key, view_str::RX_PERCENT_STR);
+    EXPECT_STREQ(cn::chinese_str_dict.back().key, view_str::CFG_SAVE_FAIL_STR);
 }
 
 TEST(TextTables, ExactTexts)
