@@ -196,6 +196,7 @@ TEST_F(SettingsFileSafety, StaleTempCopiesOfItsOwnAreRemoved)
         QFile file(path(c.name));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("partial");
+        file.flush(); // a later flush would set the time again
         if (c.stale) {
             ASSERT_TRUE(file.setFileTime(old, QFileDevice::FileModificationTime));
         }
