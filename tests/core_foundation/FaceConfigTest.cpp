@@ -239,7 +239,11 @@ const LoadCase kLoadCases[] = {
     {"SignedAndSpacedIntegers",
      "LANGUAGE= +1 \nDEV_MODE=+1\nAUTO_OPEN=\t1\nUSB_VID=007\nUSB_PID=-0\n",
      true,
-     {{"LANGUAGE", "1"}, {"DEV_MODE", "1"}, {"AUTO_OPEN", "1"}, {"USB_VID", "7"}, {"USB_PID", "0"}}},
+     {{"LANGUAGE", "1"},
+      {"DEV_MODE", "1"},
+      {"AUTO_OPEN", "1"},
+      {"USB_VID", "7"},
+      {"USB_PID", "0"}}},
     // Outside its field's range a value applies as the default.
     {"OutOfRangeIsTheDefault",
      "LANGUAGE=-7\nUSB_PID=65536\nBLUETOOTH_TX_PK_N=65535\nBLUETOOTH_TX_CONT=0\n",
@@ -265,10 +269,11 @@ const LoadCase kLoadCases[] = {
     {"EncodedSurrogate", "LANGUAGE=1\nUSB_DEV=\xED\xA0\x80\n", true, {{"LANGUAGE", "1"}}},
     {"AboveUnicodeRange", "LANGUAGE=1\nUSB_DEV=\xF4\x90\x80\x80\n", true, {{"LANGUAGE", "1"}}},
     {"CutOffAtEnd", "LANGUAGE=1\nUSB_DEV=\xE8\xAE", true, {{"LANGUAGE", "1"}}},
-    {"Latin1File", "LANGUAGE=1\nUSB_DEV=caf\xE9\nAUTO_OPEN=1\n", true,
+    {"Latin1File",
+     "LANGUAGE=1\nUSB_DEV=caf\xE9\nAUTO_OPEN=1\n",
+     true,
      {{"LANGUAGE", "1"}, {"AUTO_OPEN", "1"}}},
-    {"GbkDeviceName", "USB_DEV=\xB2\xE2\xCA\xD4\xB0\xE5\nLANGUAGE=1\n", true,
-     {{"LANGUAGE", "1"}}},
+    {"GbkDeviceName", "USB_DEV=\xB2\xE2\xCA\xD4\xB0\xE5\nLANGUAGE=1\n", true, {{"LANGUAGE", "1"}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, LoadConfigTest, ::testing::ValuesIn(kLoadCases),

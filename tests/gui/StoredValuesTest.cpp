@@ -122,7 +122,8 @@ TEST_F(StoredValues, RangesOfListSettingsMatchThePanelLists)
     for (const auto &l : lists) {
         const auto *box = main_dlg->findChild<QComboBox *>(QLatin1String(l.widget));
         ASSERT_NE(box, nullptr) << l.widget;
-        EXPECT_EQ(FaceConfig::getIntRange(QLatin1String(l.key)), std::make_pair(0, box->count() - 1))
+        EXPECT_EQ(FaceConfig::getIntRange(QLatin1String(l.key)),
+                  std::make_pair(0, box->count() - 1))
             << l.key;
     }
 }

@@ -5,8 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
-#include <QLineEdit>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QScreen>
 #include <QStyle>
 #include <QTemporaryDir>

@@ -261,8 +261,8 @@ void readLines(QFile &file, PendingSettings &pending, ConfigReadReport &report)
     for (;;) {
         const QByteArray chunk = file.read(std::min(kReadChunk, kMaxFileBytes - total));
         if (chunk.isEmpty()) {
-            const bool cut_short = file.error() != QFileDevice::NoError ||
-                                   (total >= kMaxFileBytes && !file.atEnd());
+            const bool cut_short =
+                file.error() != QFileDevice::NoError || (total >= kMaxFileBytes && !file.atEnd());
             if (cut_short) {
                 // The unread rest, with the line it cut, counts as one lost line.
                 ++report.lost_lines;

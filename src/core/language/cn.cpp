@@ -98,7 +98,8 @@ const TextTable chinese_str_dict = {{
     {view_str::RX_OBJ_COUNT_STR, "接收包目标值:"},
     {view_str::RX_PERCENT_STR, "收包率:"},
     {view_str::CFG_FILE_STR, "设置文件"},
-    {view_str::CFG_PART_READ_STR, "该设置文件有部分行无法读取，其中的设置保持原值。覆盖该文件之前，它将备份为："},
+    {view_str::CFG_PART_READ_STR,
+     "该设置文件有部分行无法读取，其中的设置保持原值。覆盖该文件之前，它将备份为："},
     {view_str::CFG_SAVE_FAIL_STR, "设置无法保存到此文件："},
 }};
 

@@ -3,8 +3,8 @@
 #include "combox/ComboBoxTools.h"
 
 #include <QAbstractItemView>
-#include <QCompleter>
 #include <QApplication>
+#include <QCompleter>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QLineEdit>

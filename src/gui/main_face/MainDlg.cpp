@@ -2,8 +2,8 @@
 
 #include "CloseSignals.h"
 #include "about/AboutDlg.h"
-#include "config/SettingsFileKeeper.h"
 #include "config/FaceConfig.h"
+#include "config/SettingsFileKeeper.h"
 #include "fun/Fun.h"
 #include "gol/gol.h"
 #include "language/LanguageControl.h"

@@ -221,10 +221,10 @@ void MenuCtrl::openFaceConfig(const QString &title)
         QString informative =
             gol::font->formatHtml(text(view_str::OPEN_SUCCESS_STR), 4, SUCCESS_COLOR, true);
         if (!report.backup.isEmpty()) {
-            informative += QStringLiteral("<br>") +
-                           gol::font->formatHtml(text(view_str::CFG_PART_READ_STR), 3,
-                                                 WARNING_COLOR, true) +
-                           QStringLiteral("<br>") + report.backup.toHtmlEscaped();
+            informative +=
+                QStringLiteral("<br>") +
+                gol::font->formatHtml(text(view_str::CFG_PART_READ_STR), 3, WARNING_COLOR, true) +
+                QStringLiteral("<br>") + report.backup.toHtmlEscaped();
         }
         parent->viewMessageBox(title, 0, QMessageBox::NoIcon, pathHtml(path), informative,
                                [this](bool flag) { resetFaceView(flag); });
