@@ -54,7 +54,8 @@ CloseSignals::CloseSignals(QObject *parent) : QObject(parent), impl(std::make_un
     struct sigaction action = {};
     action.sa_handler = onCloseSignal;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
+    // A second signal ends the process the default way, should the event loop be stuck.
+    action.sa_flags = SA_RESTART | SA_RESETHAND;
     for (std::size_t i = 0; i < std::size(kSignals); ++i) {
         ::sigaction(kSignals[i], &action, &impl->previous[i]);
     }
