@@ -5,9 +5,9 @@
 #include "RunRecord.h"
 #include "language/view_str.h"
 #include "rf_test/DeviceCommand.h"
+#include "rf_test/LeTestTiming.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 
 namespace {

@@ -1,6 +1,7 @@
 #include "MessageBoxAnswerer.h"
 #include "RfTestFixture.h"
 
+#include "combox/MyQComboBox.h"
 #include "config/FaceConfig.h"
 #include "gol/gol.h"
 #include "language/view_str.h"
@@ -233,11 +234,94 @@ TEST_F(UsbSetting, IdFieldsKeepOnlyValidTextAndStoreEachNewId)
     typeInto(pid, QStringLiteral("C077"));
     EXPECT_EQ(ui().usbDevCBox->count(), 1);
 
-    // A filter that matches nothing empties the list and forgets the chosen device.
+    // A filter that matches nothing empties the list; the chosen device stays remembered.
+    const QString chosen = strCfg(FACE_S_USB_DEV);
+    EXPECT_FALSE(chosen.isEmpty());
     typeInto(ui().usbFilterLineEdit, QStringLiteral("&MI_03"));
     EXPECT_EQ(strCfg(FACE_S_USB_FILTER), QStringLiteral("&MI_03"));
     EXPECT_EQ(ui().usbDevCBox->count(), 0);
-    EXPECT_EQ(strCfg(FACE_S_USB_DEV), QString());
+    EXPECT_EQ(strCfg(FACE_S_USB_DEV), chosen);
+}
+
+TEST_F(UsbSetting, WithNoBoardPluggedInThePreferredBoardIsRemembered)
+{
+    const QString preferred = QStringLiteral("Second Board (MI_02)");
+    gol::face_cfg->setStrCfg(QString::fromLatin1(FACE_S_USB_DEV), preferred);
+    board->unplug();
+    startWindow();
+    EXPECT_EQ(ui().usbDevCBox->count(), 0);
+    EXPECT_EQ(strCfg(FACE_S_USB_DEV), preferred);
+    // Opening the device list searches again.
+    auto *list = qobject_cast<MyQComboBox *>(ui().usbDevCBox);
+    ASSERT_NE(list, nullptr);
+    emit list->clicked();
+    EXPECT_EQ(strCfg(FACE_S_USB_DEV), preferred);
+
+    // Once it is plugged in again it is the one chosen, though another board is listed first.
+    board->plug();
+    addSecondBoard();
+    emit list->clicked();
+    EXPECT_EQ(ui().usbDevCBox->count(), 2);
+    EXPECT_EQ(ui().usbDevCBox->currentText(), preferred);
+    EXPECT_EQ(strCfg(FACE_S_USB_DEV), preferred);
+}
+
+// The information label shows the device only while it is open, however it was closed.
+TEST_F(UsbSetting, ClosingClearsTheDeviceInformation)
+{
+    const auto shows_device = [this] {
+        return ui().devVersionLabel->text().contains(QStringLiteral("01-02-1234-12345678"));
+    };
+    const struct
+    {
+        const char *how;
+        std::function<void()> close;
+    } cases[] = {
+        {"by hand", [this] { ui().usbOpenCtrlBt->click(); }},
+        // Auto-open mode reports a stop or a lost board the same way.
+        {"reported closed", [this] { dlg().sendUsbOpenView(false); }},
+    };
+    startWindow();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.how);
+        openDevice();
+        EXPECT_TRUE(shows_device());
+        c.close();
+        EXPECT_FALSE(usb().isOpen());
+        EXPECT_FALSE(shows_device()) << ui().devVersionLabel->text().toStdString();
+        EXPECT_TRUE(ui().devVersionLabel->text().contains(text(view_str::DEV_MAC_STR)));
+        dlg().usb_ctrl.close_device();
+    }
+}
+
+TEST_F(UsbSetting, AfterAutoOpenModeAHandOpenListsTheOpenDevice)
+{
+    addSecondBoard();
+    startWindow();
+    ui().autoOpenCBox->click();
+    // Auto-open mode reported the second board open, then closed when the mode stopped.
+    dlg().sendUsbOpenView(true, QStringLiteral("Second Board (MI_02)"));
+    dlg().sendUsbOpenView(false);
+    EXPECT_EQ(ui().usbDevCBox->count(), 0);
+    ui().autoOpenCBox->click();
+
+    openDevice();
+    EXPECT_EQ(ui().usbDevCBox->count(), 2);
+    EXPECT_EQ(ui().usbDevCBox->currentText(), QStringLiteral("RF Test Board (MI_02)"));
+    EXPECT_EQ(strCfg(FACE_S_USB_DEV), QStringLiteral("RF Test Board (MI_02)"));
+}
+
+TEST_F(UsbSetting, AutoOpenBoxTextFollowsALoadedConfiguration)
+{
+    startWindow();
+    for (const int auto_open : {1, 0}) {
+        gol::face_cfg->setIntCfg(QString::fromLatin1(FACE_I_AUTO_OPEN), auto_open);
+        dlg().resetFaceConfig();
+        EXPECT_EQ(ui().autoOpenCBox->isChecked(), auto_open == 1);
+        EXPECT_EQ(ui().autoOpenCBox->text(),
+                  auto_open == 1 ? QStringLiteral("Auto") : QStringLiteral("Hand"));
+        EXPECT_EQ(ui().usbOpenCtrlBt->isEnabled(), auto_open == 0);
+    }
 }
 
 TEST_F(UsbSetting, AutoOpenBoxSwitchesWhichButtonsWork)

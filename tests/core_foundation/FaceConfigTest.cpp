@@ -237,9 +237,18 @@ const LoadCase kLoadCases[] = {
      true,
      {}},
     {"SignedAndSpacedIntegers",
-     "LANGUAGE= -7 \nDEV_MODE=+3\nAUTO_OPEN=\t5\nUSB_VID=007\n",
+     "LANGUAGE= +1 \nDEV_MODE=+1\nAUTO_OPEN=\t1\nUSB_VID=007\nUSB_PID=-0\n",
      true,
-     {{"LANGUAGE", "-7"}, {"DEV_MODE", "3"}, {"AUTO_OPEN", "5"}, {"USB_VID", "7"}}},
+     {{"LANGUAGE", "1"},
+      {"DEV_MODE", "1"},
+      {"AUTO_OPEN", "1"},
+      {"USB_VID", "7"},
+      {"USB_PID", "0"}}},
+    // Outside its field's range a value applies as the default.
+    {"OutOfRangeIsTheDefault",
+     "LANGUAGE=-7\nUSB_PID=65536\nBLUETOOTH_TX_PK_N=65535\nBLUETOOTH_TX_CONT=0\n",
+     true,
+     {{"USB_PID", "49271"}, {"BLUETOOTH_TX_PK_N", "65535"}}},
     {"KeysAreCaseSensitive", "language=1\nUsb_Dev=x\nUNKNOWN=3\n", true, {}},
     {"ByteOrderMarkSpoilsFirstKey",
      "\xEF\xBB\xBFLANGUAGE=1\nAUTO_OPEN=1\n",
@@ -254,12 +263,17 @@ const LoadCase kLoadCases[] = {
      "LANGUAGE=1\0\nUSB_DEV=a\0b\nAUTO_OPEN=1\n"s,
      true,
      {{"USB_DEV", "a\0b"s}, {"AUTO_OPEN", "1"}}},
-    {"InvalidByte", "LANGUAGE=1\nUSB_DEV=\xff\n", false, {}},
-    {"OverlongSlash", "LANGUAGE=1\nUSB_DEV=\xC0\xAF\n", false, {}},
-    {"EncodedSurrogate", "LANGUAGE=1\nUSB_DEV=\xED\xA0\x80\n", false, {}},
-    {"AboveUnicodeRange", "LANGUAGE=1\nUSB_DEV=\xF4\x90\x80\x80\n", false, {}},
-    {"CutOffAtEnd", "LANGUAGE=1\nUSB_DEV=\xE8\xAE", false, {}},
-    {"Latin1File", "LANGUAGE=1\nUSB_DEV=caf\xE9\n", false, {}},
+    // A line that is not UTF-8 is lost alone; the others apply.
+    {"InvalidByte", "LANGUAGE=1\nUSB_DEV=\xff\n", true, {{"LANGUAGE", "1"}}},
+    {"OverlongSlash", "LANGUAGE=1\nUSB_DEV=\xC0\xAF\n", true, {{"LANGUAGE", "1"}}},
+    {"EncodedSurrogate", "LANGUAGE=1\nUSB_DEV=\xED\xA0\x80\n", true, {{"LANGUAGE", "1"}}},
+    {"AboveUnicodeRange", "LANGUAGE=1\nUSB_DEV=\xF4\x90\x80\x80\n", true, {{"LANGUAGE", "1"}}},
+    {"CutOffAtEnd", "LANGUAGE=1\nUSB_DEV=\xE8\xAE", true, {{"LANGUAGE", "1"}}},
+    {"Latin1File",
+     "LANGUAGE=1\nUSB_DEV=caf\xE9\nAUTO_OPEN=1\n",
+     true,
+     {{"LANGUAGE", "1"}, {"AUTO_OPEN", "1"}}},
+    {"GbkDeviceName", "USB_DEV=\xB2\xE2\xCA\xD4\xB0\xE5\nLANGUAGE=1\n", true, {{"LANGUAGE", "1"}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, LoadConfigTest, ::testing::ValuesIn(kLoadCases),
@@ -287,7 +301,7 @@ TEST_F(FaceConfigTest, HugeLinesAndManyLinesLoad)
 
 TEST_F(FaceConfigTest, SaveAndLoadRoundTrip)
 {
-    cfg.setIntCfg(FACE_I_BLUETOOTH_TX_PK_N, -5);
+    cfg.setIntCfg(FACE_I_BLUETOOTH_TX_PK_N, 65535);
     cfg.setStrCfg(FACE_S_USB_DEV, QStringLiteral("Board #2 测试"));
     const QByteArray saved = store();
     const QString file = writeFile(saved);

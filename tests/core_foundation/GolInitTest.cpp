@@ -75,7 +75,11 @@ TEST_P(GolInitTest, BuildsTheSharedContext)
 const StartCase kStartCases[] = {
     {"NoFile", nullptr, LGM_CN, "确定", 1133},
     {"English", "LANGUAGE=1\nUSB_VID=4660\n", LGM_EN, "OK", 4660},
-    {"UnknownModelReadsChinese", "LANGUAGE=2\n", 2, "确定", 1133},
+    // A model outside the known ones is read as the default, Chinese.
+    {"UnknownModelReadsChinese", "LANGUAGE=2\n", LGM_CN, "确定", 1133},
+    // A Latin-1 byte costs only its own line.
+    {"Latin1ByteLosesItsLineOnly", "LANGUAGE=1\nUSB_DEV=caf\xE9\nUSB_VID=4660\n", LGM_EN, "OK",
+     4660},
 };
 
 INSTANTIATE_TEST_SUITE_P(StartUp, GolInitTest, ::testing::ValuesIn(kStartCases),

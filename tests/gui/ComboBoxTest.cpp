@@ -1,8 +1,11 @@
 #include "combox/ExtendedComboBox.h"
 #include "combox/MyQComboBox.h"
+#include "rf_test/HciLeTxV2.h"
+#include "rf_test/HciTxPower.h"
 #include "splitter/Splitter.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCompleter>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -266,6 +269,59 @@ TEST_F(ExtendedComboSearch, ChoosingInTheCompleterActivatesThatEntry)
     EXPECT_EQ(box->currentIndex(), 20);
     ASSERT_EQ(activated.count(), 1);
     EXPECT_EQ(activated.at(0).at(0).toString(), QStringLiteral("2442 MHz"));
+}
+
+// Leaving a field with Tab after typing: the field ends on the entry the text names, or
+// on the entry that was current, and the box's index says the same.
+TEST(ExtendedComboLeave, TabEndsOnTheNamedOrTheCurrentEntry)
+{
+    const HciLeTxV2 tx;
+    const HciTxPower power;
+    const struct
+    {
+        const char *field;
+        QStringList items;
+        int current;
+        QString typed;
+        QString shown;
+    } cases[] = {
+        {"frequency", channelItems(), 3, QStringLiteral("2426"), QStringLiteral("2426 MHz")},
+        {"frequency", channelItems(), 3, QStringLiteral("2426 mhz"), QStringLiteral("2426 MHz")},
+        {"frequency", channelItems(), 3, QStringLiteral("2427"), QStringLiteral("2408 MHz")},
+        {"frequency", channelItems(), 3, QStringLiteral("zzz"), QStringLiteral("2408 MHz")},
+        {"data length", tx.data_len_items, 0, QStringLiteral("37"), QStringLiteral("37 Bytes")},
+        {"data length", tx.data_len_items, 5, QStringLiteral("256"), QStringLiteral("5 Bytes")},
+        {"data length", tx.data_len_items, 5, QString(), QStringLiteral("5 Bytes")},
+        {"power", power.power_items, 52, QStringLiteral("-4"), QStringLiteral("-4 dBm")},
+        {"power", power.power_items, 52, QStringLiteral("37"), QStringLiteral("7 dBm")},
+        {"power", power.power_items, 52, QStringLiteral("zzz"), QStringLiteral("7 dBm")},
+    };
+    for (const auto &c : cases) {
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *box = new ExtendedComboBox(&window);
+        auto *next = new QLineEdit(&window);
+        layout->addWidget(box);
+        layout->addWidget(next);
+        box->addItems(c.items);
+        box->setCurrentIndex(c.current);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        box->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return box->hasFocus(); }));
+
+        box->lineEdit()->selectAll();
+        QTest::keyClick(box, Qt::Key_Delete);
+        QTest::keyClicks(box, c.typed);
+        ASSERT_EQ(box->currentText(), c.typed);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return next->hasFocus(); })) << c.field;
+
+        EXPECT_EQ(box->currentText(), c.shown) << c.field << " " << c.typed.toStdString();
+        EXPECT_EQ(box->itemText(box->currentIndex()), c.shown) << c.field;
+        EXPECT_EQ(box->count(), c.items.size()) << c.field;
+    }
 }
 
 template <class Box> void expectFittedPopup()

@@ -374,7 +374,14 @@ void answerFileDialog(const QString &file_name)
     auto *poll = new QTimer;
     poll->setInterval(10);
     QObject::connect(poll, &QTimer::timeout, [poll, file_name] {
-        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        // The file dialog is not modal: look for it among the windows.
+        QFileDialog *dialog = nullptr;
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (auto *file_dialog = qobject_cast<QFileDialog *>(widget);
+                file_dialog != nullptr && file_dialog->isVisible()) {
+                dialog = file_dialog;
+            }
+        }
         if (dialog == nullptr) {
             return;
         }

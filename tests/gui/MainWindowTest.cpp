@@ -16,8 +16,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -32,6 +34,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <csignal>
 #include <memory>
 #include <thread>
 
@@ -366,6 +369,137 @@ TEST_F(MainWindow, ClosingWritesTheSettingsFileUnlessExitFlagIsSet)
         }
         main_dlg.reset();
     }
+}
+
+TEST_F(MainWindow, PartlyReadSettingsAreToldOnceAndKeptBeforeTheCloseWritesThem)
+{
+    const QString file_name = MainDlg::startupSettingsPath();
+    const QByteArray original("LANGUAGE=0\nUSB_DEV=caf\xE9\nUSB_PID=4660\n");
+    {
+        QFile file(file_name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(original);
+    }
+    // As at start-up, before the window exists.
+    const ConfigReadReport report = gol::face_cfg->readConfig(file_name);
+    ASSERT_FALSE(report.backup.isEmpty());
+
+    // A second answer keeps a wrongly repeated box from blocking the test.
+    MessageBoxAnswerer answerer({QMessageBox::Ok, QMessageBox::Ok});
+    makeWindow();
+    runStartStep();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !answerer.seen().empty(); }, 5000));
+    const MessageBoxAnswerer::Seen &told = answerer.seen().front();
+    EXPECT_EQ(told.title, str(view_str::CFG_FILE_STR));
+    EXPECT_EQ(told.icon, QMessageBox::Warning);
+    EXPECT_TRUE(told.text.contains(str(view_str::CFG_PART_READ_STR)));
+    EXPECT_TRUE(told.informative_text.contains(report.backup));
+    EXPECT_FALSE(QFile::exists(report.backup));
+
+    main_dlg->close();
+    EXPECT_EQ(answerer.seen().size(), 1u);
+    QFile backup(report.backup);
+    ASSERT_TRUE(backup.open(QIODevice::ReadOnly));
+    EXPECT_EQ(backup.readAll(), original);
+    QFile saved(file_name);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(saved.readAll().contains("USB_PID=4660\n"));
+    QFile::remove(report.backup);
+}
+
+TEST_F(MainWindow, FailedSaveOnCloseIsToldOnceWithWhereAndWhy)
+{
+    const QString file_name = MainDlg::startupSettingsPath();
+    QFile::remove(file_name);
+    ASSERT_TRUE(QDir().mkdir(file_name)); // a folder in the way
+    MessageBoxAnswerer answerer({QMessageBox::Ok, QMessageBox::Ok});
+    makeWindow();
+    main_dlg->close();
+    EXPECT_FALSE(main_dlg->isVisible());
+    ASSERT_EQ(answerer.seen().size(), 1u);
+    const MessageBoxAnswerer::Seen &told = answerer.seen().front();
+    EXPECT_EQ(told.icon, QMessageBox::Critical);
+    EXPECT_TRUE(told.text.contains(str(view_str::CFG_SAVE_FAIL_STR)));
+    const QStringList where_why = told.informative_text.split(QLatin1Char('\n'));
+    ASSERT_EQ(where_why.size(), 2);
+    EXPECT_EQ(where_why.at(0), QFileInfo(file_name).absoluteFilePath());
+    EXPECT_FALSE(where_why.at(1).isEmpty());
+    QDir().rmdir(file_name);
+}
+
+// SIGTERM and SIGINT close the window the normal way, so the settings are saved; a failing
+// save then asks nobody.
+TEST_F(MainWindow, TerminationSignalsCloseTheWindowAndSaveTheSettings)
+{
+    const QString file_name = MainDlg::startupSettingsPath();
+    for (const int signal_number : {SIGTERM, SIGINT}) {
+        for (const bool folder_in_the_way : {false, true}) {
+            SCOPED_TRACE(std::to_string(signal_number) + (folder_in_the_way ? " folder" : ""));
+            QFile::remove(file_name);
+            if (folder_in_the_way) {
+                ASSERT_TRUE(QDir().mkdir(file_name));
+            }
+            MessageBoxAnswerer answerer({QMessageBox::Ok});
+            makeWindow();
+            gol::face_cfg->setIntCfg(QString::fromLatin1(FACE_I_USB_PID), 0x1234);
+            ASSERT_EQ(::raise(signal_number), 0);
+            EXPECT_TRUE(QTest::qWaitFor([this] { return !main_dlg->isVisible(); }, 10000));
+            EXPECT_TRUE(answerer.seen().empty());
+            if (folder_in_the_way) {
+                QDir().rmdir(file_name);
+            } else {
+                QFile file(file_name);
+                ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+                EXPECT_TRUE(file.readAll().contains("USB_PID=4660\n"));
+            }
+            main_dlg.reset();
+        }
+    }
+}
+
+// The demo program as a user runs it: SIGTERM ends it with exit code 0 and its settings file
+// written.
+TEST(ProgramProcess, SigtermEndsTheDemoThroughItsNormalClose)
+{
+    const QString program = QStringLiteral(RFTOOL_BINARY_DIR "/VorlinUsbDeviceRFTool-demo");
+    if (!QFileInfo(program).isExecutable()) {
+        GTEST_SKIP() << "the demo program is not built";
+    }
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QProcess demo;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    demo.setProcessEnvironment(environment);
+    demo.setWorkingDirectory(dir.path());
+    demo.start(program, {});
+    ASSERT_TRUE(demo.waitForStarted(30000));
+    // Ready once it catches SIGTERM (the SigCgt mask of its status).
+    const auto catches_sigterm = [&] {
+        QFile status(QStringLiteral("/proc/%1/status").arg(demo.processId()));
+        if (!status.open(QIODevice::ReadOnly)) {
+            return false;
+        }
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("SigCgt:")) {
+                return ((line.mid(7).trimmed().toULongLong(nullptr, 16) >> (SIGTERM - 1)) & 1) != 0;
+            }
+        }
+        return false;
+    };
+    const bool ready = QTest::qWaitFor(catches_sigterm, 60000);
+    if (!ready) {
+        demo.kill();
+        demo.waitForFinished();
+        FAIL() << "the demo never caught SIGTERM: " << demo.readAllStandardError().toStdString();
+    }
+    demo.terminate(); // SIGTERM
+    ASSERT_TRUE(demo.waitForFinished(60000));
+    EXPECT_EQ(demo.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(demo.exitCode(), 0);
+    QFile saved(dir.filePath(QStringLiteral("VorlinUsbDeviceRFTool.temp")));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll().count('\n'), 37);
 }
 
 TEST_F(MainWindow, DownloadProgressText)

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QScreen>
 #include <QStyle>
 #include <QTemporaryDir>
@@ -75,6 +76,9 @@ TEST(FunDialogs, InitialFolderRule)
               temp.filePath(QStringLiteral("new")));
 }
 
+// Long enough for a loaded machine; reached only when a test fails.
+constexpr int kWatchdogMs = 60000;
+
 // Runs action on the file dialog once it shows; a watchdog closes every dialog
 // so that a failing test cannot hang in the dialog's loop.
 class DialogDriver
@@ -97,7 +101,7 @@ public:
             }
         });
         watchdog_.setSingleShot(true);
-        watchdog_.start(15000);
+        watchdog_.start(kWatchdogMs);
     }
 
     static QList<QFileDialog *> visibleDialogs()
@@ -145,8 +149,17 @@ TEST_F(FunDialogTest, OpenReturnsTheChosenFileWithFiltersAndFolder)
                   (QStringList{QStringLiteral("Config (*.ini)"), QStringLiteral("All (*)")}));
         EXPECT_EQ(QFileInfo(dialog->directory().absolutePath()).canonicalFilePath(), folder);
         EXPECT_TRUE(fun.open_or_save_state);
-        dialog->selectFile(folder + QStringLiteral("/a.ini"));
+        // Nothing modal: the main window stays usable while the dialog is open.
+        EXPECT_EQ(dialog->windowModality(), Qt::NonModal);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        // Typed as a user would; the dialog takes it only once its file model has the folder.
+        const QString file = folder + QStringLiteral("/a.ini");
+        dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText("a.ini");
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return !dialog->isVisible() || dialog->selectedFiles() == QStringList{file}; },
+            kWatchdogMs));
         static_cast<QDialog *>(dialog)->accept();
+        EXPECT_FALSE(dialog->isVisible());
     });
     const QString chosen =
         fun.getOpenFile({{"Config", ".ini"}, {"All", "*"}}, QStringLiteral("Load"), folder);

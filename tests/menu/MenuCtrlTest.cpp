@@ -357,7 +357,10 @@ TEST_F(MenuTest, SaveFailureAndCancelShowNothingInTheFileManager)
     menu->saveFaceConfig(QStringLiteral("t"));
     ASSERT_EQ(answerer.seen().size(), 1u);
     EXPECT_EQ(answerer.seen()[0].icon, QMessageBox::Critical);
-    EXPECT_EQ(answerer.seen()[0].informative_text, html(view_str::SAVE_FAIL_STR, 4, RED));
+    // The reason follows the failure.
+    const QString informative = answerer.seen()[0].informative_text;
+    EXPECT_TRUE(informative.startsWith(html(view_str::SAVE_FAIL_STR, 4, RED) + "<br>"));
+    EXPECT_GT(informative.size(), html(view_str::SAVE_FAIL_STR, 4, RED).size() + 4);
     EXPECT_TRUE(viewedFiles().isEmpty());
 }
 
@@ -402,19 +405,73 @@ TEST_F(MenuTest, OpeningAnEnglishConfigurationSwitchesEverythingAfterTheSuccessB
     EXPECT_EQ(dialogs[1].folder, tmp.path());
 }
 
-TEST_F(MenuTest, UnreadableConfigurationShowsTheFailureAndChangesNothing)
+// A file without a single readable setting line is refused and changes nothing.
+TEST_F(MenuTest, ConfigurationWithoutSettingsIsRefused)
 {
     makeWindow();
-    const QString path = tmp.filePath("broken.ini");
-    ASSERT_TRUE(writeFile(path, "LANGUAGE=1\n\xff\xfe\n"));
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+    } files[] = {
+        {"empty.ini", ""},
+        {"notes.ini", "hello\n[section]\nlanguage=1\n"},
+        {"lost.ini", "LANGUAGE=\xff\xfe\n"},
+    };
+    for (const auto &f : files) {
+        SCOPED_TRACE(f.name);
+        const QString path = tmp.filePath(f.name);
+        ASSERT_TRUE(writeFile(path, f.bytes));
+        answer = path;
+        MessageBoxAnswerer answerer({QMessageBox::Ok});
+        menu->open_cfg_action->trigger();
+        ASSERT_EQ(answerer.seen().size(), 1u);
+        EXPECT_EQ(answerer.seen()[0].icon, QMessageBox::Critical);
+        EXPECT_EQ(answerer.seen()[0].informative_text, html(view_str::OPEN_FAIL_STR, 4, RED));
+        EXPECT_TRUE(gol::language->isChineseModel());
+        EXPECT_EQ(menuTitles().value(0), str(view_str::FILE_STR, LGM_CN));
+    }
+}
+
+// A line that is not UTF-8 loses only itself; the box says the file was read in part and
+// where it will be kept.
+TEST_F(MenuTest, PartlyReadConfigurationOpensAndSaysSo)
+{
+    makeWindow();
+    const QString path = tmp.filePath("partly.ini");
+    ASSERT_TRUE(writeFile(path, "USB_PID=4660\n\xff\xfe\n"));
     answer = path;
     MessageBoxAnswerer answerer({QMessageBox::Ok});
     menu->open_cfg_action->trigger();
     ASSERT_EQ(answerer.seen().size(), 1u);
-    EXPECT_EQ(answerer.seen()[0].icon, QMessageBox::Critical);
-    EXPECT_EQ(answerer.seen()[0].informative_text, html(view_str::OPEN_FAIL_STR, 4, RED));
+    EXPECT_EQ(answerer.seen()[0].icon, QMessageBox::NoIcon);
+    const QString informative = answerer.seen()[0].informative_text;
+    EXPECT_TRUE(informative.startsWith(html(view_str::OPEN_SUCCESS_STR, 4, GREEN)));
+    EXPECT_TRUE(informative.contains(str(view_str::CFG_PART_READ_STR, LGM_CN)));
+    EXPECT_TRUE(informative.contains(path + QStringLiteral(".damaged-")));
+    EXPECT_EQ(gol::face_cfg->getIntCfg(QString::fromLatin1(FACE_I_USB_PID)), 4660);
+}
+
+// The window stays usable while the file dialog is open: a device opened meanwhile refuses
+// the load after the dialog.
+TEST_F(MenuTest, DeviceOpenedWhileTheDialogWasOpenRefusesTheLoad)
+{
+    makeWindow();
+    RfTestDlg *face = main_dlg->rf_test_face;
+    const QString path = tmp.filePath("english.ini");
+    ASSERT_TRUE(writeFile(path, "LANGUAGE=1\n"));
+    menu->shell.open_file = [&](const Fun::FileTypes &, const QString &, const QString &) {
+        face->usb_ctrl.list_ctrl.setHidDeviceId(0x046D, 0xC077, QStringLiteral("&MI_02"));
+        EXPECT_EQ(face->usb_ctrl.findUsbDevice().size(), 1);
+        EXPECT_TRUE(face->usb_ctrl.open_index_device(0));
+        return path;
+    };
+    MessageBoxAnswerer answerer({QMessageBox::Ok});
+    menu->open_cfg_action->trigger();
+    ASSERT_EQ(answerer.seen().size(), 1u);
+    EXPECT_EQ(answerer.seen()[0].text, html(view_str::BUSY_NO_ALLOW_STR, 4, WARNING_COLOR));
     EXPECT_TRUE(gol::language->isChineseModel());
-    EXPECT_EQ(menuTitles().value(0), str(view_str::FILE_STR, LGM_CN));
+    face->usb_ctrl.close_device();
 }
 
 TEST_F(MenuTest, OpeningIsRefusedWhileTheDeviceIsOpen)

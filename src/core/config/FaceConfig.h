@@ -48,6 +48,21 @@ inline constexpr char FACE_I_RF_24G_RX_V_MD[] = "RF_24G_RX_V_MD";
 inline constexpr char FACE_S_USB_FILTER[] = "USB_FILTER";
 inline constexpr char FACE_S_USB_DEV[] = "USB_DEV";
 
+// What reading a settings file found.
+struct ConfigReadReport
+{
+    // The path held a regular file and it was read (possibly in part).
+    bool read = false;
+    // Lines that named a setting of the tables.
+    int settings = 0;
+    // Lines lost: not UTF-8, longer than a line may be, or beyond the file size bound.
+    int lost_lines = 0;
+    // Values outside their setting's range, replaced by the default.
+    int corrected = 0;
+    // Where the file is kept before it is overwritten, when lines were lost.
+    QString backup;
+};
+
 // The settings store. The two ordered tables are process-wide: every instance
 // reads and writes the same values. GUI thread only.
 //
@@ -66,11 +81,21 @@ public:
     void setStrCfg(const QString &key, const QString &value);
 
     // Writes a temporary file beside path and renames it over path, so a
-    // failure leaves any previous file whole. True when the file was replaced.
-    bool saveConfig(const QString &path) const;
+    // failure leaves any previous file whole. True when the file was replaced;
+    // otherwise error, when given, says why. Stale temporary copies of earlier
+    // saves are removed first, and a file that was read only in part is first
+    // moved to its backup name (no save when that fails).
+    bool saveConfig(const QString &path, QString *error = nullptr) const;
     // Applies the file's settings over the current values. False, with nothing
-    // changed, when the file is missing, unreadable or not valid UTF-8.
+    // changed, when no regular file can be read at path.
     bool loadConfig(const QString &path);
+    // loadConfig with what was found. Lines that are not UTF-8 or too long are
+    // lost one by one, the rest apply; a value outside its setting's range
+    // applies as the default. A file with lost lines is noted for a backup.
+    ConfigReadReport readConfig(const QString &path);
+
+    // The range a setting's value must lie in when it is read from a file.
+    static std::optional<std::pair<int, int>> getIntRange(const QString &key);
 
     // Each writes one table's lines; true when every line was written.
     static bool saveIntCfgToFile(QIODevice &file);

@@ -150,6 +150,10 @@ const TextTable chinese_str_dict = {{
     {view_str::USB_OPEN_PERMISSION_STR, "打开失败，当前用户没有使用该 USB 设备的权限。"},
     {view_str::USB_PERMISSION_FIX_STR,
      "请安装本工具的 udev 规则（安装包会自动安装），然后拔下设备再重新插入。手动安装规则的命令："},
+    {view_str::CFG_FILE_STR, "设置文件"},
+    {view_str::CFG_PART_READ_STR,
+     "该设置文件有部分行无法读取，其中的设置保持原值。覆盖该文件之前，它将备份为："},
+    {view_str::CFG_SAVE_FAIL_STR, "设置无法保存到此文件："},
 }};
 
 } // namespace cn

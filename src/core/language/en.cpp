@@ -157,6 +157,11 @@ const TextTable english_str_dict = {{
     {view_str::USB_PERMISSION_FIX_STR,
      "Install the tool's udev rule (its package does so), then unplug the board and plug it in "
      "again. To install the rule by hand:"},
+    {view_str::CFG_FILE_STR, "Settings file"},
+    {view_str::CFG_PART_READ_STR,
+     "Some lines of this settings file could not be read; the settings they held keep their "
+     "previous values. Before the file is overwritten it is kept as:"},
+    {view_str::CFG_SAVE_FAIL_STR, "The settings could not be saved to this file:"},
 }};
 
 } // namespace en

@@ -13,7 +13,8 @@ HciLeRxV2::HciLeRxV2()
 
 bool HciLeRxV2::setPhyIdx(int index)
 {
-    return setPhyVal(index + 1);
+    // Checked before the addition, which could overflow for an extreme index.
+    return index >= 0 && index < phy_items.size() && setPhyVal(index + 1);
 }
 
 bool HciLeRxV2::setPhyVal(int value)

@@ -67,7 +67,8 @@ QString HciLeTxV2::getPacketPaloadStr() const
 
 bool HciLeTxV2::setPhyIdx(int index)
 {
-    return setPhyVal(index + 1);
+    // Checked before the addition, which could overflow for an extreme index.
+    return index >= 0 && index < phy_items.size() && setPhyVal(index + 1);
 }
 
 bool HciLeTxV2::setPhyVal(int value)

@@ -29,7 +29,8 @@ bool HciTxPower::setPower(int dbm)
 
 bool HciTxPower::setPowerIdx(int index)
 {
-    return setPower(index + POWER_MIN);
+    // Checked before the addition, which could overflow for an extreme index.
+    return index >= 0 && index <= POWER_MAX - POWER_MIN && setPower(index + POWER_MIN);
 }
 
 int HciTxPower::getPower() const

@@ -3,6 +3,7 @@
 #include "combox/ComboBoxTools.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCompleter>
 #include <QKeyEvent>
 #include <QLayout>
@@ -55,6 +56,7 @@ ExtendedComboBox::ExtendedComboBox(QWidget *parent, int font_size, QComboBox *fo
     connect(lineEdit(), &QLineEdit::textChanged, this, &ExtendedComboBox::findTextChanged);
     connect(completer, QOverload<const QString &>::of(&QCompleter::activated), this,
             &ExtendedComboBox::on_completer_activated);
+    connect(qApp, &QApplication::focusChanged, this, &ExtendedComboBox::focusLeft);
 
     if (form_box != nullptr) {
         ComboBoxTools::replaceInLayout(layout, form_box, this);
@@ -94,6 +96,45 @@ void ExtendedComboBox::keyPressEvent(QKeyEvent *event)
         selectSearchTarget();
     }
     QComboBox::keyPressEvent(event);
+}
+
+void ExtendedComboBox::focusLeft(QWidget *old_widget, QWidget *new_widget)
+{
+    // The completer's list may hold the focus for a while, and either the box or its line
+    // edit may be the one that loses it; only a move to a widget outside the box counts.
+    const auto own = [this](const QWidget *widget) {
+        return widget != nullptr && (widget == this || isAncestorOf(widget) ||
+                                     widget == completer->popup() || widget == view());
+    };
+    if (!own(old_widget) || own(new_widget) || currentIndex() < 0 ||
+        currentText() == itemText(currentIndex())) {
+        return;
+    }
+    const int named = findNamedEntry(currentText());
+    completer->popup()->hide();
+    const int target = named >= 0 ? named : currentIndex();
+    setCurrentIndex(target);
+    // setCurrentIndex leaves a typed text in place when the index does not change.
+    setEditText(itemText(target));
+}
+
+int ExtendedComboBox::findNamedEntry(const QString &text) const
+{
+    const QString typed = text.trimmed();
+    if (typed.isEmpty()) {
+        return -1;
+    }
+    const int exact = findText(typed, Qt::MatchFixedString);
+    if (exact >= 0) {
+        return exact;
+    }
+    for (int i = 0; i < count(); ++i) {
+        const QString first_word = itemText(i).section(QLatin1Char(' '), 0, 0);
+        if (first_word.compare(typed, Qt::CaseInsensitive) == 0) {
+            return i;
+        }
+    }
+    return -1;
 }
 
 bool ExtendedComboBox::eventFilter(QObject *watched, QEvent *event)

@@ -35,6 +35,10 @@ public:
     const QStringList &findListItem() const { return find_list_item; }
     QCompleter *boxCompleter() const { return completer; }
 
+    // The entry a text typed into the field names: the entry with that text, else the one
+    // whose first word it is ("2426" for "2426 MHz"), both in any case; -1 when none.
+    int findNamedEntry(const QString &text) const;
+
 signals:
     void clicked();
 
@@ -46,6 +50,9 @@ private:
     void findTextChanged(const QString &text);
     void on_completer_activated(const QString &text);
     void selectSearchTarget();
+    // Leaving the field ends on an entry: the one the typed text names, else the current one,
+    // so the field always shows what is in use.
+    void focusLeft(QWidget *old_widget, QWidget *new_widget);
 
     QFont font;
     QFontMetrics font_metrics;

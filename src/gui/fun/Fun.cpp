@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -144,11 +145,31 @@ QString Fun::runFileDialog(DialogKind kind, const FileTypes &types, const QStrin
             kind == DialogKind::Open ? QFileDialog::tr("Open") : QFileDialog::tr("Save As");
 #endif
     }
-    const QString filter = makeNameFilter(types);
     const QString start = initialFolder(folder);
-    if (kind == DialogKind::Open) {
-        return QFileDialog::getOpenFileName(nullptr, title, start, filter);
+    const bool open = kind == DialogKind::Open;
+    const QString proposed = open || name.isEmpty() ? start : QDir(start).filePath(name);
+    QFileDialog dialog(nullptr, title, proposed, makeNameFilter(types));
+    dialog.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    dialog.setFileMode(open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    // exec() would make the dialog application-modal; shown without modality and waited for
+    // in a local loop, it leaves the main window usable, the guard keeping it single.
+    dialog.setWindowModality(Qt::NonModal);
+    QEventLoop loop;
+    QObject::connect(&dialog, &QDialog::finished, &loop, &QEventLoop::quit);
+    file_dialog = &dialog;
+    dialog.show();
+    loop.exec();
+    file_dialog = nullptr;
+    const QStringList chosen = dialog.selectedFiles();
+    if (dialog.result() != QDialog::Accepted || chosen.isEmpty()) {
+        return QString();
     }
-    const QString proposed = name.isEmpty() ? start : QDir(start).filePath(name);
-    return QFileDialog::getSaveFileName(nullptr, title, proposed, filter);
+    return chosen.first();
+}
+
+void Fun::closeFileDialog()
+{
+    if (!file_dialog.isNull()) {
+        file_dialog->reject();
+    }
 }

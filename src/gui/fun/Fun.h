@@ -5,11 +5,13 @@
 #include <QIcon>
 #include <QList>
 #include <QPair>
+#include <QPointer>
 #include <QRect>
 #include <QString>
 
 #include <optional>
 
+class QFileDialog;
 class QScreen;
 class QWidget;
 
@@ -35,7 +37,8 @@ public:
     static QScreen *getCurrentScreen();
     static std::optional<QRect> getCurrentScreenRect();
 
-    // The open/save dialogs: no owner window, so the main window stays usable.
+    // The open/save dialogs: no owner window and no modality, so the main window stays
+    // usable; each call waits for its dialog in a local event loop.
     // While one is open, a further request raises it and returns "".
     // folder: the folder to start in, or an existing file whose folder is used;
     // the current folder when empty. Return the chosen path or "" on cancel.
@@ -43,6 +46,9 @@ public:
                         const QString &folder = {});
     QString getSaveFile(const FileTypes &types = {}, const QString &name = {},
                         const QString &title = {}, const QString &folder = {});
+
+    // Cancels the open file dialog, if any (the main window is closing).
+    void closeFileDialog();
 
     // Raises a visible top-level window of this process with exactly this title,
     // or else asks the platform for one of another process; false when none.
@@ -59,6 +65,8 @@ private:
         Open,
         Save
     };
+    QPointer<QFileDialog> file_dialog;
+
     QString runFileDialog(DialogKind kind, const FileTypes &types, const QString &name,
                           const QString &title, const QString &folder);
 };

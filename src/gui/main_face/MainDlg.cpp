@@ -1,7 +1,9 @@
 #include "main_face/MainDlg.h"
 
+#include "CloseSignals.h"
 #include "about/AboutDlg.h"
 #include "config/FaceConfig.h"
+#include "config/SettingsFileKeeper.h"
 #include "fun/Fun.h"
 #include "gol/gol.h"
 #include "language/LanguageControl.h"
@@ -18,7 +20,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDebug>
 #include <QDir>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -63,6 +67,8 @@ MainDlg::MainDlg(std::shared_ptr<HidBackend> backend)
     menu_ctrl = new MenuCtrl(this, menubar);
     connect(this, &MainDlg::message_box_view, this, &MainDlg::viewMessageBox);
     exit_flag = false;
+    close_signals = new CloseSignals(this);
+    connect(close_signals, &CloseSignals::closeRequested, this, &MainDlg::closeOnRequest);
 
     QTimer::singleShot(500, this, &MainDlg::waitFaceViewAfterRun);
 }
@@ -106,6 +112,25 @@ void MainDlg::waitFaceViewAfterRun()
     version_update->startUpdateCheck([self](const QString &name) {
         postToWindow(self, [name](MainDlg &window) { window.askVersionUpdate(name); });
     });
+    reportIncompleteSettings();
+}
+
+QString MainDlg::startupSettingsPath()
+{
+    return gol::version->name + QStringLiteral(".temp");
+}
+
+void MainDlg::reportIncompleteSettings()
+{
+    const QString path = startupSettingsPath();
+    const std::optional<QString> backup = SettingsFileKeeper::pendingBackup(path);
+    if (!backup) {
+        return;
+    }
+    viewMessageBox(gol::language->getStr(view_str::CFG_FILE_STR), 0, QMessageBox::Warning,
+                   gol::font->formatHtml(gol::language->getStr(view_str::CFG_PART_READ_STR), 4,
+                                         WARNING_COLOR, true),
+                   QFileInfo(path).absoluteFilePath() + QStringLiteral("\n→ ") + *backup);
 }
 
 void MainDlg::postToWindow(const QPointer<MainDlg> &window, std::function<void(MainDlg &)> fn)
@@ -198,12 +223,39 @@ void MainDlg::setExit(bool flag)
     QCoreApplication::exit(0);
 }
 
+void MainDlg::closeOnRequest()
+{
+    close_requested = true;
+    QApplication::closeAllWindows();
+}
+
 void MainDlg::closeEvent(QCloseEvent *event)
 {
+    // A file dialog left open would keep the program running without its window.
+    gol::fun->closeFileDialog();
     if (!exit_flag) {
-        gol::face_cfg->saveConfig(gol::version->name + QStringLiteral(".temp"));
+        saveStartupSettings();
     }
     event->accept();
+}
+
+void MainDlg::saveStartupSettings()
+{
+    const QString path = startupSettingsPath();
+    QString error;
+    if (gol::face_cfg->saveConfig(path, &error)) {
+        return;
+    }
+    const QString where = QFileInfo(path).absoluteFilePath();
+    if (close_requested) {
+        qWarning().noquote() << gol::language->getStr(view_str::CFG_SAVE_FAIL_STR) << where
+                             << '(' + error + ')';
+        return;
+    }
+    viewMessageBox(gol::language->getStr(view_str::CFG_FILE_STR), 0, QMessageBox::Critical,
+                   gol::font->formatHtml(gol::language->getStr(view_str::CFG_SAVE_FAIL_STR), 4,
+                                         FAIL_COLOR, true),
+                   where + QStringLiteral("\n") + error);
 }
 
 void MainDlg::askVersionUpdate(const QString &name)

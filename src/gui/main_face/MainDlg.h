@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+class CloseSignals;
 class HidBackend;
 class MenuCtrl;
 class RfTestDlg;
@@ -76,6 +77,12 @@ public:
     void reflashView();
     // Stores the flag and ends the program with exit code 0, through the close handling.
     void setExit(bool flag = false);
+    // SIGTERM, SIGINT or the console's close: every window closes the normal way, so the
+    // settings are saved, and the program ends with the last window.
+    void closeOnRequest();
+
+    // The start-up settings file, in the working directory.
+    static QString startupSettingsPath();
 
     // Update screens. askVersionUpdate, versionUpdateProgressView, versionUpdateResult,
     // sendUpdateProgressOver and the setUpdateDlg*/setUpdated* forwarders: any thread.
@@ -119,4 +126,12 @@ protected:
 private:
     // The start step, 500 ms after construction.
     void waitFaceViewAfterRun();
+    // Tells the user once that the start-up settings file was read only in part.
+    void reportIncompleteSettings();
+    // Saves the start-up settings file; a failure is told, with where and why, in a box, or
+    // on the error output when the close was requested from outside and nobody may answer.
+    void saveStartupSettings();
+
+    CloseSignals *close_signals = nullptr;
+    bool close_requested = false;
 };

@@ -199,12 +199,28 @@ void MenuCtrl::openFaceConfig(const QString &title)
         return;
     }
     open_cfg_dir = QFileInfo(path).absolutePath();
-    if (gol::face_cfg->loadConfig(path)) {
-        results->loadLimitsFromConfig(path);
+    // The main window stays usable while the dialog is open: the device may have been opened
+    // meanwhile.
+    if (!parent->rf_test_face->checkAllowOpen()) {
         parent->viewMessageBox(
-            title, 0, QMessageBox::NoIcon, pathHtml(path),
-            gol::font->formatHtml(text(view_str::OPEN_SUCCESS_STR), 4, SUCCESS_COLOR, true),
-            [this](bool flag) { resetFaceView(flag); });
+            title, 0, QMessageBox::Warning,
+            gol::font->formatHtml(text(view_str::BUSY_NO_ALLOW_STR), 4, WARNING_COLOR, true));
+        return;
+    }
+    // A file without a single setting line is no configuration file.
+    const ConfigReadReport report = gol::face_cfg->readConfig(path);
+    if (report.read && report.settings > 0) {
+        results->loadLimitsFromConfig(path);
+        QString informative =
+            gol::font->formatHtml(text(view_str::OPEN_SUCCESS_STR), 4, SUCCESS_COLOR, true);
+        if (!report.backup.isEmpty()) {
+            informative +=
+                QStringLiteral("<br>") +
+                gol::font->formatHtml(text(view_str::CFG_PART_READ_STR), 3, WARNING_COLOR, true) +
+                QStringLiteral("<br>") + report.backup.toHtmlEscaped();
+        }
+        parent->viewMessageBox(title, 0, QMessageBox::NoIcon, pathHtml(path), informative,
+                               [this](bool flag) { resetFaceView(flag); });
     } else {
         parent->viewMessageBox(
             title, 0, QMessageBox::Critical, pathHtml(path),
@@ -232,7 +248,8 @@ void MenuCtrl::saveFaceConfig(const QString &title)
     save_cfg_dir = QFileInfo(chosen).absolutePath();
     const QString path = withIniExtension(chosen);
     out_file_path = path;
-    if (gol::face_cfg->saveConfig(path) && results->saveLimitsToConfig(path)) {
+    QString error;
+    if (gol::face_cfg->saveConfig(path, &error) && results->saveLimitsToConfig(path)) {
         parent->viewMessageBox(
             title, 0, QMessageBox::NoIcon, pathHtml(path),
             gol::font->formatHtml(text(view_str::SAVE_SUCCESS_STR), 4, SUCCESS_COLOR, true),
@@ -240,7 +257,8 @@ void MenuCtrl::saveFaceConfig(const QString &title)
     } else {
         parent->viewMessageBox(
             title, 0, QMessageBox::Critical, pathHtml(path),
-            gol::font->formatHtml(text(view_str::SAVE_FAIL_STR), 4, FAIL_COLOR, true));
+            gol::font->formatHtml(text(view_str::SAVE_FAIL_STR), 4, FAIL_COLOR, true) +
+                QStringLiteral("<br>") + error.toHtmlEscaped());
     }
 }
 

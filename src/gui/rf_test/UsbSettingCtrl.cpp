@@ -83,10 +83,15 @@ void UsbSettingCtrl::usbOpenCtrl()
     if (usb_open_state) {
         face->usb_ctrl.close_device();
         usb_open_state = false;
+        setVersionIdView(QString(), QString(), QString());
     } else {
         face->rfTestLogPTE->clear();
         face->rfTranLogPTE->clear();
         setVersionIdView(QString(), QString(), QString());
+        // The list may still hold what auto-open mode reported, not the last search.
+        if (list_from_auto) {
+            findUsbDeviceView();
+        }
         if (!openDevice()) {
             // The last candidate may have opened without answering; the panel shows the device
             // closed, so the channel must not keep it.
@@ -129,12 +134,17 @@ void UsbSettingCtrl::setOpenView(bool open, const QString &name)
 {
     usb_open_state = open;
     reflashOpenView();
+    if (!open) {
+        // A closed or lost device has no information to show.
+        setVersionIdView(QString(), QString(), QString());
+    }
     WidgetEvents::setComboBoxEvent(usb_dev_box, this, &UsbSettingCtrl::usbDevCBoxChanged, false);
     usb_dev_box->clear();
     if (!name.isEmpty()) {
         usb_dev_box->addItem(name);
         usb_dev_box->setCurrentIndex(0);
     }
+    list_from_auto = true;
     WidgetEvents::setComboBoxEvent(usb_dev_box, this, &UsbSettingCtrl::usbDevCBoxChanged, true);
 }
 
@@ -180,6 +190,7 @@ void UsbSettingCtrl::setAutoOpenMode(bool flag)
 {
     WidgetEvents::showCheckBoxState(face->autoOpenCBox, this, &UsbSettingCtrl::autoOpenCBoxClicked,
                                     flag);
+    face->autoOpenCBox->setText(text(flag ? view_str::AUTO_STR : view_str::HAND_STR));
 }
 
 void UsbSettingCtrl::autoOpenCBoxClicked(bool flag)
@@ -206,7 +217,9 @@ void UsbSettingCtrl::findUsbDeviceView()
     WidgetEvents::setComboBoxEvent(usb_dev_box, this, &UsbSettingCtrl::usbDevCBoxChanged, false);
     usb_dev_box->clear();
     usb_dev_box->addItems(names);
+    list_from_auto = false;
     int index = names.indexOf(usb_device);
+    // With no board plugged in the preferred one stays remembered.
     if (!names.isEmpty()) {
         if (index < 0) {
             index = 0;
@@ -214,9 +227,6 @@ void UsbSettingCtrl::findUsbDeviceView()
             gol::face_cfg->setStrCfg(key(FACE_S_USB_DEV), usb_device);
         }
         channel.setSelectIndexDevice(index);
-    } else if (!usb_device.isEmpty()) {
-        usb_device.clear();
-        gol::face_cfg->setStrCfg(key(FACE_S_USB_DEV), usb_device);
     }
     usb_dev_box->setCurrentIndex(index);
     WidgetEvents::setComboBoxEvent(usb_dev_box, this, &UsbSettingCtrl::usbDevCBoxChanged, true);

@@ -87,4 +87,6 @@ private:
 
     RfTestDlg *face;
     MyQComboBox *usb_dev_box = nullptr;
+    // The device list shows what auto-open mode reported rather than the last search.
+    bool list_from_auto = false;
 };
