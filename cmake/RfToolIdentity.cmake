@@ -52,7 +52,7 @@ endif()
 # to the settings file's defaults, read from the settings store's table of defaults.
 file(READ ${CMAKE_SOURCE_DIR}/src/core/config/FaceConfig.cpp face_config)
 foreach(key VID PID)
-  if(face_config MATCHES "{FACE_I_USB_${key}, ([0-9]+)}")
+  if(face_config MATCHES "{FACE_I_USB_${key}, ([0-9]+)[,}]")
     math(EXPR default_${key} "${CMAKE_MATCH_1}" OUTPUT_FORMAT HEXADECIMAL)
     string(SUBSTRING "${default_${key}}" 2 -1 default_${key})
     string(LENGTH "${default_${key}}" length)

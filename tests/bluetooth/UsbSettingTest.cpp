@@ -279,7 +279,7 @@ TEST_F(UsbSetting, ClosingClearsTheDeviceInformation)
     } cases[] = {
         {"by hand", [this] { ui().usbOpenCtrlBt->click(); }},
         // Auto-open mode reports a stop or a lost board the same way.
-        {"reported closed", [this] { dlg().sendUsbOpenView(false); }},
+        {"reported closed", [this] { usb().setOpenView(false, QString()); }},
     };
     startWindow();
     for (const auto &c : cases) {
@@ -300,8 +300,8 @@ TEST_F(UsbSetting, AfterAutoOpenModeAHandOpenListsTheOpenDevice)
     startWindow();
     ui().autoOpenCBox->click();
     // Auto-open mode reported the second board open, then closed when the mode stopped.
-    dlg().sendUsbOpenView(true, QStringLiteral("Second Board (MI_02)"));
-    dlg().sendUsbOpenView(false);
+    usb().setOpenView(true, QStringLiteral("Second Board (MI_02)"));
+    usb().setOpenView(false, QString());
     EXPECT_EQ(ui().usbDevCBox->count(), 0);
     ui().autoOpenCBox->click();
 
