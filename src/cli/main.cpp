@@ -1,7 +1,7 @@
 #include "CliCommandLine.h"
 #include "CliRunner.h"
 #include "CliSettings.h"
-#include "InterruptNotifier.h"
+#include "CloseSignals.h"
 #include "RfEngine.h"
 #include "config/FaceConfig.h"
 #include "gol/gol.h"
@@ -61,9 +61,9 @@ int main(int argc, char **argv)
     RfEngine::registerTypes();
     qRegisterMetaType<BoardReport>();
     CliRunner runner(command_line.request(), *test, language);
-    InterruptNotifier interrupt_notifier;
-    QObject::connect(&interrupt_notifier, &InterruptNotifier::interrupted, &runner,
-                     &CliRunner::interrupt);
+    // Ctrl+C and SIGTERM stop the runs as the Stop button does; a second one ends the process.
+    CloseSignals close_signals;
+    QObject::connect(&close_signals, &CloseSignals::closeRequested, &runner, &CliRunner::interrupt);
     QObject::connect(&runner, &CliRunner::done, &app, &QCoreApplication::exit,
                      Qt::QueuedConnection);
     if (!runner.start()) {
