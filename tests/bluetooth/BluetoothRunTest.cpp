@@ -24,6 +24,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 const QColor RED(200, 0, 0);
@@ -247,7 +249,12 @@ TEST_F(BluetoothRun, StopDuringTheSetUpIsTheLastExchangeOnTheChannel)
     EXPECT_FALSE(bt().isBusy());
     ASSERT_TRUE(waitThreadsEnded());
     // The run sent nothing after the stop's LE Test End: the board is not left transmitting.
-    EXPECT_EQ(hciOpcodes(), (std::vector<int>{OP_RESET, OP_LE_END}));
+    // A slow machine may let more of the set-up out before the click; none of it may follow.
+    const std::vector<int> sent = hciOpcodes();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.front(), OP_RESET);
+    EXPECT_EQ(sent.back(), OP_LE_END);
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), OP_LE_END), 1);
     EXPECT_EQ(board->radioState().activity, SimBoard::Activity::Idle);
 }
 

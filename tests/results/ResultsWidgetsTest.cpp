@@ -20,6 +20,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <QtCharts/QChart>
 #include <QtCharts/QXYSeries>
 #include <gtest/gtest.h>
@@ -208,8 +209,16 @@ TEST_F(ResultsWidgetsTest, ResultsWindowFiltersChartsAndExportsShownRecords)
     EXPECT_EQ(window.findChild<QTableWidget *>()->rowCount(), 2);
 
     window.findChild<QComboBox *>()->setCurrentIndex(0);
-    window.findChild<QLineEdit *>()->setText(QStringLiteral("ee:00:00:05"));
+    auto *mac_edit = window.findChild<QLineEdit *>();
+    mac_edit->setText(QStringLiteral("ee:00:00:05"));
     ASSERT_EQ(window.shownRecords().size(), 1);
+    // The clear button fades in; its animation has no parent and frees itself only when it
+    // ends, so let it end before the window goes.
+    if (const auto *clear = mac_edit->findChild<QToolButton *>()) {
+        EXPECT_TRUE(
+            QTest::qWaitFor([clear] { return clear->property("opacity").toReal() >= 1.0; }));
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     const QString path = dir.filePath(QStringLiteral("shown.json"));
     ASSERT_TRUE(window.exportShown(path, RecordExporter::Format::Json));

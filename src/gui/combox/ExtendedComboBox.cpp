@@ -63,6 +63,11 @@ ExtendedComboBox::ExtendedComboBox(QWidget *parent, int font_size, QComboBox *fo
     }
 }
 
+ExtendedComboBox::~ExtendedComboBox()
+{
+    disconnect(qApp, &QApplication::focusChanged, this, &ExtendedComboBox::focusLeft);
+}
+
 void ExtendedComboBox::showPopup()
 {
     setFont(font);

@@ -23,6 +23,9 @@ class ExtendedComboBox : public QComboBox
 public:
     explicit ExtendedComboBox(QWidget *parent = nullptr, int font_size = 12,
                               QComboBox *form_box = nullptr, QLayout *layout = nullptr);
+    // QWidget's destructor clears the focus, which reports a focus change; this box must no
+    // longer hear it by then.
+    ~ExtendedComboBox() override;
 
     void showPopup() override;
     int calcDropDownFitWidth() const;
