@@ -204,8 +204,8 @@ TEST(LeEndWait, LargerOfFiveAirTimesAndTheStandardTransmitTime)
         int wait_ms;
     };
     const Case cases[] = {
-        {0, 37, 1000, 1880},
-        {0, 37, 1, 10},
+        {0, 37, 1000, 1880},      // 1M PHY, 1000 packets
+        {0, 37, 1, 10},           // one packet
         {1, 255, 30, 159},        // 1064 us x 30 x 5 = 159.6 ms: the fraction is dropped
         {1, 0, 1000, 791},        // 625 us apart: 625 ms x 5/4 + 10 ms, not 220 ms
         {2, 255, 65535, 5583582}, // Coded S=8, about 93 minutes
