@@ -56,6 +56,7 @@ TEST_F(BluetoothResults, AHandReceiveRunIsStoredOnceAndItsVerdictShown)
         }
         board->clearRecords();
         clickStart();
+        EXPECT_FALSE(dlg().verdict_indicator->verdict().has_value()); // blank while it runs
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
                 return hciOpcodes() == std::vector<int>{OP_RESET, OP_LE_RX};
@@ -77,7 +78,6 @@ TEST_F(BluetoothResults, AHandReceiveRunIsStoredOnceAndItsVerdictShown)
         EXPECT_EQ(storedCount(), before + 1);
         EXPECT_FALSE(dlg().verdict_indicator->text().isEmpty());
         EXPECT_EQ(dlg().auto_open_tally->tested(), 0);
-        dlg().verdict_indicator->clearVerdict();
     }
 }
 

@@ -136,6 +136,8 @@ void RfTestDlg::showEngineEvents()
 
 void RfTestDlg::autoDeviceOpened(const QString &name, const DeviceVersionDatas &info)
 {
+    // A new board: the sign waits for its own verdict (the tally keeps the last board).
+    verdict_indicator->clearVerdict();
     usb_setting_ctrl->setOpenView(true, name);
     usb_setting_ctrl->setDeviceVersionDatasView(info);
     status_state = 1;
