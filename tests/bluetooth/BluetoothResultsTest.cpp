@@ -8,9 +8,13 @@
 #include "results/ResultsCenter.h"
 #include "results/VerdictIndicator.h"
 #include "rf_test/BluetoothRfTest.h"
+#include "rf_test/LogViewCtrl.h"
 #include "rf_test/RfTestDlg.h"
 #include "rf_test/UsbSettingCtrl.h"
 
+#include <QDataStream>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -100,6 +104,61 @@ TEST_F(BluetoothResults, AnAutoOpenRunCountsInTheTallyWhichSurvivesUnplugging)
     EXPECT_EQ(dlg().auto_open_tally->tested(), 1);
     clickStart();
     ASSERT_TRUE(waitThreadsEnded());
+}
+
+// The communication log of the last run saved as pcap: every frame of the pane, the first the
+// HCI Reset command as sent (direction 0, H4 command type first).
+TEST_F(BluetoothResults, TheLastRunsCommunicationIsSavedAsPcap)
+{
+    setIntCfg(FACE_I_BLUETOOTH_T_MODE, BluetoothRfTest::BLUETOOTH_RX_MODE);
+    startWindow();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("run.pcap"));
+    {
+        MessageBoxAnswerer nothing_yet({QMessageBox::Ok});
+        EXPECT_FALSE(dlg().log_view_ctrl->saveCaptureToPath(path)); // no run yet
+        ASSERT_EQ(nothing_yet.seen().size(), 1u);
+        EXPECT_EQ(nothing_yet.seen()[0].title, QStringLiteral("Save Capture (pcap)"));
+    }
+    openDevice();
+    board->clearRecords();
+    clickStart();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return hciOpcodes() == std::vector<int>{OP_RESET, OP_LE_RX};
+        },
+        5000));
+    clickStart();
+    ASSERT_TRUE(waitIdle());
+    const int frames =
+        tranLog().count(QStringLiteral("->")) + tranLog().count(QStringLiteral("<-"));
+    ASSERT_TRUE(dlg().log_view_ctrl->saveCaptureToPath(path));
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray pcap = file.readAll();
+    ASSERT_GT(pcap.size(), 24);
+    QDataStream in(pcap);
+    in.setByteOrder(pcap.startsWith("\xd4\xc3\xb2\xa1") ? QDataStream::LittleEndian
+                                                        : QDataStream::BigEndian);
+    in.skipRawData(20);
+    quint32 linktype = 0;
+    in >> linktype;
+    EXPECT_EQ(linktype, 201u);
+    int records = 0;
+    QByteArray first;
+    while (!in.atEnd()) {
+        quint32 seconds, micros, included, original;
+        in >> seconds >> micros >> included >> original;
+        QByteArray data(static_cast<int>(included), '\0');
+        ASSERT_EQ(in.readRawData(data.data(), data.size()), data.size());
+        if (records++ == 0) {
+            first = data;
+        }
+    }
+    EXPECT_EQ(records, frames);
+    EXPECT_EQ(first.toHex(), QByteArray("00000000"
+                                        "01030c00"));
 }
 
 } // namespace

@@ -64,6 +64,7 @@ const TextTable english_str_dict = {{
     {view_str::LOG_VIEW_STR, "Test Information"},
     {view_str::TRAN_LOG_VIEW_STR, "Test Communication Information"},
     {view_str::LOG_SAVE_TO_FILE_STR, "Save To File"},
+    {view_str::LOG_SAVE_CAPTURE_STR, "Save Capture (pcap)"},
     {view_str::DEV_NO_OPEN_STR, "Device not connected!"},
     {view_str::DEV_REDAY_STR, "Ready!"},
     {view_str::DEV_LOSE_STR, "Device lost connection!"},
