@@ -62,7 +62,6 @@ const TextTable chinese_str_dict = {{
     {view_str::LOG_VIEW_STR, "测试信息"},
     {view_str::TRAN_LOG_VIEW_STR, "测试通讯信息"},
     {view_str::LOG_SAVE_TO_FILE_STR, "保存到文件"},
-    {view_str::LOG_SAVE_CAPTURE_STR, "保存抓包文件 (pcap)"},
     {view_str::DEV_NO_OPEN_STR, "设备未连接！"},
     {view_str::DEV_REDAY_STR, "准备就绪！"},
     {view_str::DEV_LOSE_STR, "设备丢失连接！"},
@@ -155,6 +154,7 @@ const TextTable chinese_str_dict = {{
     {view_str::CFG_PART_READ_STR,
      "该设置文件有部分行无法读取，其中的设置保持原值。覆盖该文件之前，它将备份为："},
     {view_str::CFG_SAVE_FAIL_STR, "设置无法保存到此文件："},
+    {view_str::LOG_SAVE_CAPTURE_STR, "保存抓包文件 (pcap)"},
 }};
 
 } // namespace cn

@@ -64,7 +64,6 @@ const TextTable english_str_dict = {{
     {view_str::LOG_VIEW_STR, "Test Information"},
     {view_str::TRAN_LOG_VIEW_STR, "Test Communication Information"},
     {view_str::LOG_SAVE_TO_FILE_STR, "Save To File"},
-    {view_str::LOG_SAVE_CAPTURE_STR, "Save Capture (pcap)"},
     {view_str::DEV_NO_OPEN_STR, "Device not connected!"},
     {view_str::DEV_REDAY_STR, "Ready!"},
     {view_str::DEV_LOSE_STR, "Device lost connection!"},
@@ -163,6 +162,7 @@ const TextTable english_str_dict = {{
      "Some lines of this settings file could not be read; the settings they held keep their "
      "previous values. Before the file is overwritten it is kept as:"},
     {view_str::CFG_SAVE_FAIL_STR, "The settings could not be saved to this file:"},
+    {view_str::LOG_SAVE_CAPTURE_STR, "Save Capture (pcap)"},
 }};
 
 } // namespace en

@@ -60,7 +60,6 @@ inline constexpr char GET_DEV_PM_FAIL_STR[] = "GET_DEV_PM_FAIL_STR";
 inline constexpr char LOG_VIEW_STR[] = "LOG_VIEW_STR";
 inline constexpr char TRAN_LOG_VIEW_STR[] = "TRAN_LOG_VIEW_STR";
 inline constexpr char LOG_SAVE_TO_FILE_STR[] = "LOG_SAVE_TO_FILE_STR";
-inline constexpr char LOG_SAVE_CAPTURE_STR[] = "LOG_SAVE_CAPTURE_STR";
 inline constexpr char DEV_NO_OPEN_STR[] = "DEV_NO_OPEN_STR";
 inline constexpr char DEV_REDAY_STR[] = "DEV_REDAY_STR";
 inline constexpr char DEV_LOSE_STR[] = "DEV_LOSE_STR";
@@ -150,5 +149,6 @@ inline constexpr char USB_PERMISSION_FIX_STR[] = "USB_PERMISSION_FIX_STR";
 inline constexpr char CFG_FILE_STR[] = "CFG_FILE_STR";
 inline constexpr char CFG_PART_READ_STR[] = "CFG_PART_READ_STR";
 inline constexpr char CFG_SAVE_FAIL_STR[] = "CFG_SAVE_FAIL_STR";
+inline constexpr char LOG_SAVE_CAPTURE_STR[] = "LOG_SAVE_CAPTURE_STR";
 
 } // namespace view_str
