@@ -20,7 +20,8 @@ const char DESCRIPTION[] =
     "\n"
     "Test-log lines are printed as they happen (with --json on standard error, so that "
     "standard output holds only the JSON).\n"
-    "Exit status: 0 every run completed, 1 a run failed or was stopped, 2 bad command line, "
+    "Exit status: 0 every run completed, 1 a run failed or was stopped (or a record was not "
+    "stored), 2 bad command line, "
     "settings file or no board to test.";
 
 QCommandLineOption valueOption(const QString &name, const QString &description,
@@ -61,6 +62,18 @@ CliCommandLine::CliCommandLine()
         valueOption("repeat", "Run the test this many times on each board (default 1).", "n"),
         QCommandLineOption(QStringList{"json"},
                            "Print the results as JSON: an array with one object per board."),
+        valueOption("limits",
+                    "Limits file (the window's limits format, LIMIT_...=value) that judges each "
+                    "run: the verdict goes into the output.",
+                    "file"),
+        valueOption("results",
+                    "SQLite results database to append every record to (created when missing). "
+                    "Without it nothing is stored.",
+                    "file"),
+        valueOption("export",
+                    "Print this invocation's records as csv or json on standard output instead "
+                    "of the summary (the log then goes to standard error).",
+                    "format"),
         QCommandLineOption(QStringList{"v", "verbose"}, "Also print the communication log."),
         QCommandLineOption(QStringList{"demo"}, "Test simulated boards instead of USB devices."),
         valueOption("demo-boards", "Number of simulated boards, 1..64 (default 1).", "n"),
@@ -206,6 +219,15 @@ bool CliCommandLine::readValues()
     }
     r.repeat = repeat.value_or(1);
     r.json = parser_.isSet("json");
+    r.limits_file = parser_.value("limits");
+    r.results_file = parser_.value("results");
+    r.export_format = parser_.value("export");
+    if (parser_.isSet("export") && r.export_format != "csv" && r.export_format != "json") {
+        return fail(QString("--export wants csv or json, not '%1'.").arg(r.export_format));
+    }
+    if (r.json && !r.export_format.isEmpty()) {
+        return fail("--json and --export exclude each other.");
+    }
     r.verbose = parser_.isSet("verbose");
     r.demo = parser_.isSet("demo");
     r.demo_boards = demo_boards.value_or(1);

@@ -36,9 +36,9 @@ QString outcomeName(RunResult::Outcome outcome)
     return QStringLiteral("failed");
 }
 
-QJsonObject runToJson(const RunResult &run)
+QJsonObject runToJson(const RunResult &run, const Verdicts &verdicts)
 {
-    return QJsonObject{
+    QJsonObject object{
         {"record_id", run.record_id},
         {"start_time", timeText(run.start_time)},
         {"end_time", timeText(run.end_time)},
@@ -62,13 +62,19 @@ QJsonObject runToJson(const RunResult &run)
         {"failed_step", run.failed_step},
         {"reason", run.reason},
     };
+    const auto verdict = verdicts.constFind(run.record_id);
+    if (verdict != verdicts.constEnd()) {
+        object.insert("verdict", Verdict::kindName(verdict->kind));
+        object.insert("verdict_detail", verdict->detail);
+    }
+    return object;
 }
 
-QJsonObject boardToJson(const BoardReport &board)
+QJsonObject boardToJson(const BoardReport &board, const Verdicts &verdicts)
 {
     QJsonArray runs;
     for (const RunResult &run : board.runs) {
-        runs.append(runToJson(run));
+        runs.append(runToJson(run, verdicts));
     }
     return QJsonObject{
         {"device_path", board.device_path},
@@ -77,16 +83,16 @@ QJsonObject boardToJson(const BoardReport &board)
     };
 }
 
-QByteArray toJson(const std::vector<BoardReport> &boards)
+QByteArray toJson(const std::vector<BoardReport> &boards, const Verdicts &verdicts)
 {
     QJsonArray array;
     for (const BoardReport &board : boards) {
-        array.append(boardToJson(board));
+        array.append(boardToJson(board, verdicts));
     }
     return QJsonDocument(array).toJson(QJsonDocument::Indented);
 }
 
-QString toLine(const BoardReport &board)
+QString toLine(const BoardReport &board, const Verdicts &verdicts)
 {
     const auto completed =
         std::count_if(board.runs.begin(), board.runs.end(), [](const RunResult &run) {
@@ -114,6 +120,14 @@ QString toLine(const BoardReport &board)
     add("tx_packets", last.tx_packets);
     if (last.tx_end_report) {
         parts << QString("tx_end_report=%1").arg(*last.tx_end_report ? "yes" : "no");
+    }
+    const auto verdict = verdicts.constFind(last.record_id);
+    if (verdict != verdicts.constEnd()) {
+        QString text = "verdict=" + Verdict::kindName(verdict->kind);
+        if (!verdict->detail.isEmpty()) {
+            text += QString(" (%1)").arg(verdict->detail);
+        }
+        parts << text;
     }
     const auto failed = std::find_if(board.runs.begin(), board.runs.end(), [](const auto &run) {
         return run.outcome == RunResult::Outcome::Failed;

@@ -1,24 +1,30 @@
 #pragma once
 
 #include "BoardReport.h"
+#include "Verdict.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QJsonObject>
 #include <QString>
 
 #include <vector>
 
 // The end-of-run summary: JSON (an array with one object per board, each holding its runs)
-// or one line of text per board.
+// or one line of text per board. verdicts (by record id, empty without limits) add each run's
+// verdict.
 namespace CliReport {
 
-QJsonObject runToJson(const RunResult &run);
-QJsonObject boardToJson(const BoardReport &board);
-QByteArray toJson(const std::vector<BoardReport> &boards);
+using Verdicts = QHash<QString, Verdict>;
+
+QJsonObject runToJson(const RunResult &run, const Verdicts &verdicts = {});
+QJsonObject boardToJson(const BoardReport &board, const Verdicts &verdicts = {});
+QByteArray toJson(const std::vector<BoardReport> &boards, const Verdicts &verdicts = {});
 
 QString outcomeName(RunResult::Outcome outcome);
 // "<path>: <outcome> <mode>, <completed>/<runs> runs completed[, measured values of the last
-// run][, failed at <step>: <reason>]"
-QString toLine(const BoardReport &board);
+// run][, verdict=<pass|fail|no-limits>[ (<detail>)] of the last run][, failed at <step>:
+// <reason>]"
+QString toLine(const BoardReport &board, const Verdicts &verdicts = {});
 
 } // namespace CliReport

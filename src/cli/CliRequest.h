@@ -36,6 +36,11 @@ struct CliRequest
     int repeat = 1;
 
     bool json = false;
+    // Results: the limits file that judges each run, the database every record is appended to
+    // (none: nothing is stored), and the export of this invocation's records ("csv", "json").
+    QString limits_file;
+    QString results_file;
+    QString export_format;
     bool verbose = false;
 
     // Simulated boards instead of the HID devices.

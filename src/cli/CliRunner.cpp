@@ -4,6 +4,7 @@
 #include "CliReport.h"
 #include "ConfigEngineSettings.h"
 #include "DemoBoards.h"
+#include "RecordExporter.h"
 #include "SimBackend.h"
 #include "config/FaceConfig.h"
 #include "usb_hid/HidDeviceList.h"
@@ -15,7 +16,8 @@
 
 CliRunner::CliRunner(const CliRequest &request, const CliTest &test,
                      const LanguageControl &language)
-    : request_(request), test_(test), out_(request.json ? stderr : stdout), language_(language)
+    : request_(request), test_(test),
+      out_(request.json || !request.export_format.isEmpty() ? stderr : stdout), language_(language)
 {}
 
 CliRunner::~CliRunner()
@@ -74,6 +76,11 @@ std::vector<QByteArray> CliRunner::chooseBoards()
 
 bool CliRunner::start()
 {
+    QString error;
+    if (!results_.open(request_, error)) {
+        out_.errorLine(error);
+        return false;
+    }
     std::shared_ptr<SimBackend> demo_backend;
     if (request_.demo) {
         demo_backend = DemoBoards::make(request_);
@@ -150,12 +157,28 @@ void CliRunner::onBoardFinished(std::size_t index, const BoardReport &report)
 
 void CliRunner::printSummary()
 {
+    QString error;
+    const QVector<ResultRecord> records = results_.record(reports_, error);
+    if (!error.isEmpty()) {
+        results_lost_ = true;
+        out_.errorLine(error);
+    }
+    if (request_.export_format == "csv") {
+        out_.resultText(QString::fromUtf8(RecordExporter::toCsv(records)));
+        return;
+    }
+    if (request_.export_format == "json") {
+        out_.resultText(QString::fromUtf8(RecordExporter::toJson(records)));
+        return;
+    }
+    const CliReport::Verdicts verdicts =
+        results_.hasLimits() ? CliResults::verdicts(records) : CliReport::Verdicts();
     if (request_.json) {
-        out_.resultText(QString::fromUtf8(CliReport::toJson(reports_)));
+        out_.resultText(QString::fromUtf8(CliReport::toJson(reports_, verdicts)));
         return;
     }
     for (const BoardReport &report : reports_) {
-        out_.resultText(CliReport::toLine(report));
+        out_.resultText(CliReport::toLine(report, verdicts));
     }
 }
 
@@ -165,5 +188,6 @@ int CliRunner::exitCode() const
         std::all_of(reports_.begin(), reports_.end(), [](const BoardReport &report) {
             return report.outcome() == RunResult::Outcome::Completed;
         });
-    return all_completed && !interrupted_ ? CLI_EXIT_COMPLETED : CLI_EXIT_RUN_FAILED;
+    return all_completed && !interrupted_ && !results_lost_ ? CLI_EXIT_COMPLETED
+                                                            : CLI_EXIT_RUN_FAILED;
 }

@@ -2,6 +2,7 @@
 
 #include "BoardReport.h"
 #include "CliRequest.h"
+#include "CliResults.h"
 #include "CliSettings.h"
 #include "ConsoleOutput.h"
 
@@ -50,6 +51,8 @@ private:
     std::vector<BoardRunner *> runners_;
     std::vector<QThread *> threads_;
     std::vector<BoardReport> reports_;
+    CliResults results_;
+    bool results_lost_ = false;
     std::size_t running_ = 0;
     bool interrupted_ = false;
 };

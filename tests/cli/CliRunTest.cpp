@@ -1,4 +1,5 @@
 #include "CliProcess.h"
+#include "ResultStore.h"
 
 #include <QFile>
 #include <QJsonObject>
@@ -235,3 +236,105 @@ TEST(CliInterruptTest, InterruptLeavesTheBoardIdleAndExitsWithOne)
 #endif
 
 } // namespace
+
+namespace {
+
+// Rows of RFC 4180 text (quoted fields may hold commas, quotes and line breaks).
+QVector<QStringList> parseCsv(const QString &text)
+{
+    QVector<QStringList> rows;
+    QStringList row;
+    QString field;
+    bool quoted = false;
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+                field += '"';
+                ++i;
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                field += c;
+            }
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == ',') {
+            row << field;
+            field.clear();
+        } else if (c == '\n') {
+            row << field;
+            field.clear();
+            rows << row;
+            row.clear();
+        } else if (c != '\r') {
+            field += c;
+        }
+    }
+    if (!field.isEmpty() || !row.isEmpty()) {
+        rows << (row << field);
+    }
+    return rows;
+}
+
+} // namespace
+
+// Every run goes into the --results database, judged by --limits; --export prints this
+// invocation's records, and the summary carries the verdicts.
+TEST(CliResultsTest, ResultsDatabaseExportAndVerdicts)
+{
+    CliProcess cli;
+    const QString db = cli.folder() + "/line/results.sqlite";
+    const QString limits = cli.folder() + "/line.limits";
+    QFile limits_file(limits);
+    ASSERT_TRUE(limits_file.open(QIODevice::WriteOnly));
+    limits_file.write("LIMIT_BT_RX_MIN_COUNT=1000\n");
+    limits_file.close();
+    const QStringList run{"--demo", "--demo-rx-count", "950", "--mode",   "bt-rx", "--duration",
+                          "1",      "--results",       db,    "--limits", limits};
+
+    ASSERT_EQ(cli.run(run + QStringList{"--export", "csv"}), 0) << cli.err().toStdString();
+    const QVector<QStringList> rows = parseCsv(cli.out());
+    ASSERT_EQ(rows.size(), 2) << cli.out().toStdString();
+    const QStringList &header = rows[0];
+    const auto column = [&](const char *name) {
+        const int index = header.indexOf(QString::fromLatin1(name));
+        EXPECT_GE(index, 0) << name;
+        return rows[1].value(index);
+    };
+    EXPECT_EQ(column("mode_name"), "bt-rx");
+    EXPECT_EQ(column("rx_count"), "950");
+    EXPECT_EQ(column("verdict"), "fail");
+    const QString first_id = column("record_id");
+
+    // The database holds the record; a second run appends, the JSON summary has its verdict.
+    CliProcess again;
+    ASSERT_EQ(again.run(run + QStringList{"--json"}), 0) << again.err().toStdString();
+    const QJsonObject second = again.json()[0].toObject()["runs"].toArray()[0].toObject();
+    EXPECT_EQ(second["verdict"].toString(), "fail");
+    EXPECT_FALSE(second["verdict_detail"].toString().isEmpty());
+    {
+        ResultStore store(db);
+        ASSERT_TRUE(store.open());
+        const QVector<ResultRecord> records = store.records();
+        ASSERT_EQ(records.size(), 2);
+        EXPECT_EQ(records[0].run.record_id, first_id);
+        EXPECT_EQ(records[1].run.record_id, second["record_id"].toString());
+        EXPECT_EQ(records[1].verdict.kind, Verdict::Kind::Fail);
+    }
+
+    // The line summary names the verdict.
+    CliProcess plain;
+    ASSERT_EQ(plain.run({"--demo", "--demo-rx-count", "950", "--mode", "bt-rx", "--duration", "1",
+                         "--limits", limits}),
+              0);
+    EXPECT_TRUE(plain.out().contains("verdict=fail")) << plain.out().toStdString();
+
+    for (const QStringList &bad :
+         {QStringList{"--export", "xml"}, QStringList{"--limits", "missing.limits"},
+          QStringList{"--json", "--export", "csv"}}) {
+        CliProcess refused;
+        EXPECT_EQ(refused.run(QStringList{"--demo", "--mode", "bt-rx", "--duration", "1"} + bad), 2)
+            << bad.join(' ').toStdString();
+    }
+}

@@ -413,7 +413,7 @@ TEST_F(LogView, ContextMenuSavesThroughTheFileDialog)
         QTimer::singleShot(50, [&] {
             auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
             ASSERT_NE(menu, nullptr);
-            ASSERT_EQ(menu->actions().size(), 1);
+            ASSERT_EQ(menu->actions().size(), 2); // the log, then the capture
             menu_text = menu->actions()[0]->text();
             menu_has_icon = !menu->actions()[0]->icon().isNull();
             menu->setActiveAction(menu->actions()[0]);

@@ -41,10 +41,15 @@ QTemporaryDir &workDir()
 void RfTestFixture::SetUp()
 {
     QDir::setCurrent(workDir().path());
+    // The per-user results database lives in the temporary folder, empty for each test.
+    QDir data(workDir().filePath(QStringLiteral("data")));
+    data.removeRecursively();
+    qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
     if (gol::version == nullptr) {
         gol::init(qApp);
     }
     QFile::remove(QStringLiteral("VorlinUsbDeviceRFTool.temp"));
+    QFile::remove(QStringLiteral("VorlinUsbDeviceRFTool.limits"));
     FaceConfig::resetToDefaults();
     gol::language->setModel(LGM_EN);
     qApp->setStyleSheet(gol::language->getLanguageMegBoxType());

@@ -149,5 +149,6 @@ inline constexpr char USB_PERMISSION_FIX_STR[] = "USB_PERMISSION_FIX_STR";
 inline constexpr char CFG_FILE_STR[] = "CFG_FILE_STR";
 inline constexpr char CFG_PART_READ_STR[] = "CFG_PART_READ_STR";
 inline constexpr char CFG_SAVE_FAIL_STR[] = "CFG_SAVE_FAIL_STR";
+inline constexpr char LOG_SAVE_CAPTURE_STR[] = "LOG_SAVE_CAPTURE_STR";
 
 } // namespace view_str

@@ -65,6 +65,7 @@ MainDlg::MainDlg(std::shared_ptr<HidBackend> backend)
 
     connect(this, &MainDlg::about_view, this, &MainDlg::viewAbout);
     menu_ctrl = new MenuCtrl(this, menubar);
+    rf_test_face->setResultsCenter(menu_ctrl->results);
     connect(this, &MainDlg::message_box_view, this, &MainDlg::viewMessageBox);
     exit_flag = false;
     close_signals = new CloseSignals(this);

@@ -1,5 +1,6 @@
 #include "rf_test/LogViewCtrl.h"
 
+#include "CaptureWriter.h"
 #include "fun/Fun.h"
 #include "gol/gol.h"
 #include "language/LanguageControl.h"
@@ -12,6 +13,7 @@
 #include <QAction>
 #include <QColor>
 #include <QCursor>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
@@ -61,6 +63,9 @@ void LogViewCtrl::showLogMenuOutput()
     QAction *save_action = menu.addAction(Fun::getStyleIcon(43),
                                           gol::language->getStr(view_str::LOG_SAVE_TO_FILE_STR));
     connect(save_action, &QAction::triggered, this, &LogViewCtrl::saveLogToFile);
+    QAction *capture_action = menu.addAction(Fun::getStyleIcon(43),
+                                             gol::language->getStr(view_str::LOG_SAVE_CAPTURE_STR));
+    connect(capture_action, &QAction::triggered, this, &LogViewCtrl::saveCaptureToFile);
     menu.exec(QCursor::pos());
 }
 
@@ -108,10 +113,41 @@ bool LogViewCtrl::writeLogs(const QString &path, const QString &test_log, const 
     return true;
 }
 
-void LogViewCtrl::showSaveFailure(const QString &detail)
+void LogViewCtrl::saveCaptureToFile()
+{
+    if (capture_frames.isEmpty()) {
+        showSaveFailure(gol::language->getStr(view_str::NO_LOG_STR),
+                        view_str::LOG_SAVE_CAPTURE_STR);
+        return;
+    }
+    const QString path = gol::fun->getSaveFile(
+        {{QStringLiteral("pcap"), QStringLiteral(".pcap")}}, QStringLiteral("capture.pcap"),
+        gol::language->getStr(view_str::LOG_SAVE_CAPTURE_STR));
+    if (path.isEmpty()) {
+        showSaveFailure(QString(), view_str::LOG_SAVE_CAPTURE_STR);
+        return;
+    }
+    saveCaptureToPath(path);
+}
+
+bool LogViewCtrl::saveCaptureToPath(const QString &path)
+{
+    if (capture_frames.isEmpty()) {
+        showSaveFailure(gol::language->getStr(view_str::NO_LOG_STR),
+                        view_str::LOG_SAVE_CAPTURE_STR);
+        return false;
+    }
+    const CaptureWriter::Result result = CaptureWriter::write(path, capture_frames);
+    if (!result.ok) {
+        showSaveFailure(result.error, view_str::LOG_SAVE_CAPTURE_STR);
+    }
+    return result.ok;
+}
+
+void LogViewCtrl::showSaveFailure(const QString &detail, const char *title_key)
 {
     gol::main_dlg->setViewMessageBox(
-        gol::language->getStr(view_str::LOG_SAVE_TO_FILE_STR), 0, QMessageBox::Critical,
+        gol::language->getStr(title_key), 0, QMessageBox::Critical,
         gol::font->formatHtml(gol::language->getStr(view_str::SAVE_FAIL_STR), 4, FAIL_COLOR, true),
         detail);
 }
@@ -184,6 +220,21 @@ void LogViewCtrl::showTestEntry(const TestLogEntry &entry)
 
 void LogViewCtrl::showCommEntry(const CommLogEntry &entry)
 {
+    if (entry.kind == CommLogEntry::Kind::Clear || entry.clear) {
+        capture_frames.clear();
+    }
+    if (entry.kind != CommLogEntry::Kind::Clear) {
+        CaptureFrame frame;
+        frame.time = QDateTime::currentDateTime();
+        frame.direction = entry.kind == CommLogEntry::Kind::Sent
+                              ? CaptureFrame::Direction::Sent
+                              : CaptureFrame::Direction::Received;
+        frame.kind = face->device_mode == BLUETOOTH_DEVICE ? CaptureFrame::Kind::Hci
+                                                           : CaptureFrame::Kind::Rf24g;
+        frame.bytes = QByteArray(reinterpret_cast<const char *>(entry.bytes.data()),
+                                 static_cast<int>(entry.bytes.size()));
+        capture_frames.append(frame);
+    }
     switch (entry.kind) {
     case CommLogEntry::Kind::Sent:
         setTranLogView(cmdTranEntry(entry.time, entry.bytes), entry.clear);

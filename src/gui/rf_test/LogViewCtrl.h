@@ -1,12 +1,15 @@
 #pragma once
 
+#include "CaptureFrame.h"
 #include "CommandResult.h"
 #include "EngineLog.h"
 #include "fun/ByteList.h"
+#include "language/view_str.h"
 
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 #include <optional>
 
@@ -36,6 +39,12 @@ public:
     // file is written and opened with its program. False, with the failure box shown, for an
     // empty test log or a file that cannot be written; the panes never change.
     bool saveLogToPath(const QString &path);
+    // The communication log of the last run as pcap (HCI packets; 2.4G frames in a file beside
+    // it): asks for a file; every failure ends in the failure box.
+    void saveCaptureToFile();
+    // saveCaptureToFile without the dialog; false, with the failure box shown, when the last
+    // run exchanged nothing or the file cannot be written.
+    bool saveCaptureToPath(const QString &path);
 
     void setLogView(const QString &text, bool clear);
     void setTranLogView(const QString &text, bool clear);
@@ -61,7 +70,11 @@ public:
 
 private:
     bool writeLogs(const QString &path, const QString &test_log, const QString &tran_log);
-    void showSaveFailure(const QString &detail);
+    // title_key: the text key of the box's title, the menu entry that failed.
+    void showSaveFailure(const QString &detail,
+                         const char *title_key = view_str::LOG_SAVE_TO_FILE_STR);
 
     RfTestDlg *face;
+    // The frames of the communication pane as bytes, emptied with the pane.
+    QVector<CaptureFrame> capture_frames;
 };

@@ -3,6 +3,7 @@
 #include "RfEngine.h"
 #include "config/FaceConfig.h"
 #include "gol/gol.h"
+#include "results/VerdictIndicator.h"
 #include "rf_test/NumberEditCheck.h"
 #include "rf_test/RfTestDlg.h"
 #include "rf_test/TestPanelViews.h"
@@ -68,6 +69,7 @@ void RfTestController::handOpenModeStart()
             run_state = true;
             reflashStartBtView();
             reflashEnable();
+            face->verdict_indicator->clearVerdict();
             if (!engine().start(engineSettings())) {
                 setStopTest();
             }

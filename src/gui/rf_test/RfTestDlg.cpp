@@ -7,6 +7,9 @@
 #include "language/view_str.h"
 #include "main_face/MainDlg.h"
 #include "res/Font.h"
+#include "results/AutoOpenTally.h"
+#include "results/ResultsCenter.h"
+#include "results/VerdictIndicator.h"
 #include "rf_test/BluetoothRfTest.h"
 #include "rf_test/LogViewCtrl.h"
 #include "rf_test/Rf24gRfTest.h"
@@ -50,6 +53,11 @@ RfTestDlg::RfTestDlg(QWidget *main, std::shared_ptr<HidBackend> backend)
     splitter->setOrientation(Qt::Horizontal);
     splitter->setSizes({300, width() - 300});
     rfFaceLayout->addWidget(splitter);
+    verdict_indicator = new VerdictIndicator(rfRightWidget);
+    auto_open_tally = new AutoOpenTally(rfRightWidget);
+    auto_open_tally->setVisible(false);
+    rfRightWidgetLayout->insertWidget(0, auto_open_tally);
+    rfRightWidgetLayout->insertWidget(0, verdict_indicator);
 
     // The USB setting panel, the Bluetooth and the 2.4G controller are created in that order
     // and before the dialog is shown: each replaces its form combo boxes. The test controllers
@@ -99,6 +107,28 @@ void RfTestDlg::connectEngine()
     });
 }
 
+void RfTestDlg::setResultsCenter(ResultsCenter *center)
+{
+    // resultReady comes once for every run, hand-open or auto-open; runEnded is only the
+    // panel's end and records nothing.
+    connect(engine.get(), &RfEngine::resultReady, center,
+            [center](const RunResult &result) { center->recordRun(result); });
+    connect(center, &ResultsCenter::recorded, this, &RfTestDlg::showRecorded);
+}
+
+void RfTestDlg::setAutoOpenView(bool auto_open)
+{
+    auto_open_tally->setVisible(auto_open);
+}
+
+void RfTestDlg::showRecorded(const ResultRecord &record)
+{
+    verdict_indicator->showVerdict(record.verdict);
+    if (usb_setting_ctrl->auto_state) {
+        auto_open_tally->addResult(record.run.mac, record.verdict);
+    }
+}
+
 void RfTestDlg::showEngineEvents()
 {
     engine->deliverEvents();
@@ -106,6 +136,8 @@ void RfTestDlg::showEngineEvents()
 
 void RfTestDlg::autoDeviceOpened(const QString &name, const DeviceVersionDatas &info)
 {
+    // A new board: the sign waits for its own verdict (the tally keeps the last board).
+    verdict_indicator->clearVerdict();
     usb_setting_ctrl->setOpenView(true, name);
     usb_setting_ctrl->setDeviceVersionDatasView(info);
     status_state = 1;
@@ -200,6 +232,8 @@ void RfTestDlg::reflashView()
     rfLogTabWidget->setTabText(1, gol::language->getStr(view_str::TRAN_LOG_VIEW_STR));
     bluetooth_rf_test->reflashView();
     rf24g_rf_test->reflashView();
+    verdict_indicator->reflashView();
+    auto_open_tally->reflashView();
     reflashStatusView();
 }
 

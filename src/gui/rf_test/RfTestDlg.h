@@ -12,12 +12,16 @@
 #include <atomic>
 #include <memory>
 
+class AutoOpenTally;
 class BluetoothRfTest;
 class HidBackend;
 class LogViewCtrl;
 class Rf24gRfTest;
+class ResultsCenter;
 class RfEngine;
 class Splitter;
+class VerdictIndicator;
+struct ResultRecord;
 class UsbSettingCtrl;
 
 // Device modes; each is also the page index of the form's stackedWidget.
@@ -57,6 +61,10 @@ public:
     // destructor.
     std::unique_ptr<RfEngine> engine;
     Splitter *splitter = nullptr;
+    // Above the log panes: the verdict of the last stored record, and in auto-open mode the
+    // running count of the boards tested.
+    VerdictIndicator *verdict_indicator = nullptr;
+    AutoOpenTally *auto_open_tally = nullptr;
     int device_mode = BLUETOOTH_DEVICE;
     // 1 ready, -1 not open, -2 lost; the auto-open threads write it before reflashStatusView.
     std::atomic<int> status_state{-1};
@@ -78,6 +86,11 @@ public:
     void showEngineEvents();
     // Ends every test thread (the window is closing); the panels are left as they are.
     void stopTestThreads();
+    // Every record the engine reports is judged and stored there; the verdict shows once it is
+    // stored. Called once by the main window.
+    void setResultsCenter(ResultsCenter *center);
+    // Auto-open mode on or off: the tally shows only in auto-open mode.
+    void setAutoOpenView(bool auto_open);
     // False while the device is open: a configuration file may not be loaded then.
     bool checkAllowOpen() const;
     // Every panel re-reads the settings store (after a configuration file was loaded).
@@ -109,4 +122,6 @@ private:
     void autoDeviceOpened(const QString &name, const DeviceVersionDatas &info);
     void autoDeviceClosed(int status);
     void autoDeviceOpenFailed(const QString &name);
+    // A record was stored: its verdict, and in auto-open mode the board in the tally.
+    void showRecorded(const ResultRecord &record);
 };

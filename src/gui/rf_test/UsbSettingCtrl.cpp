@@ -206,6 +206,7 @@ void UsbSettingCtrl::resetAutoOpenModeView()
     face->usbOpenCtrlBt->setEnabled(!auto_state);
     face->bluetooth_rf_test->setStartEnable(auto_state);
     face->rf24g_rf_test->setStartEnable(auto_state);
+    face->setAutoOpenView(auto_state);
 }
 
 void UsbSettingCtrl::findUsbDeviceView()
