@@ -13,7 +13,7 @@ run_packages=(
   libhidapi-dev libcurl4-openssl-dev libzip-dev libsodium-dev
   xdg-utils xvfb xauth
   fonts-liberation fonts-wqy-microhei
-  libqt5sql5-sqlite libqt5sql5-psql postgresql libqt5charts5-dev libpcap-dev tshark
+  libqt5sql5-sqlite libqt5sql5-psql libqt5charts5-dev libpcap-dev
 )
 
 # Tests, benchmarks, formatting, screenshots, help and icon sources, packages, Windows check.
@@ -23,6 +23,7 @@ test_packages=(
   x11-apps xdotool imagemagick librsvg2-bin
   desktop-file-utils appstream dpkg-dev file
   g++-mingw-w64-x86-64
+  postgresql tshark
 )
 
 case "${1:---test}" in
