@@ -268,6 +268,9 @@ TEST_F(BluetoothRun, CarrierRunsUntilStopResetsTheBoardWithoutClearingTheLog)
     EXPECT_EQ(tone.activity, SimBoard::Activity::BtTone);
     EXPECT_EQ(tone.frequency_mhz, 2440);
     EXPECT_EQ(tone.power_dbm, 7);
+    // The board has the tone before the log panes have its lines: wait for the three results.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return occurrences(testLog(), QStringLiteral("Success!")) == 3; }, 10000));
     const QString running_log = testLog();
     EXPECT_TRUE(running_log.contains(QStringLiteral("[Carrier Command]\n>>> Frequency: 2440 MHz")));
     EXPECT_TRUE(running_log.contains(QStringLiteral(">>> Power: 7 dBm")));
