@@ -22,7 +22,7 @@ struct TestLimits
     // Bluetooth receive.
     std::optional<int> bt_rx_min_count;
     // Packet error rate 1 - received / expected, in percent; applies only with both set
-    // (the receiver test of the Core Specification: 1500 packets, 30.8 %).
+    // (the Bluetooth LE receiver sensitivity test: 1500 packets, 30.8 %).
     std::optional<int> bt_rx_expected;
     std::optional<double> bt_rx_max_per_percent;
     std::optional<int> bt_rx_rssi_min;
