@@ -18,7 +18,7 @@ run_packages=(
 
 # Tests, benchmarks, formatting, screenshots, help and icon sources, packages, Windows check.
 test_packages=(
-  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  googletest libgtest-dev libgmock-dev libbenchmark-dev libx11-dev
   clang-format python3 minisign zip
   x11-apps xdotool imagemagick librsvg2-bin
   desktop-file-utils appstream dpkg-dev file

@@ -23,7 +23,11 @@ QFont ComboBoxTools::copyFormLook(QComboBox *box, const QComboBox *form_box)
     box->setSizeAdjustPolicy(form_box->sizeAdjustPolicy());
     box->setStyleSheet(form_box->styleSheet());
     box->setFixedHeight(form_box->height());
+    return formFont(form_box);
+}
 
+QFont ComboBoxTools::formFont(const QComboBox *form_box)
+{
     QFont font = form_box->font();
     font.setPixelSize(QFontMetrics(form_box->font()).height());
     return font;

@@ -21,6 +21,9 @@ public:
     // to that font's line height (the caller applies it).
     static QFont copyFormLook(QComboBox *box, const QComboBox *form_box);
 
+    // The form box's font with its pixel size set to that font's line height.
+    static QFont formFont(const QComboBox *form_box);
+
     // Puts box into form_box's cell or slot of layout (searched recursively), takes form_box
     // out, detaches it from its parent and deletes it once control returns to the event loop.
     // False, and nothing changed, when form_box is not in layout.

@@ -28,19 +28,22 @@ bool isEnterKey(const QKeyEvent *event)
 
 ExtendedComboBox::ExtendedComboBox(QWidget *parent, int font_size, QComboBox *form_box,
                                    QLayout *layout)
-    : QComboBox(parent), font(defaultFont(font_size)), font_metrics(font)
+    : FittedComboBox(parent, defaultFont(font_size))
 {
     if (form_box != nullptr) {
-        font = ComboBoxTools::copyFormLook(this, form_box);
-        font_metrics = QFontMetrics(font);
+        copyFormLook(form_box);
     } else {
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        setListFont(listFont(), true);
     }
-    setFont(font);
     setFocusPolicy(Qt::StrongFocus);
+    // An editable box that was never resized sizes itself, and with that polishes itself: under
+    // a style sheet, polishing records the font that each later restyle restores, which would
+    // undo the font a form sets after construction.
+    resize(size());
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
-    lineEdit()->setFont(font);
+    lineEdit()->setFont(listFont());
 
     pFilterModel = new QSortFilterProxyModel(this);
     pFilterModel->setFilterCaseSensitivity(Qt::CaseInsensitive);
@@ -70,14 +73,9 @@ ExtendedComboBox::~ExtendedComboBox()
 
 void ExtendedComboBox::showPopup()
 {
-    setFont(font);
+    setFont(listFont());
     emit clicked();
-    ComboBoxTools::showFittedPopup(this, calcDropDownFitWidth());
-}
-
-int ExtendedComboBox::calcDropDownFitWidth() const
-{
-    return ComboBoxTools::fitWidth(this, font_metrics);
+    openFittedList();
 }
 
 void ExtendedComboBox::setModel(QAbstractItemModel *model)
@@ -106,10 +104,15 @@ void ExtendedComboBox::keyPressEvent(QKeyEvent *event)
 void ExtendedComboBox::focusLeft(QWidget *old_widget, QWidget *new_widget)
 {
     // The completer's list may hold the focus for a while, and either the box or its line
-    // edit may be the one that loses it; only a move to a widget outside the box counts.
+    // edit may be the one that loses it; only a move to a widget outside the box counts. The
+    // box's own list is a window whose parent is the box.
     const auto own = [this](const QWidget *widget) {
-        return widget != nullptr && (widget == this || isAncestorOf(widget) ||
-                                     widget == completer->popup() || widget == view());
+        for (const QWidget *w = widget; w != nullptr; w = w->parentWidget()) {
+            if (w == this || w == completer->popup()) {
+                return true;
+            }
+        }
+        return false;
     };
     if (!own(old_widget) || own(new_widget) || currentIndex() < 0 ||
         currentText() == itemText(currentIndex())) {

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <QComboBox>
-#include <QFont>
-#include <QFontMetrics>
+#include "combox/FittedComboBox.h"
+
 #include <QStringList>
 
 class QCompleter;
@@ -12,11 +11,12 @@ class QSortFilterProxyModel;
 // An editable combo box for long lists: typing filters the completer's list to the entries
 // that contain the typed text in any case, Enter selects the best entry, and the box always
 // ends on one of its entries (typed text is never added). Its drop-down list widens to fit the
-// longest entry. Takes the place of a form's combo box like MyQComboBox:
+// longest entry. A form creates it in place (then adoptFormLook), or it takes the place of a
+// form's combo box like MyQComboBox:
 //     ui->bluetoothTxChCbx = tx_ch = new ExtendedComboBox(face, 12, ui->bluetoothTxChCbx,
 //                                                         ui->bluetoothTxTabLayout);
 // GUI thread only.
-class ExtendedComboBox : public QComboBox
+class ExtendedComboBox : public FittedComboBox
 {
     Q_OBJECT
 
@@ -28,7 +28,6 @@ public:
     ~ExtendedComboBox() override;
 
     void showPopup() override;
-    int calcDropDownFitWidth() const;
 
     // Keep the filter and the completer on the box's model and column.
     void setModel(QAbstractItemModel *model);
@@ -57,8 +56,6 @@ private:
     // so the field always shows what is in use.
     void focusLeft(QWidget *old_widget, QWidget *new_widget);
 
-    QFont font;
-    QFontMetrics font_metrics;
     QSortFilterProxyModel *pFilterModel = nullptr;
     QCompleter *completer = nullptr;
     QStringList find_list_item;

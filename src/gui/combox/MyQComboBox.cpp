@@ -16,7 +16,7 @@ QFont measureFont()
 } // namespace
 
 MyQComboBox::MyQComboBox(QWidget *parent, QComboBox *form_box, QLayout *layout)
-    : QComboBox(parent), font_metrics(measureFont())
+    : FittedComboBox(parent, measureFont())
 {
     if (form_box == nullptr) {
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -25,19 +25,12 @@ MyQComboBox::MyQComboBox(QWidget *parent, QComboBox *form_box, QLayout *layout)
     if (!ComboBoxTools::canReplaceIn(layout)) {
         return;
     }
-    const QFont font = ComboBoxTools::copyFormLook(this, form_box);
-    setFont(font);
-    font_metrics = QFontMetrics(font);
+    copyFormLook(form_box);
     ComboBoxTools::replaceInLayout(layout, form_box, this);
 }
 
 void MyQComboBox::showPopup()
 {
     emit clicked();
-    ComboBoxTools::showFittedPopup(this, calcDropDownFitWidth());
-}
-
-int MyQComboBox::calcDropDownFitWidth() const
-{
-    return ComboBoxTools::fitWidth(this, font_metrics);
+    openFittedList();
 }

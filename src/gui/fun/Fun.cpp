@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHash>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QStyle>
@@ -37,7 +38,19 @@ QIcon Fun::getStyleIcon(int index)
     if (style == nullptr || index < 0 || index > static_cast<int>(QStyle::SP_LineEditClearButton)) {
         return QIcon();
     }
-    return style->standardIcon(static_cast<QStyle::StandardPixmap>(index));
+    // Each lookup searches the icon theme's folders; the buttons ask again on every state
+    // change. The cache is dropped when the application's style changes.
+    static QHash<int, QIcon> cache;
+    static const QStyle *cached_style = nullptr;
+    if (cached_style != style) {
+        cache.clear();
+        cached_style = style;
+    }
+    auto it = cache.find(index);
+    if (it == cache.end()) {
+        it = cache.insert(index, style->standardIcon(static_cast<QStyle::StandardPixmap>(index)));
+    }
+    return *it;
 }
 
 QScreen *Fun::getCurrentScreen()

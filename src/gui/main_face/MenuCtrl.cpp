@@ -74,6 +74,20 @@ QAction *addEntry(QMenu *menu, const QIcon &icon, const QString &text,
     return action;
 }
 
+// An entry with a standard style icon. Finding one searches the icon theme, which would slow
+// the start for menus nobody has opened yet: the icon is set when its menu first opens.
+QAction *addStyleIconEntry(QMenu *menu, int icon, const QString &text,
+                           const QString &shortcut = QString())
+{
+    QAction *action = addEntry(menu, QIcon(), text, shortcut);
+    QObject::connect(menu, &QMenu::aboutToShow, action, [action, icon] {
+        if (action->icon().isNull()) {
+            action->setIcon(Fun::getStyleIcon(icon));
+        }
+    });
+    return action;
+}
+
 } // namespace
 
 MenuCtrl::MenuCtrl(MainDlg *parent, QMenuBar *menubar)
@@ -107,12 +121,12 @@ void MenuCtrl::initMenu()
     }
 
     file_menu = addMenu(menubar, text(view_str::FILE_STR));
-    open_cfg_action = addEntry(file_menu, Fun::getStyleIcon(kOpenIcon),
-                               text(view_str::RF_OPEN_CONFIG_STR), QStringLiteral("Ctrl+Alt+O"));
-    save_cfg_action = addEntry(file_menu, Fun::getStyleIcon(kSaveIcon),
-                               text(view_str::RF_SAVE_CONFIG_STR), QStringLiteral("Ctrl+Alt+S"));
+    open_cfg_action = addStyleIconEntry(file_menu, kOpenIcon, text(view_str::RF_OPEN_CONFIG_STR),
+                                        QStringLiteral("Ctrl+Alt+O"));
+    save_cfg_action = addStyleIconEntry(file_menu, kSaveIcon, text(view_str::RF_SAVE_CONFIG_STR),
+                                        QStringLiteral("Ctrl+Alt+S"));
     file_menu->addSeparator();
-    exit_action = addEntry(file_menu, Fun::getStyleIcon(kExitIcon), text(view_str::EXIT_STR));
+    exit_action = addStyleIconEntry(file_menu, kExitIcon, text(view_str::EXIT_STR));
     connect(file_menu, &QMenu::triggered, this, &MenuCtrl::dealFileMenu);
 
     // The language submenu's entries reach the View menu's triggered signal as well.
@@ -135,11 +149,11 @@ void MenuCtrl::initMenu()
     help_file_action = addEntry(help_menu, gol::icon->getIcon(ICON_HELP_FILE),
                                 text(view_str::SEE_HELP_FILE_STR), QStringLiteral("F1"));
     help_menu->addSeparator();
-    check_update_action = addEntry(help_menu, Fun::getStyleIcon(kUpdateIcon),
-                                   text(view_str::CHECK_UPDATE_STR), QStringLiteral("Ctrl+Alt+U"));
+    check_update_action = addStyleIconEntry(
+        help_menu, kUpdateIcon, text(view_str::CHECK_UPDATE_STR), QStringLiteral("Ctrl+Alt+U"));
     help_menu->addSeparator();
-    about_action = addEntry(help_menu, Fun::getStyleIcon(kAboutIcon), text(view_str::SEE_ABORT_STR),
-                            QStringLiteral("Ctrl+Alt+A"));
+    about_action = addStyleIconEntry(help_menu, kAboutIcon, text(view_str::SEE_ABORT_STR),
+                                     QStringLiteral("Ctrl+Alt+A"));
     connect(help_menu, &QMenu::triggered, this, &MenuCtrl::dealHelpMenu);
 }
 

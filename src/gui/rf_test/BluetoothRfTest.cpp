@@ -27,26 +27,16 @@ int storedInt(const char *key, int current)
 BluetoothRfTest::BluetoothRfTest(RfTestDlg *face)
     : RfTestController(face, EngineSettings::Family::Bluetooth)
 {
-    face->bluetoothTxChCbx = tx_ch_box =
-        new ExtendedComboBox(face, 12, face->bluetoothTxChCbx, face->bluetoothTxTabLayout);
-    face->bluetoothTxDataLenCbx = tx_data_len_box =
-        new ExtendedComboBox(face, 12, face->bluetoothTxDataLenCbx, face->bluetoothTxTabLayout);
-    face->bluetoothTxPayloadCbx = tx_payload_box =
-        new MyQComboBox(face, face->bluetoothTxPayloadCbx, face->bluetoothTxTabLayout);
-    face->bluetoothTxPhyCbx = tx_phy_box =
-        new MyQComboBox(face, face->bluetoothTxPhyCbx, face->bluetoothTxTabLayout);
-    face->bluetoothTxPowCbx = tx_pow_box =
-        new ExtendedComboBox(face, 12, face->bluetoothTxPowCbx, face->bluetoothTxTabLayout);
-    face->bluetoothRxChCbx = rx_ch_box =
-        new ExtendedComboBox(face, 12, face->bluetoothRxChCbx, face->bluetoothRxGridLayout);
-    face->bluetoothRxPhyCbx = rx_phy_box =
-        new MyQComboBox(face, face->bluetoothRxPhyCbx, face->bluetoothRxGridLayout);
-    face->bluetoothRxModuIdxCbx = rx_modu_box =
-        new MyQComboBox(face, face->bluetoothRxModuIdxCbx, face->bluetoothRxGridLayout);
-    face->bluetoothCarrierChCbx = carrier_ch_box = new ExtendedComboBox(
-        face, 12, face->bluetoothCarrierChCbx, face->bluetoothCarrierTabLayout);
-    face->bluetoothCarrierPowCbx = carrier_pow_box = new ExtendedComboBox(
-        face, 12, face->bluetoothCarrierPowCbx, face->bluetoothCarrierTabLayout);
+    tx_ch_box = face->bluetoothTxChCbx;
+    tx_data_len_box = face->bluetoothTxDataLenCbx;
+    tx_payload_box = face->bluetoothTxPayloadCbx;
+    tx_phy_box = face->bluetoothTxPhyCbx;
+    tx_pow_box = face->bluetoothTxPowCbx;
+    rx_ch_box = face->bluetoothRxChCbx;
+    rx_phy_box = face->bluetoothRxPhyCbx;
+    rx_modu_box = face->bluetoothRxModuIdxCbx;
+    carrier_ch_box = face->bluetoothCarrierChCbx;
+    carrier_pow_box = face->bluetoothCarrierPowCbx;
 
     tx_ch_box->addItems(le_tx.channel_items);
     tx_data_len_box->addItems(le_tx.data_len_items);

@@ -29,24 +29,15 @@ int storedInt(const char *key, int current)
 
 Rf24gRfTest::Rf24gRfTest(RfTestDlg *face) : RfTestController(face, EngineSettings::Family::Rf24g)
 {
-    face->rf24gCarrierChCbx = carrier_ch_box =
-        new ExtendedComboBox(face, 12, face->rf24gCarrierChCbx, face->rf24gCarrierTabLayout);
-    face->rf24gCarrierPowCbx = carrier_pow_box =
-        new ExtendedComboBox(face, 12, face->rf24gCarrierPowCbx, face->rf24gCarrierTabLayout);
-    face->rf24gHopPowCbx = hop_pow_box =
-        new ExtendedComboBox(face, 12, face->rf24gHopPowCbx, face->rf24gHopTabLayout);
-    face->rf24gHopPhyCbx = hop_phy_box =
-        new MyQComboBox(face, face->rf24gHopPhyCbx, face->rf24gHopTabLayout);
-    face->rf24gTxFreqCbx = tx_ch_box =
-        new ExtendedComboBox(face, 12, face->rf24gTxFreqCbx, face->rf24gTxTabLayout);
-    face->rf24gTxPowCbx = tx_pow_box =
-        new ExtendedComboBox(face, 12, face->rf24gTxPowCbx, face->rf24gTxTabLayout);
-    face->rf24gTxPhyCbx = tx_phy_box =
-        new MyQComboBox(face, face->rf24gTxPhyCbx, face->rf24gTxTabLayout);
-    face->rf24gRxChCbx = rx_ch_box =
-        new ExtendedComboBox(face, 12, face->rf24gRxChCbx, face->rf24gRxGridLayout);
-    face->rf24gRxPhyCbx = rx_phy_box =
-        new MyQComboBox(face, face->rf24gRxPhyCbx, face->rf24gRxGridLayout);
+    carrier_ch_box = face->rf24gCarrierChCbx;
+    carrier_pow_box = face->rf24gCarrierPowCbx;
+    hop_pow_box = face->rf24gHopPowCbx;
+    hop_phy_box = face->rf24gHopPhyCbx;
+    tx_ch_box = face->rf24gTxFreqCbx;
+    tx_pow_box = face->rf24gTxPowCbx;
+    tx_phy_box = face->rf24gTxPhyCbx;
+    rx_ch_box = face->rf24gRxChCbx;
+    rx_phy_box = face->rf24gRxPhyCbx;
 
     for (QComboBox *box : {carrier_ch_box, tx_ch_box, rx_ch_box}) {
         box->addItems(Rf24gCommand::getChannelItems());

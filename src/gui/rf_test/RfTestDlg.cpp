@@ -1,6 +1,7 @@
 #include "rf_test/RfTestDlg.h"
 
 #include "RfEngine.h"
+#include "combox/FittedComboBox.h"
 #include "config/FaceConfig.h"
 #include "gol/gol.h"
 #include "language/LanguageControl.h"
@@ -14,7 +15,6 @@
 #include "rf_test/LogViewCtrl.h"
 #include "rf_test/Rf24gRfTest.h"
 #include "rf_test/UsbSettingCtrl.h"
-#include "splitter/Splitter.h"
 
 #include <QApplication>
 #include <QColor>
@@ -42,17 +42,12 @@ RfTestDlg::RfTestDlg(QWidget *main, std::shared_ptr<HidBackend> backend)
     setWindowFlags(Qt::Widget);
     registerSignalTypes();
     setupUi(this);
-    // The two halves move into the splitter before anything has polished them (moving them
-    // later costs a restyle of every widget).
-    rfFaceLayout->removeWidget(rfLeftWidget);
-    rfFaceLayout->removeWidget(rfRightWidget);
-    splitter = new Splitter(this);
-    splitter->setHandleWidth(6);
-    splitter->addWidget(rfLeftWidget);
-    splitter->addWidget(rfRightWidget);
-    splitter->setOrientation(Qt::Horizontal);
+    // The form creates the tool's combo boxes in place; they take the form's look before
+    // anything measures them.
+    for (FittedComboBox *box : findChildren<FittedComboBox *>()) {
+        box->adoptFormLook();
+    }
     splitter->setSizes({300, width() - 300});
-    rfFaceLayout->addWidget(splitter);
     verdict_indicator = new VerdictIndicator(rfRightWidget);
     auto_open_tally = new AutoOpenTally(rfRightWidget);
     auto_open_tally->setVisible(false);
@@ -60,8 +55,8 @@ RfTestDlg::RfTestDlg(QWidget *main, std::shared_ptr<HidBackend> backend)
     rfRightWidgetLayout->insertWidget(0, verdict_indicator);
 
     // The USB setting panel, the Bluetooth and the 2.4G controller are created in that order
-    // and before the dialog is shown: each replaces its form combo boxes. The test controllers
-    // log through the log view controller from their construction on.
+    // and before the dialog is shown: each fills its combo boxes. The test controllers log
+    // through the log view controller from their construction on.
     engine = std::make_unique<RfEngine>(usb_ctrl);
     usb_setting_ctrl = std::make_unique<UsbSettingCtrl>(this);
     log_view_ctrl = std::make_unique<LogViewCtrl>(this);

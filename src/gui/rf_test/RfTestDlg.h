@@ -19,7 +19,6 @@ class LogViewCtrl;
 class Rf24gRfTest;
 class ResultsCenter;
 class RfEngine;
-class Splitter;
 class VerdictIndicator;
 struct ResultRecord;
 class UsbSettingCtrl;
@@ -60,7 +59,6 @@ public:
     // when the main window closes, at the application's end, or at the latest by the
     // destructor.
     std::unique_ptr<RfEngine> engine;
-    Splitter *splitter = nullptr;
     // Above the log panes: the verdict of the last stored record, and in auto-open mode the
     // running count of the boards tested.
     VerdictIndicator *verdict_indicator = nullptr;

@@ -40,7 +40,7 @@ QString hexId(int id)
 
 UsbSettingCtrl::UsbSettingCtrl(RfTestDlg *face) : face(face)
 {
-    face->usbDevCBox = usb_dev_box = new MyQComboBox(face, face->usbDevCBox, face->usbGridLayout);
+    usb_dev_box = face->usbDevCBox;
     connect(usb_dev_box, &MyQComboBox::clicked, this, &UsbSettingCtrl::findUsbDeviceView);
     connect(face->usbOpenCtrlBt, &QPushButton::clicked, this, &UsbSettingCtrl::usbOpenCtrl);
 }
