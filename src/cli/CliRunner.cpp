@@ -93,7 +93,9 @@ bool CliRunner::start()
         return false;
     }
 
-    const EngineSettings settings = ConfigEngineSettings::fromConfig(FaceConfig());
+    EngineSettings settings = ConfigEngineSettings::fromConfig(FaceConfig());
+    settings.sweep_channels = test_.sweep_channels;
+    settings.sweep_dwell_ms = test_.sweep_dwell_ms;
     reports_.resize(paths.size());
     running_ = paths.size();
     for (std::size_t i = 0; i < paths.size(); ++i) {

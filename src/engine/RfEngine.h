@@ -13,6 +13,7 @@
 class HidBackend;
 class HidDeviceControl;
 class RunRecord;
+class TestRunToken;
 
 // The test runs of one board, without widgets: the Bluetooth and 2.4G exchange sequences,
 // their waits (end report of a counted transmission, the 2.4G receive count-down with its
@@ -130,6 +131,13 @@ private:
     // The run is over: idle at once; runEnded and resultReady follow the log entries emitted so
     // far (queued on this object's thread).
     void endRun(const std::shared_ptr<RunRecord> &record);
+    // On the engine's thread: resultReady (when deliver) and runEnded with the record.
+    void emitEnd(const std::shared_ptr<RunRecord> &record, bool deliver);
+    // The run's test once on each channel of settings.sweep_channels, in order, on the run's
+    // thread: each channel's record is handed on with resultReady as it is finished; a test
+    // without an end works for sweep_dwell_ms and is then ended as Stop ends it. A stop ends
+    // the sweep (its own record is the one of the channel it cut short).
+    void runSweep(const TestRunToken &run, const EngineSettings &settings, bool no_stop);
 
     struct State;
     std::unique_ptr<State> d;
