@@ -27,7 +27,8 @@ protected:
     {
         return {dir.filePath(QStringLiteral("db/results.sqlite")),
                 dir.filePath(QStringLiteral("VorlinUsbDeviceRFTool.limits")),
-                dir.filePath(QStringLiteral("VorlinUsbDeviceRFTool.linedb"))};
+                dir.filePath(QStringLiteral("VorlinUsbDeviceRFTool.linedb")),
+                dir.filePath(QStringLiteral("VorlinUsbDeviceRFTool.sweep"))};
     }
 
     QTemporaryDir dir;
@@ -42,6 +43,7 @@ TEST_F(ResultsCenterTest, DefaultFilesSitBesideTheSettingsFile)
         ResultsCenter::defaultPaths(dir.filePath(QStringLiteral("VorlinUsbDeviceRFTool.temp")));
     EXPECT_EQ(p.limits_file, paths().limits_file);
     EXPECT_EQ(p.line_db_file, paths().line_db_file);
+    EXPECT_EQ(p.sweep_file, paths().sweep_file);
     EXPECT_EQ(p.database, ResultStore::defaultPath());
 }
 
