@@ -156,8 +156,10 @@ const TextTable english_str_dict = {{
     {view_str::SWEEP_ENABLE_STR, "Start runs the test on each channel below in turn"},
     {view_str::SWEEP_BT_CHANNELS_STR, "Bluetooth channels:"},
     {view_str::SWEEP_24G_CHANNELS_STR, "2.4G channels:"},
-    {view_str::SWEEP_HINT_STR, "Channel numbers or frequencies in MHz, e.g. 0-39, 0,12,39 or 2402-2480"},
-    {view_str::SWEEP_DWELL_STR, "Tests without an end stay on each channel for (ms):"},
+    {view_str::SWEEP_HINT_STR, "Channel numbers or frequencies in MHz, e.g. 0-39, 0,12,39 or 2402-2480. A test without an "
+     "end of its own (carrier, transmit without a count, Bluetooth receive) is ended after the "
+     "time on each channel."},
+    {view_str::SWEEP_DWELL_STR, "Time on each channel (ms):"},
     {view_str::SWEEP_SAVE_FAIL_STR, "The sweep settings could not be saved to this file:"},
     {view_str::RES_CHART_FREQ_STR, "Against frequency"},
     {view_str::RES_CHART_FREQ_TITLE_STR, "Measured value against frequency"},

@@ -72,14 +72,14 @@ void fitRange(QValueAxis *y, const QVector<QPointF> &points)
     y->setRange(low - margin, high + margin);
 }
 
-// The value axis of a measured quantity: Bluetooth receive count on the left, 2.4G receive
-// percentage on the right.
+// The value axis of a measured quantity: Bluetooth receive count ("Rx") on the left, 2.4G
+// receive percentage ("%") on the right.
 QValueAxis *valueAxis(QChart *chart, RunResult::Family family)
 {
     const bool bt = family == RunResult::Family::Bluetooth;
     auto *y = new QValueAxis;
     y->setLabelFormat(QStringLiteral("%.0f"));
-    y->setTitleText(gol::text(bt ? view_str::RES_BT_RX_COUNT_STR : view_str::RES_24G_RX_PERCENT_STR));
+    y->setTitleText(bt ? QStringLiteral("Rx") : QStringLiteral("%"));
     chart->addAxis(y, bt ? Qt::AlignLeft : Qt::AlignRight);
     return y;
 }

@@ -40,6 +40,7 @@ SweepDialog::SweepDialog(const SweepSettings &settings, QWidget *parent)
     fields->addWidget(rf24g_channels, 1, 1);
     fields->addWidget(dwell_label, 2, 0);
     fields->addWidget(dwell, 2, 1);
+    fields->setColumnStretch(1, 1);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(enabled);
     layout->addLayout(fields);
@@ -52,7 +53,8 @@ SweepDialog::SweepDialog(const SweepSettings &settings, QWidget *parent)
     connect(bt_channels, &QLineEdit::textChanged, this, &SweepDialog::check);
     connect(rf24g_channels, &QLineEdit::textChanged, this, &SweepDialog::check);
     reflashView();
-    resize(qMax(width(), 460), height());
+    setMinimumWidth(480);
+    adjustSize();
 }
 
 SweepSettings SweepDialog::settings() const
