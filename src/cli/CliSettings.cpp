@@ -26,8 +26,7 @@ bool setOne(FaceConfig &cfg, const QString &key, const QString &value, QString &
 }
 
 // The channel list of --channels for the test's band, or nothing with the reason in error.
-std::optional<QVector<int>> sweepChannels(const QString &text, const CliMode &mode,
-                                          QString &error)
+std::optional<QVector<int>> sweepChannels(const QString &text, const CliMode &mode, QString &error)
 {
     const QString mode_name = QString::fromLatin1(mode.name);
     if (!mode.channel_key) {

@@ -56,11 +56,10 @@ bool SweepFile::load(const QString &path, SweepSettings &settings)
 
 bool SweepFile::save(const QString &path, const SweepSettings &settings)
 {
-    return KeyValueFile::write(
-        path, {
-                  {SWEEP_ENABLED, QString::number(settings.enabled ? 1 : 0)},
-                  {SWEEP_BT_CHANNELS, settings.bt_channels},
-                  {SWEEP_24G_CHANNELS, settings.rf24g_channels},
-                  {SWEEP_DWELL_MS, QString::number(settings.dwell_ms)},
-              });
+    return KeyValueFile::write(path, {
+                                         {SWEEP_ENABLED, QString::number(settings.enabled ? 1 : 0)},
+                                         {SWEEP_BT_CHANNELS, settings.bt_channels},
+                                         {SWEEP_24G_CHANNELS, settings.rf24g_channels},
+                                         {SWEEP_DWELL_MS, QString::number(settings.dwell_ms)},
+                                     });
 }

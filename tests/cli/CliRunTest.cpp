@@ -133,10 +133,10 @@ TEST(CliSweepTest, ChannelsGiveOneRecordPerChannel)
         SCOPED_TRACE(c.name);
         CliProcess cli;
         const QString db = cli.folder() + "/sweep.sqlite";
-        ASSERT_EQ(cli.run(QStringList{"--demo", "--json", "--demo-rx-count", "950", "--results",
-                                      db} +
-                          c.arguments),
-                  0)
+        ASSERT_EQ(
+            cli.run(QStringList{"--demo", "--json", "--demo-rx-count", "950", "--results", db} +
+                    c.arguments),
+            0)
             << cli.err().toStdString();
         const QJsonArray runs = cli.json()[0].toObject()["runs"].toArray();
         ASSERT_EQ(runs.size(), int(c.channels.size())) << cli.out().toStdString();

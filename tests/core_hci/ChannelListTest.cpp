@@ -1,5 +1,5 @@
-#include "language/view_str.h"
 #include "rf_test/ChannelList.h"
+#include "language/view_str.h"
 
 #include <gtest/gtest.h>
 
@@ -47,8 +47,8 @@ TEST(ChannelListTest, AcceptsChannelsFrequenciesListsAndRanges)
         {"5-5,2403,78", Band::Rf24g, {5, 1, 78}},
         {"0 - 2", Band::Bluetooth, {0, 1, 2}},
         {"0-39,0-39,0-39,0-39,0-39,0-39,0-39,0-39,0-39,0-39", Band::Bluetooth,
-         range(0, 39) + range(0, 39) + range(0, 39) + range(0, 39) + range(0, 39) +
-             range(0, 39) + range(0, 39) + range(0, 39) + range(0, 39) + range(0, 39)},
+         range(0, 39) + range(0, 39) + range(0, 39) + range(0, 39) + range(0, 39) + range(0, 39) +
+             range(0, 39) + range(0, 39) + range(0, 39) + range(0, 39)},
     };
     for (const AcceptedCase &c : cases) {
         const ChannelList::Parsed parsed = ChannelList::parse(QString::fromUtf8(c.text), c.band);

@@ -81,8 +81,18 @@ TEST_F(SweepEngine, EveryChannelIsARunOfItsOwn)
     rf_rx.rf24g.rx_wait = 1;
     EngineSettings rf_carrier = rf24g(Rf24gSettings::CARRIER_MODE);
     const Case cases[] = {
-        {"bluetooth receive", bt_rx, {0, 39, 12}, {2402, 2480, 2426}, {0x0A, 0x30, 0x01, 0x33, 0x20, 0x03}, false},
-        {"bluetooth counted transmit", bt_tx, {5, 6}, {2412, 2414}, {0x0A, 0x30, 0x01, 0x34, 0x20, 0x04}, false},
+        {"bluetooth receive",
+         bt_rx,
+         {0, 39, 12},
+         {2402, 2480, 2426},
+         {0x0A, 0x30, 0x01, 0x33, 0x20, 0x03},
+         false},
+        {"bluetooth counted transmit",
+         bt_tx,
+         {5, 6},
+         {2412, 2414},
+         {0x0A, 0x30, 0x01, 0x34, 0x20, 0x04},
+         false},
         {"2.4G receive", rf_rx, {0, 40, 78}, {2402, 2442, 2480}, {0x0A, 0x31, 0x1D}, true},
         {"2.4G carrier", rf_carrier, {1, 77}, {2403, 2479}, {0x0A, 0x31, 0x1B}, true},
     };
@@ -102,7 +112,8 @@ TEST_F(SweepEngine, EveryChannelIsARunOfItsOwn)
         ASSERT_EQ(events.results.size(), std::size_t(c.channels.size()));
         EXPECT_EQ(events.ended.size(), 1u);
         EXPECT_FALSE(engine->isRunning());
-        EXPECT_EQ(channelsOf(events.results), std::vector<int>(c.channels.begin(), c.channels.end()));
+        EXPECT_EQ(channelsOf(events.results),
+                  std::vector<int>(c.channels.begin(), c.channels.end()));
         std::vector<QString> ids;
         for (std::size_t i = 0; i < events.results.size(); ++i) {
             const RunResult &r = events.results[i];

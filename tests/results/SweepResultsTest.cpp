@@ -33,8 +33,8 @@ void addSweep(QVector<ResultRecord> &records, const QString &mac, RunResult::Fam
               const QVector<std::pair<int, double>> &freq_values)
 {
     for (const auto &[freq, value] : freq_values) {
-        ResultRecord r = RecordSamples::btReceive(mac, int(value),
-                                                  kStart.addSecs(10 * (records.size() + 1)));
+        ResultRecord r =
+            RecordSamples::btReceive(mac, int(value), kStart.addSecs(10 * (records.size() + 1)));
         r.run.frequency_mhz = freq;
         r.run.channel = family == RunResult::Family::Bluetooth ? (freq - 2402) / 2 : freq - 2402;
         if (family == RunResult::Family::Rf24g) {
@@ -143,8 +143,7 @@ TEST_F(SweepWidgetsTest, ResultsWindowChartsTheValueAgainstFrequency)
         EXPECT_NE(axis(0), axis(1));
         EXPECT_LE(axis(0)->min(), 1400);
         EXPECT_GE(axis(0)->max(), 1490);
-        EXPECT_EQ(static_cast<QtCharts::QValueAxis *>(series[0]->attachedAxes().at(0))
-                      ->titleText(),
+        EXPECT_EQ(static_cast<QtCharts::QValueAxis *>(series[0]->attachedAxes().at(0))->titleText(),
                   gol::text(view_str::RES_CHART_FREQ_X_STR));
         EXPECT_EQ(window.chart()->title(), gol::text(view_str::RES_CHART_FREQ_TITLE_STR));
         shoot(window, QStringLiteral("results_frequency_chart"));

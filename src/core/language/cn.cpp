@@ -154,7 +154,8 @@ const TextTable chinese_str_dict = {{
     {view_str::SWEEP_ENABLE_STR, "开始按钮依次在下列信道上运行测试"},
     {view_str::SWEEP_BT_CHANNELS_STR, "蓝牙信道:"},
     {view_str::SWEEP_24G_CHANNELS_STR, "2.4G 信道:"},
-    {view_str::SWEEP_HINT_STR, "信道号或频率(MHz),例如 0-39、0,12,39 或 2402-2480。没有自行结束的测试(载波、不计数的发射、"
+    {view_str::SWEEP_HINT_STR,
+     "信道号或频率(MHz),例如 0-39、0,12,39 或 2402-2480。没有自行结束的测试(载波、不计数的发射、"
      "蓝牙接收)在每个信道上持续该时间后结束。"},
     {view_str::SWEEP_DWELL_STR, "每个信道的持续时间(ms):"},
     {view_str::SWEEP_SAVE_FAIL_STR, "信道扫描设置无法保存到此文件:"},

@@ -156,7 +156,8 @@ const TextTable english_str_dict = {{
     {view_str::SWEEP_ENABLE_STR, "Start runs the test on each channel below in turn"},
     {view_str::SWEEP_BT_CHANNELS_STR, "Bluetooth channels:"},
     {view_str::SWEEP_24G_CHANNELS_STR, "2.4G channels:"},
-    {view_str::SWEEP_HINT_STR, "Channel numbers or frequencies in MHz, e.g. 0-39, 0,12,39 or 2402-2480. A test without an "
+    {view_str::SWEEP_HINT_STR,
+     "Channel numbers or frequencies in MHz, e.g. 0-39, 0,12,39 or 2402-2480. A test without an "
      "end of its own (carrier, transmit without a count, Bluetooth receive) is ended after the "
      "time on each channel."},
     {view_str::SWEEP_DWELL_STR, "Time on each channel (ms):"},

@@ -115,8 +115,7 @@ ResultsWindow::ResultsWindow(ResultStore &store, QWidget *parent)
       verdict_label(new QLabel(this)), verdict_box(new QComboBox(this)),
       csv_button(new QPushButton(this)), json_button(new QPushButton(this)),
       count_label(new QLabel(this)), frequency_check(new QCheckBox(this)),
-      table(new QTableWidget(this)),
-      chart_view(new QChartView(new QChart, this))
+      table(new QTableWidget(this)), chart_view(new QChartView(new QChart, this))
 {
     setObjectName(QStringLiteral("resultsWindow"));
     resize(960, 640);

@@ -78,10 +78,10 @@ void SweepDialog::check()
         const ChannelList::Parsed parsed = ChannelList::parse(edit->text(), band);
         if (!parsed.ok()) {
             const QLabel *label = band == ChannelList::Band::Bluetooth ? bt_label : rf24g_label;
-            message = QStringLiteral("%1 %2 %3 (%4 %5)")
-                          .arg(label->text(), gol::text(parsed.error_key), parsed.item,
-                               gol::text(view_str::SWEEP_ALLOWED_STR),
-                               ChannelList::rangeText(band));
+            message =
+                QStringLiteral("%1 %2 %3 (%4 %5)")
+                    .arg(label->text(), gol::text(parsed.error_key), parsed.item,
+                         gol::text(view_str::SWEEP_ALLOWED_STR), ChannelList::rangeText(band));
             break;
         }
     }
