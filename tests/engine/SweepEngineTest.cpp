@@ -210,6 +210,27 @@ TEST_F(SweepEngine, ConfirmedStopOfA24gReceiveSweep)
         << "every channel's receive ends with one end command";
 }
 
+// Auto-open mode sweeps each board that arrives, one record per channel.
+TEST_F(SweepEngine, AutoOpenSweepsEachBoard)
+{
+    engine->closeDevice();
+    EngineSettings s = bluetooth(BluetoothSettings::CARRIER_MODE);
+    s.usb_vid = 0x046D;
+    s.usb_pid = 0xC077;
+    s.usb_filter = QStringLiteral("&MI_02");
+    s.sweep_channels = {10, 20};
+    s.sweep_dwell_ms = 50;
+    engine->startAutoOpen(s);
+    ASSERT_TRUE(waitFor([&] { return events.results.size() == 2; }));
+    EXPECT_EQ(channelsOf(events.results), (std::vector<int>{10, 20}));
+    EXPECT_FALSE(events.results[1].mac.isEmpty());
+    engine->stopAutoOpen();
+    ASSERT_TRUE(waitFor([&] { return !engine->threadsRunning(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(events.results.size(), 2u);
+    EXPECT_TRUE(events.ended.empty()) << "auto-open mode has no end of a run";
+}
+
 // The hop test covers the band by itself: a channel list gives one ordinary run.
 TEST_F(SweepEngine, HopTestIgnoresTheChannelList)
 {
