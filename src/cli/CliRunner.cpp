@@ -181,6 +181,11 @@ void CliRunner::printSummary()
     }
     for (const BoardReport &report : reports_) {
         out_.resultText(CliReport::toLine(report, verdicts));
+        if (!test_.sweep_channels.isEmpty()) {
+            for (const RunResult &run : report.runs) {
+                out_.resultText(CliReport::channelLine(run, verdicts));
+            }
+        }
     }
 }
 

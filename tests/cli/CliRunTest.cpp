@@ -157,6 +157,17 @@ TEST(CliSweepTest, ChannelsGiveOneRecordPerChannel)
     }
 }
 
+// The text summary has a line per channel under the board's line.
+TEST(CliSweepTest, TextSummaryHasALinePerChannel)
+{
+    CliProcess cli;
+    ASSERT_EQ(cli.run({"--demo", "--mode", "bt-tx", "--count", "10", "--channels", "3,2410"}), 0)
+        << cli.err().toStdString();
+    EXPECT_TRUE(cli.out().contains("2/2 runs completed")) << cli.out().toStdString();
+    EXPECT_TRUE(cli.out().contains("  channel 3 (2408 MHz): completed, tx_packets=10"));
+    EXPECT_TRUE(cli.out().contains("  channel 4 (2410 MHz): completed, tx_packets=10"));
+}
+
 // The test comes from a settings file as the window saves it, with single settings and the
 // named options on top.
 TEST(CliSettingsTest, ConfigFileSetAndNamedOptionsCombine)
