@@ -35,6 +35,9 @@ class TestRunToken;
 //   engine.stop();                                          // or end a run that goes on
 // Auto-open mode: startAutoOpen(settings) searches usb_vid/usb_pid/usb_filter, opens a board,
 // reads its information and runs the test once per arrival; stopAutoOpen() ends it.
+// Channel sweep: with settings.sweep_channels set, a start (or each arrival in auto-open mode)
+// runs the test once per channel, each with its own resultReady; runEnded comes once, after
+// the last channel or the stop.
 //
 // A run works on a thread of its own; the operations below return at once, except stop(),
 // confirmStop() and readRxCount(), which make their exchanges on the calling thread (every
