@@ -122,13 +122,15 @@ struct RfEngine::State
         return record;
     }
 
-    // The sequence of the run's family and mode; true when the test is over.
-    bool runSequence(const RunContext &ctx, const EngineSettings &s, bool no_stop)
+    // The sequence of the run's family and mode; true when the test is over. A sweep's later
+    // channels continue the run (a stop question opened meanwhile stays open).
+    bool runSequence(const RunContext &ctx, const EngineSettings &s, bool no_stop,
+                     bool continued = false)
     {
         if (isBluetooth(s)) {
             return bluetooth.runTest(ctx, s.bluetooth);
         }
-        if (s.rf24g.rf_mode == Rf24gSettings::RX_MODE) {
+        if (s.rf24g.rf_mode == Rf24gSettings::RX_MODE && !continued) {
             flags.stop_ask = false;
         }
         return rf24g.runTest(ctx, s.rf24g, s.time_scale, no_stop);
@@ -414,7 +416,7 @@ void RfEngine::runSweep(const TestRunToken &run, const EngineSettings &settings,
         d->setting_up = true;
         d->note(ChannelSweep::channelLine(i, channels.size(), channels[i], band));
         const RunContext ctx{run, *record, false};
-        const bool over = d->runSequence(ctx, s, no_stop);
+        const bool over = d->runSequence(ctx, s, no_stop, i > 0);
         d->setting_up = false;
         if (!over) {
             d->steady = true;

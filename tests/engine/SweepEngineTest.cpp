@@ -210,6 +210,23 @@ TEST_F(SweepEngine, ConfirmedStopOfA24gReceiveSweep)
         << "every channel's receive ends with one end command";
 }
 
+// The stop question pauses the receive count-down of whichever channel is counting, also
+// after the first channel.
+TEST_F(SweepEngine, StopQuestionPausesALaterChannelsCountDown)
+{
+    EngineSettings s = rf24g(Rf24gSettings::RX_MODE);
+    s.rf24g.rx_wait = 5; // a second at the fixture's time scale
+    s.sweep_channels = {0, 1};
+    ASSERT_TRUE(engine->start(s));
+    ASSERT_TRUE(waitFor([&] { return events.results.size() == 1; }, 10000));
+    engine->setStopQuestionOpen(true);
+    QTest::qWait(2000);
+    EXPECT_EQ(events.results.size(), 1u) << "the count-down went on under the question";
+    engine->setStopQuestionOpen(false);
+    ASSERT_TRUE(waitFor([&] { return !events.ended.empty(); }, 10000));
+    EXPECT_EQ(channelsOf(events.results), (std::vector<int>{0, 1}));
+}
+
 // Auto-open mode sweeps each board that arrives, one record per channel.
 TEST_F(SweepEngine, AutoOpenSweepsEachBoard)
 {
