@@ -255,8 +255,9 @@ bool RfEngine::start(const EngineSettings &settings)
     const QString name =
         isBluetooth(settings) ? QStringLiteral("bluetooth_rf_test") : QStringLiteral("rf_24g_test");
     d->token = d->runner.start(name, [this, settings, record](const TestRunToken &run) {
+        std::shared_ptr<RunRecord> last = record;
         if (ChannelSweep::applies(settings)) {
-            runSweep(run, settings, false);
+            last = runSweep(run, settings, false);
         } else {
             const bool over = d->runSequence(RunContext{run, *record}, settings, false);
             d->setting_up = false;
@@ -270,7 +271,6 @@ bool RfEngine::start(const EngineSettings &settings)
         }
         // Only a run the user has not stopped meanwhile may end the current one; queued behind
         // the run's log entries.
-        const std::shared_ptr<RunRecord> last = d->currentRecord();
         TestThreadRunner::postUnlessStopped(this, run, [this, last] {
             d->run_state = false;
             emitEnd(last, last->claimDelivery());
@@ -402,8 +402,10 @@ void RfEngine::emitEnd(const std::shared_ptr<RunRecord> &record, bool deliver)
     emit runEnded(result);
 }
 
-void RfEngine::runSweep(const TestRunToken &run, const EngineSettings &settings, bool no_stop)
+std::shared_ptr<RunRecord> RfEngine::runSweep(const TestRunToken &run,
+                                              const EngineSettings &settings, bool no_stop)
 {
+    std::shared_ptr<RunRecord> last = d->currentRecord();
     const QVector<int> &channels = settings.sweep_channels;
     const ChannelList::Band band = ChannelSweep::band(settings);
     // Cleared once for the whole sweep, so that the log shows every channel.
@@ -411,6 +413,7 @@ void RfEngine::runSweep(const TestRunToken &run, const EngineSettings &settings,
     for (int i = 0; i < channels.size() && !run.stopRequested(); ++i) {
         const EngineSettings s = ChannelSweep::onChannel(settings, channels[i]);
         const std::shared_ptr<RunRecord> record = d->beginChannel(s);
+        last = record;
         run.renewClaim();
         d->steady = false;
         d->setting_up = true;
@@ -431,6 +434,7 @@ void RfEngine::runSweep(const TestRunToken &run, const EngineSettings &settings,
         const RunResult result = record->finish();
         post(this, [this, result] { emit resultReady(result); });
     }
+    return last;
 }
 
 void RfEngine::startAutoOpen(const EngineSettings &settings)

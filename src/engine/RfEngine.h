@@ -139,8 +139,10 @@ private:
     // The run's test once on each channel of settings.sweep_channels, in order, on the run's
     // thread: each channel's record is handed on with resultReady as it is finished; a test
     // without an end works for sweep_dwell_ms and is then ended as Stop ends it. A stop ends
-    // the sweep (its own record is the one of the channel it cut short).
-    void runSweep(const TestRunToken &run, const EngineSettings &settings, bool no_stop);
+    // the sweep (its own record is the one of the channel it cut short). Gives the last
+    // channel's record.
+    std::shared_ptr<RunRecord> runSweep(const TestRunToken &run, const EngineSettings &settings,
+                                        bool no_stop);
 
     struct State;
     std::unique_ptr<State> d;
