@@ -215,12 +215,12 @@ TEST_F(SweepEngine, ConfirmedStopOfA24gReceiveSweep)
 TEST_F(SweepEngine, StopQuestionPausesALaterChannelsCountDown)
 {
     EngineSettings s = rf24g(Rf24gSettings::RX_MODE);
-    s.rf24g.rx_wait = 5; // a second at the fixture's time scale
+    s.rf24g.rx_wait = 10; // two seconds at the fixture's time scale
     s.sweep_channels = {0, 1};
     ASSERT_TRUE(engine->start(s));
     ASSERT_TRUE(waitFor([&] { return events.results.size() == 1; }, 10000));
     engine->setStopQuestionOpen(true);
-    QTest::qWait(2000);
+    QTest::qWait(3000);
     EXPECT_EQ(events.results.size(), 1u) << "the count-down went on under the question";
     engine->setStopQuestionOpen(false);
     ASSERT_TRUE(waitFor([&] { return !events.ended.empty(); }, 10000));
