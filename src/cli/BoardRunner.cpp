@@ -34,6 +34,9 @@ void BoardRunner::begin()
     // run never starts from within the engine's own call.
     connect(engine_.get(), &RfEngine::runEnded, this, &BoardRunner::onRunEnded,
             Qt::QueuedConnection);
+    // A record for every run, and for every channel of a sweep; it comes before its run's end.
+    connect(engine_.get(), &RfEngine::resultReady, this, &BoardRunner::onResult,
+            Qt::QueuedConnection);
 
     const DeviceInfoDatas info = engine_->openDevice(job_.path);
     if (!info.ok) {
@@ -78,6 +81,7 @@ void BoardRunner::startRun()
         finish();
         return;
     }
+    ++runs_started_;
     if (job_.test.open_ended && job_.test.run_time_s) {
         run_timer_->start(*job_.test.run_time_s * 1000);
     }
@@ -102,9 +106,8 @@ void BoardRunner::stopRun()
     }
 }
 
-void BoardRunner::onRunEnded(const RunResult &result)
+void BoardRunner::onResult(const RunResult &result)
 {
-    run_timer_->stop();
     RunResult run = result;
     // The engine counts a stop of a test that was under way (the board transmitting or
     // receiving) as its normal end, which is right for --duration; Ctrl+C cut it short.
@@ -113,6 +116,15 @@ void BoardRunner::onRunEnded(const RunResult &result)
         run.reason = QStringLiteral("Stopped by the user");
     }
     report_.runs.push_back(run);
+}
+
+void BoardRunner::onRunEnded(const RunResult &result)
+{
+    run_timer_->stop();
+    RunResult run = result;
+    if (interrupted_ && run.outcome == RunResult::Outcome::Completed) {
+        run.outcome = RunResult::Outcome::Stopped;
+    }
     const bool counted_transmission = job_.test.mode->count_key && !job_.test.open_ended;
     if (run.outcome == RunResult::Outcome::Stopped && counted_transmission) {
         const BoardIdler::Entries entries =
@@ -123,7 +135,7 @@ void BoardRunner::onRunEnded(const RunResult &result)
         }
         printTest(entries.result);
     }
-    const bool more = static_cast<int>(report_.runs.size()) < job_.repeat;
+    const bool more = runs_started_ < job_.repeat;
     if (run.outcome == RunResult::Outcome::Completed && more) {
         startRun();
     } else {

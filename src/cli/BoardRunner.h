@@ -55,6 +55,7 @@ private:
     void printTest(const TestLogEntry &entry);
     void printComm(const CommLogEntry &entry);
     void startRun();
+    void onResult(const RunResult &result);
     void onRunEnded(const RunResult &result);
     void stopRun();
     void finish();
@@ -67,4 +68,5 @@ private:
     QTimer *run_timer_;
     BoardReport report_;
     bool interrupted_ = false;
+    int runs_started_ = 0;
 };

@@ -52,6 +52,12 @@ CliCommandLine::CliCommandLine()
                     "Channel index of the mode: Bluetooth 0..39 (2402 + 2 x index MHz), 2.4G "
                     "0..78 (2402 + index MHz).",
                     "index"),
+        valueOption("channels",
+                    "Run the test once on each of these channels, in order, with one result "
+                    "each: indices or frequencies in MHz, lists and ranges, e.g. 0-39, "
+                    "0,12,39 or 2402-2480. A test without an end stays --duration seconds "
+                    "(default 1) on each channel.",
+                    "list"),
         valueOption("count", "Packet count of bt-tx or 24g-tx, 0..65535; 0 sends until stopped.",
                     "packets"),
         valueOption("duration",
@@ -193,6 +199,7 @@ bool CliCommandLine::readValues()
         return fail("--all and --device exclude each other.");
     }
     r.config_file = parser_.value("config");
+    r.channels = parser_.value("channels");
     for (const QString &assignment : parser_.values("set")) {
         const int equals = assignment.indexOf('=');
         if (equals <= 0) {

@@ -92,6 +92,51 @@ QByteArray toJson(const std::vector<BoardReport> &boards, const Verdicts &verdic
     return QJsonDocument(array).toJson(QJsonDocument::Indented);
 }
 
+namespace {
+
+// "rx_count=..., ..., verdict=..." of one run: its measured values and its verdict.
+QStringList measuredParts(const RunResult &run, const Verdicts &verdicts)
+{
+    QStringList parts;
+    auto add = [&parts](const char *name, const auto &value) {
+        if (value) {
+            parts << QString("%1=%2").arg(QLatin1String(name)).arg(*value);
+        }
+    };
+    add("rx_count", run.rx_count);
+    add("rssi_dbm", run.rssi_dbm);
+    add("rx_target", run.rx_target);
+    add("rx_percent", run.rx_percent);
+    add("tx_packets", run.tx_packets);
+    if (run.tx_end_report) {
+        parts << QString("tx_end_report=%1").arg(*run.tx_end_report ? "yes" : "no");
+    }
+    const auto verdict = verdicts.constFind(run.record_id);
+    if (verdict != verdicts.constEnd()) {
+        QString text = "verdict=" + Verdict::kindName(verdict->kind);
+        if (!verdict->detail.isEmpty()) {
+            text += QString(" (%1)").arg(verdict->detail);
+        }
+        parts << text;
+    }
+    return parts;
+}
+
+} // namespace
+
+QString channelLine(const RunResult &run, const Verdicts &verdicts)
+{
+    QStringList parts{QString("  channel %1 (%2 MHz): %3")
+                          .arg(run.channel)
+                          .arg(run.frequency_mhz)
+                          .arg(outcomeName(run.outcome))};
+    parts << measuredParts(run, verdicts);
+    if (run.outcome == RunResult::Outcome::Failed) {
+        parts << QString("failed at %1: %2").arg(run.failed_step, run.reason);
+    }
+    return parts.join(", ");
+}
+
 QString toLine(const BoardReport &board, const Verdicts &verdicts)
 {
     const auto completed =
@@ -107,28 +152,7 @@ QString toLine(const BoardReport &board, const Verdicts &verdicts)
     if (board.runs.empty()) {
         return parts.join(", ");
     }
-    const RunResult &last = board.runs.back();
-    auto add = [&parts](const char *name, const auto &value) {
-        if (value) {
-            parts << QString("%1=%2").arg(QLatin1String(name)).arg(*value);
-        }
-    };
-    add("rx_count", last.rx_count);
-    add("rssi_dbm", last.rssi_dbm);
-    add("rx_target", last.rx_target);
-    add("rx_percent", last.rx_percent);
-    add("tx_packets", last.tx_packets);
-    if (last.tx_end_report) {
-        parts << QString("tx_end_report=%1").arg(*last.tx_end_report ? "yes" : "no");
-    }
-    const auto verdict = verdicts.constFind(last.record_id);
-    if (verdict != verdicts.constEnd()) {
-        QString text = "verdict=" + Verdict::kindName(verdict->kind);
-        if (!verdict->detail.isEmpty()) {
-            text += QString(" (%1)").arg(verdict->detail);
-        }
-        parts << text;
-    }
+    parts << measuredParts(board.runs.back(), verdicts);
     const auto failed = std::find_if(board.runs.begin(), board.runs.end(), [](const auto &run) {
         return run.outcome == RunResult::Outcome::Failed;
     });

@@ -30,6 +30,7 @@ struct CliRequest
     std::vector<std::pair<QString, QString>> set_values;
     QString mode; // "bt-tx" ... "24g-rx"; empty: as the settings say
     std::optional<int> channel;
+    QString channels; // --channels: a sweep over these channels; empty: none
     std::optional<int> count;
     std::optional<int> duration_s;
     std::optional<int> target;

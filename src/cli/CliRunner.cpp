@@ -93,7 +93,9 @@ bool CliRunner::start()
         return false;
     }
 
-    const EngineSettings settings = ConfigEngineSettings::fromConfig(FaceConfig());
+    EngineSettings settings = ConfigEngineSettings::fromConfig(FaceConfig());
+    settings.sweep_channels = test_.sweep_channels;
+    settings.sweep_dwell_ms = test_.sweep_dwell_ms;
     reports_.resize(paths.size());
     running_ = paths.size();
     for (std::size_t i = 0; i < paths.size(); ++i) {
@@ -179,6 +181,11 @@ void CliRunner::printSummary()
     }
     for (const BoardReport &report : reports_) {
         out_.resultText(CliReport::toLine(report, verdicts));
+        if (!test_.sweep_channels.isEmpty()) {
+            for (const RunResult &run : report.runs) {
+                out_.resultText(CliReport::channelLine(run, verdicts));
+            }
+        }
     }
 }
 

@@ -1,6 +1,8 @@
 #include "CliSettings.h"
 
 #include "config/FaceConfig.h"
+#include "language/LanguageControl.h"
+#include "rf_test/ChannelList.h"
 
 namespace {
 
@@ -21,6 +23,27 @@ bool setOne(FaceConfig &cfg, const QString &key, const QString &value, QString &
     }
     error = QString("--set: unknown setting '%1'.").arg(key);
     return false;
+}
+
+// The channel list of --channels for the test's band, or nothing with the reason in error.
+std::optional<QVector<int>> sweepChannels(const QString &text, const CliMode &mode, QString &error)
+{
+    const QString mode_name = QString::fromLatin1(mode.name);
+    if (!mode.channel_key) {
+        error = QString("--channels does not apply to %1.").arg(mode_name);
+        return std::nullopt;
+    }
+    const ChannelList::Band band =
+        mode.dev_mode == 0 ? ChannelList::Band::Bluetooth : ChannelList::Band::Rf24g;
+    const ChannelList::Parsed parsed = ChannelList::parse(text, band);
+    if (!parsed.ok()) {
+        const LanguageControl english(LGM_EN);
+        error = QString("--channels '%1': %2 %3 (%4: %5)")
+                    .arg(text, english.getStr(QString::fromLatin1(parsed.error_key)), parsed.item,
+                         mode_name, ChannelList::rangeText(band));
+        return std::nullopt;
+    }
+    return parsed.channels;
 }
 
 bool isOpenEnded(FaceConfig &cfg, const CliMode &mode)
@@ -73,6 +96,17 @@ std::optional<CliTest> CliSettings::apply(const CliRequest &request, QString &er
         }
         cfg.setIntCfg(mode.channel_key, *request.channel);
     }
+    if (!request.channels.isEmpty()) {
+        if (request.channel) {
+            error = "--channel and --channels exclude each other.";
+            return std::nullopt;
+        }
+        const std::optional<QVector<int>> channels = sweepChannels(request.channels, mode, error);
+        if (!channels) {
+            return std::nullopt;
+        }
+        test.sweep_channels = *channels;
+    }
     if (request.count) {
         if (!mode.count_key) {
             error = QString("--count does not apply to %1.").arg(mode_name);
@@ -92,6 +126,8 @@ std::optional<CliTest> CliSettings::apply(const CliRequest &request, QString &er
     if (request.duration_s) {
         if (mode_name == "24g-rx") {
             cfg.setIntCfg(FACE_I_RF_24G_RX_WAIT, *request.duration_s);
+        } else if (test.open_ended && !test.sweep_channels.isEmpty()) {
+            test.sweep_dwell_ms = *request.duration_s * 1000;
         } else if (test.open_ended) {
             test.run_time_s = request.duration_s;
         } else {

@@ -4,6 +4,7 @@
 #include "CliRequest.h"
 
 #include <QString>
+#include <QVector>
 
 #include <optional>
 
@@ -16,6 +17,10 @@ struct CliTest
     // run_time_s such a run goes on until Ctrl+C.
     bool open_ended = false;
     std::optional<int> run_time_s;
+    // A sweep over these channels (empty: one run), and how long a test without an end stays
+    // on each of them.
+    QVector<int> sweep_channels;
+    int sweep_dwell_ms = 1000;
 };
 
 // Puts the request into the process-wide settings store: defaults, the settings file,

@@ -193,7 +193,7 @@ bool BluetoothRun::setReset(const RunContext &ctx, const BluetoothSettings &s, b
     HciExchange exchange;
     exchange.command = &reset;
     exchange.title = QStringLiteral("[Reset Command]");
-    exchange.first = first;
+    exchange.first = first && ctx.clear_logs;
     exchange.cmd_name = QStringLiteral("Reset Command");
     exchange.log_view = showCommandLines(s);
     return standardExchange(ctx, exchange);

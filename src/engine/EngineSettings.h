@@ -2,6 +2,7 @@
 
 #include <QMetaType>
 #include <QString>
+#include <QVector>
 
 // The values the test panels hold, as plain data. Indices are those of the panels' lists
 // (channel, power, PHY, ...); the engine never reads the settings store.
@@ -80,6 +81,14 @@ struct EngineSettings
     double time_scale = 1.0;
     // Pause after each log entry, so a run logs at most one entry per this many ms.
     int log_pause_ms = 10;
+
+    // A channel sweep: the test runs once on each of these channels, in this order, each run
+    // with its own result. Empty: one run on the panel's channel.
+    QVector<int> sweep_channels;
+    // How long a test that has no end of its own (carrier, transmission without a count,
+    // Bluetooth receive) works on each channel of a sweep before it is ended like a Stop
+    // ends it and the sweep moves on.
+    int sweep_dwell_ms = 1000;
 };
 
 Q_DECLARE_METATYPE(EngineSettings)

@@ -198,7 +198,7 @@ bool Rf24gRun::setStart(const RunContext &ctx, const Rf24gSettings &s)
     const bool show = showCommandLines(s);
     const std::optional<int> code =
         commandExchange(ctx, Rf24gCommand::getStartCmd(), QStringLiteral("[Start Command]"), {},
-                        true, show, [this, show](int result) {
+                        ctx.clear_logs, show, [this, show](int result) {
                             log.result(result, {}, QStringLiteral("Start Command"), show);
                         });
     return code == CMD_OK;

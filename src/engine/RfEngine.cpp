@@ -2,6 +2,7 @@
 
 #include "AutoOpenLoop.h"
 #include "BluetoothRun.h"
+#include "ChannelSweep.h"
 #include "EngineLogger.h"
 #include "Rf24gRun.h"
 #include "RunRecord.h"
@@ -102,6 +103,16 @@ struct RfEngine::State
         return record;
     }
 
+    // The next channel of a sweep: its settings are the run's (a stop uses them), with a
+    // record of its own.
+    std::shared_ptr<RunRecord> beginChannel(const EngineSettings &s)
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        run_settings = s;
+        record = std::make_shared<RunRecord>(s, device_path, device_info);
+        return record;
+    }
+
     std::shared_ptr<RunRecord> currentRecord()
     {
         const std::lock_guard<std::mutex> lock(mutex);
@@ -111,16 +122,53 @@ struct RfEngine::State
         return record;
     }
 
-    // The sequence of the run's family and mode; true when the test is over.
-    bool runSequence(const RunContext &ctx, const EngineSettings &s, bool no_stop)
+    // The sequence of the run's family and mode; true when the test is over. A sweep's later
+    // channels continue the run (a stop question opened meanwhile stays open).
+    bool runSequence(const RunContext &ctx, const EngineSettings &s, bool no_stop,
+                     bool continued = false)
     {
         if (isBluetooth(s)) {
             return bluetooth.runTest(ctx, s.bluetooth);
         }
-        if (s.rf24g.rf_mode == Rf24gSettings::RX_MODE) {
+        if (s.rf24g.rf_mode == Rf24gSettings::RX_MODE && !continued) {
             flags.stop_ask = false;
         }
         return rf24g.runTest(ctx, s.rf24g, s.time_scale, no_stop);
+    }
+
+    // The exchange that ends the mode's test on the board, as Stop sends it: LE Test End, the
+    // receive count, Reset, the 2.4G end command (a 2.4G receive's only when the run has not
+    // sent it itself). Nothing for a counted transmission.
+    void stopExchange(const RunContext &ctx, const EngineSettings &s)
+    {
+        if (isBluetooth(s)) {
+            switch (s.bluetooth.rf_mode) {
+            case BluetoothSettings::TX_MODE:
+                if (s.bluetooth.tx_pk_num == 0) {
+                    bluetooth.setLeEnd(ctx, s.bluetooth);
+                }
+                break;
+            case BluetoothSettings::RX_MODE:
+                bluetooth.readRxCount(ctx, s.bluetooth);
+                break;
+            case BluetoothSettings::CARRIER_MODE:
+                bluetooth.setReset(ctx, s.bluetooth, false);
+                break;
+            default:
+                break;
+            }
+        } else if (s.rf24g.rf_mode == Rf24gSettings::RX_MODE) {
+            if (token.claimOnce()) {
+                rf24g.setEnd(ctx, s.rf24g, true);
+            }
+        } else if (s.rf24g.rf_mode != Rf24gSettings::TX_MODE || s.rf24g.tx_count == 0) {
+            rf24g.setEnd(ctx, s.rf24g);
+        }
+    }
+
+    void note(const LogLine &line)
+    {
+        exchanger.underLock([this, &line] { logger.note(line); });
     }
 };
 
@@ -207,19 +255,25 @@ bool RfEngine::start(const EngineSettings &settings)
     const QString name =
         isBluetooth(settings) ? QStringLiteral("bluetooth_rf_test") : QStringLiteral("rf_24g_test");
     d->token = d->runner.start(name, [this, settings, record](const TestRunToken &run) {
-        const bool over = d->runSequence(RunContext{run, *record}, settings, false);
-        d->setting_up = false;
-        if (!over) {
-            d->steady = true;
-            return;
+        std::shared_ptr<RunRecord> last = record;
+        if (ChannelSweep::applies(settings)) {
+            last = runSweep(run, settings, false);
+        } else {
+            const bool over = d->runSequence(RunContext{run, *record}, settings, false);
+            d->setting_up = false;
+            if (!settings.sweep_channels.isEmpty()) {
+                d->note({LogSpan{QString(), (255 << 16) | (100 << 8), view_str::SWEEP_HOP_STR}});
+            }
+            if (!over) {
+                d->steady = true;
+                return;
+            }
         }
         // Only a run the user has not stopped meanwhile may end the current one; queued behind
         // the run's log entries.
-        TestThreadRunner::postUnlessStopped(this, run, [this, record] {
+        TestThreadRunner::postUnlessStopped(this, run, [this, last] {
             d->run_state = false;
-            const RunResult result = record->finish();
-            emit runEnded(result);
-            emit resultReady(result);
+            emitEnd(last, last->claimDelivery());
         });
     });
     return true;
@@ -253,30 +307,7 @@ void RfEngine::stop()
     const EngineSettings s = d->stopSettings();
     const std::shared_ptr<RunRecord> record = d->currentRecord();
     const TestRunToken own;
-    const RunContext ctx{own, *record};
-    if (isBluetooth(s)) {
-        switch (s.bluetooth.rf_mode) {
-        case BluetoothSettings::TX_MODE:
-            if (s.bluetooth.tx_pk_num == 0) {
-                d->bluetooth.setLeEnd(ctx, s.bluetooth);
-            }
-            break;
-        case BluetoothSettings::RX_MODE:
-            d->bluetooth.readRxCount(ctx, s.bluetooth);
-            break;
-        case BluetoothSettings::CARRIER_MODE:
-            d->bluetooth.setReset(ctx, s.bluetooth, false);
-            break;
-        default:
-            break;
-        }
-    } else if (s.rf24g.rf_mode == Rf24gSettings::RX_MODE) {
-        if (d->token.claimOnce()) {
-            d->rf24g.setEnd(ctx, s.rf24g, true);
-        }
-    } else if (s.rf24g.rf_mode != Rf24gSettings::TX_MODE || s.rf24g.tx_count == 0) {
-        d->rf24g.setEnd(ctx, s.rf24g);
-    }
+    d->stopExchange(RunContext{own, *record}, s);
     if (!d->steady) {
         record->stopped();
     }
@@ -316,10 +347,7 @@ void RfEngine::confirmStop()
     d->token.requestStop();
     record->stopped();
     // After every line of the run, so it is the last line of the test.
-    d->exchanger.underLock([this] {
-        LogLine line{LogSpan{QString(), (200 << 16) | (127 << 8), view_str::TEST_USER_STOP_STR}};
-        d->logger.note(line);
-    });
+    d->note({LogSpan{QString(), (200 << 16) | (127 << 8), view_str::TEST_USER_STOP_STR}});
     endRun(record);
 }
 
@@ -359,12 +387,54 @@ bool RfEngine::readRxCount()
 void RfEngine::endRun(const std::shared_ptr<RunRecord> &record)
 {
     d->run_state = false;
+    const bool deliver = record->claimDelivery();
     // Queued behind the log entries made so far.
-    post(this, [this, record] {
-        const RunResult result = record->finish();
-        emit runEnded(result);
+    post(this, [this, record, deliver] { emitEnd(record, deliver); });
+}
+
+void RfEngine::emitEnd(const std::shared_ptr<RunRecord> &record, bool deliver)
+{
+    const RunResult result = record->finish();
+    // The record first, so that whoever counts the runs at their end has it already.
+    if (deliver) {
         emit resultReady(result);
-    });
+    }
+    emit runEnded(result);
+}
+
+std::shared_ptr<RunRecord> RfEngine::runSweep(const TestRunToken &run,
+                                              const EngineSettings &settings, bool no_stop)
+{
+    std::shared_ptr<RunRecord> last = d->currentRecord();
+    const QVector<int> &channels = settings.sweep_channels;
+    const ChannelList::Band band = ChannelSweep::band(settings);
+    // Cleared once for the whole sweep, so that the log shows every channel.
+    d->exchanger.underLock([this] { d->logger.clearBoth(); });
+    for (int i = 0; i < channels.size() && !run.stopRequested(); ++i) {
+        const EngineSettings s = ChannelSweep::onChannel(settings, channels[i]);
+        const std::shared_ptr<RunRecord> record = d->beginChannel(s);
+        last = record;
+        run.renewClaim();
+        d->steady = false;
+        d->setting_up = true;
+        d->note(ChannelSweep::channelLine(i, channels.size(), channels[i], band));
+        const RunContext ctx{run, *record, false};
+        const bool over = d->runSequence(ctx, s, no_stop, i > 0);
+        d->setting_up = false;
+        if (!over) {
+            d->steady = true;
+            if (run.sleepMs(settings.sweep_dwell_ms)) {
+                d->stopExchange(ctx, s);
+            }
+        }
+        // A stop hands on the record of the channel it cut short itself.
+        if (run.stopRequested() || !record->claimDelivery()) {
+            break;
+        }
+        const RunResult result = record->finish();
+        post(this, [this, result] { emit resultReady(result); });
+    }
+    return last;
 }
 
 void RfEngine::startAutoOpen(const EngineSettings &settings)
@@ -400,6 +470,10 @@ void RfEngine::startAutoOpen(const EngineSettings &settings)
         };
         events.test = [this, settings](const TestRunToken &test_run) {
             if (!test_run.sleepMs(AUTO_OPEN_WAIT_MS)) {
+                return;
+            }
+            if (ChannelSweep::applies(settings)) {
+                runSweep(test_run, settings, true);
                 return;
             }
             const std::shared_ptr<RunRecord> record = d->newRecord(settings);

@@ -13,6 +13,7 @@
 class HidBackend;
 class HidDeviceControl;
 class RunRecord;
+class TestRunToken;
 
 // The test runs of one board, without widgets: the Bluetooth and 2.4G exchange sequences,
 // their waits (end report of a counted transmission, the 2.4G receive count-down with its
@@ -34,6 +35,9 @@ class RunRecord;
 //   engine.stop();                                          // or end a run that goes on
 // Auto-open mode: startAutoOpen(settings) searches usb_vid/usb_pid/usb_filter, opens a board,
 // reads its information and runs the test once per arrival; stopAutoOpen() ends it.
+// Channel sweep: with settings.sweep_channels set, a start (or each arrival in auto-open mode)
+// runs the test once per channel, each with its own resultReady; runEnded comes once, after
+// the last channel or the stop.
 //
 // A run works on a thread of its own; the operations below return at once, except stop(),
 // confirmStop() and readRxCount(), which make their exchanges on the calling thread (every
@@ -130,6 +134,15 @@ private:
     // The run is over: idle at once; runEnded and resultReady follow the log entries emitted so
     // far (queued on this object's thread).
     void endRun(const std::shared_ptr<RunRecord> &record);
+    // On the engine's thread: resultReady (when deliver) and runEnded with the record.
+    void emitEnd(const std::shared_ptr<RunRecord> &record, bool deliver);
+    // The run's test once on each channel of settings.sweep_channels, in order, on the run's
+    // thread: each channel's record is handed on with resultReady as it is finished; a test
+    // without an end works for sweep_dwell_ms and is then ended as Stop ends it. A stop ends
+    // the sweep (its own record is the one of the channel it cut short). Gives the last
+    // channel's record.
+    std::shared_ptr<RunRecord> runSweep(const TestRunToken &run, const EngineSettings &settings,
+                                        bool no_stop);
 
     struct State;
     std::unique_ptr<State> d;

@@ -8,4 +8,7 @@ struct RunContext
 {
     const TestRunToken &run;
     RunRecord &record;
+    // The run's first command clears both logs (false for the later channels of a sweep, so
+    // the log shows every channel).
+    bool clear_logs = true;
 };

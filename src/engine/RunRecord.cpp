@@ -181,6 +181,11 @@ RunResult RunRecord::finish()
     return result;
 }
 
+bool RunRecord::claimDelivery()
+{
+    return !delivered.exchange(true);
+}
+
 QString RunRecord::reasonText(int code)
 {
     switch (code) {

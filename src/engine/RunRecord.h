@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 
@@ -29,6 +30,9 @@ public:
     void stopped();
     // The end time is set; the record as it stands.
     RunResult finish();
+    // True for the first caller only: the record is handed on once, whether the run's end or
+    // a stop on the controlling thread hands it.
+    bool claimDelivery();
 
     // Plain words for a result code.
     static QString reasonText(int code);
@@ -36,4 +40,5 @@ public:
 private:
     std::mutex mutex;
     RunResult result;
+    std::atomic<bool> delivered{false};
 };

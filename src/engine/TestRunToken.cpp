@@ -94,3 +94,8 @@ bool TestRunToken::claimOnce() const
 {
     return !state->claimed.exchange(true);
 }
+
+void TestRunToken::renewClaim() const
+{
+    state->claimed = false;
+}

@@ -38,6 +38,9 @@ public:
     // Any thread: true for the first caller only. For a last step that either the run or a
     // stop on the GUI thread takes, never both (a receive run's end command).
     bool claimOnce() const;
+    // The run's thread, before its next test of a sweep: that test's last step may be claimed
+    // again.
+    void renewClaim() const;
 
 private:
     friend class TestThreadRunner;

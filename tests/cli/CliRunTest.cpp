@@ -90,6 +90,11 @@ TEST(CliUsageTest, BadCommandLinesExitWithTwo)
         {{"--demo-boards", "2"}, "need --demo"},
         {{"--demo", "--all", "--device", "sim-hidraw1"}, "exclude each other"},
         {{"--demo", "--vid", "1234"}, "No board found"},
+        {{"--demo", "--mode", "bt-rx", "--channels", "0-40"}, "Outside the channels"},
+        {{"--demo", "--mode", "24g-rx", "--channels", "0,x"}, "Not a channel, a frequency"},
+        {{"--demo", "--mode", "24g-hop", "--channels", "0-3"}, "--channels does not apply"},
+        {{"--demo", "--mode", "bt-rx", "--channel", "3", "--channels", "0-3"},
+         "exclude each other"},
     };
     for (const Case &c : cases) {
         CliProcess cli;
@@ -101,6 +106,66 @@ TEST(CliUsageTest, BadCommandLinesExitWithTwo)
     CliProcess cli;
     ASSERT_EQ(cli.run({"--frobnicate"}), 2);
     EXPECT_TRUE(cli.err().contains("Usage:")) << cli.err().toStdString();
+}
+
+// --channels runs the test once per channel, in the order given: one record each, with its
+// channel and frequency, in the JSON summary and in the results database.
+TEST(CliSweepTest, ChannelsGiveOneRecordPerChannel)
+{
+    struct Case
+    {
+        const char *name;
+        QStringList arguments;
+        std::vector<int> channels;
+        std::vector<int> frequencies;
+    };
+    const Case cases[] = {
+        {"Bluetooth receive",
+         {"--mode", "bt-rx", "--channels", "0,2480,12", "--duration", "1"},
+         {0, 39, 12},
+         {2402, 2480, 2426}},
+        {"2.4G receive",
+         {"--mode", "24g-rx", "--channels", "2402-2404,78", "--duration", "1", "--target", "1000"},
+         {0, 1, 2, 78},
+         {2402, 2403, 2404, 2480}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CliProcess cli;
+        const QString db = cli.folder() + "/sweep.sqlite";
+        ASSERT_EQ(
+            cli.run(QStringList{"--demo", "--json", "--demo-rx-count", "950", "--results", db} +
+                    c.arguments),
+            0)
+            << cli.err().toStdString();
+        const QJsonArray runs = cli.json()[0].toObject()["runs"].toArray();
+        ASSERT_EQ(runs.size(), int(c.channels.size())) << cli.out().toStdString();
+        for (int i = 0; i < runs.size(); ++i) {
+            const QJsonObject run = runs[i].toObject();
+            EXPECT_EQ(run["channel"].toInt(-1), c.channels[i]);
+            EXPECT_EQ(run["frequency_mhz"].toInt(), c.frequencies[i]);
+            EXPECT_EQ(run["outcome"].toString(), "completed");
+            EXPECT_EQ(run["rx_count"].toInt(-1), 950);
+        }
+        ResultStore store(db);
+        ASSERT_TRUE(store.open());
+        const QVector<ResultRecord> records = store.records();
+        ASSERT_EQ(records.size(), int(c.channels.size()));
+        for (int i = 0; i < records.size(); ++i) {
+            EXPECT_EQ(records[i].run.frequency_mhz, c.frequencies[i]);
+        }
+    }
+}
+
+// The text summary has a line per channel under the board's line.
+TEST(CliSweepTest, TextSummaryHasALinePerChannel)
+{
+    CliProcess cli;
+    ASSERT_EQ(cli.run({"--demo", "--mode", "bt-tx", "--count", "10", "--channels", "3,2410"}), 0)
+        << cli.err().toStdString();
+    EXPECT_TRUE(cli.out().contains("2/2 runs completed")) << cli.out().toStdString();
+    EXPECT_TRUE(cli.out().contains("  channel 3 (2408 MHz): completed, tx_packets=10"));
+    EXPECT_TRUE(cli.out().contains("  channel 4 (2410 MHz): completed, tx_packets=10"));
 }
 
 // The test comes from a settings file as the window saves it, with single settings and the

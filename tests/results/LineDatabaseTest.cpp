@@ -272,7 +272,7 @@ TEST(LineDbConfig, FileRoundTripAndPasswordSources)
 TEST_F(LineDatabaseTest, ResultsCenterUploadsFromItsWorkerThread)
 {
     const ResultsCenter::Paths paths{storePath("center.sqlite"), storePath("center.limits"),
-                                     storePath("center.linedb")};
+                                     storePath("center.linedb"), storePath("center.sweep")};
     ASSERT_TRUE(config().save(paths.line_db_file));
     QVector<QString> ids;
     {

@@ -3,6 +3,7 @@
 #include "LimitsFile.h"
 #include "RecordSamples.h"
 #include "ResultStore.h"
+#include "SweepFile.h"
 #include "gol/gol.h"
 #include "language/LanguageControl.h"
 #include "language/view_str.h"
@@ -27,7 +28,8 @@ protected:
     {
         return {dir.filePath(QStringLiteral("db/results.sqlite")),
                 dir.filePath(QStringLiteral("VorlinUsbDeviceRFTool.limits")),
-                dir.filePath(QStringLiteral("VorlinUsbDeviceRFTool.linedb"))};
+                dir.filePath(QStringLiteral("VorlinUsbDeviceRFTool.linedb")),
+                dir.filePath(QStringLiteral("VorlinUsbDeviceRFTool.sweep"))};
     }
 
     QTemporaryDir dir;
@@ -42,6 +44,7 @@ TEST_F(ResultsCenterTest, DefaultFilesSitBesideTheSettingsFile)
         ResultsCenter::defaultPaths(dir.filePath(QStringLiteral("VorlinUsbDeviceRFTool.temp")));
     EXPECT_EQ(p.limits_file, paths().limits_file);
     EXPECT_EQ(p.line_db_file, paths().line_db_file);
+    EXPECT_EQ(p.sweep_file, paths().sweep_file);
     EXPECT_EQ(p.database, ResultStore::defaultPath());
 }
 
@@ -99,6 +102,25 @@ TEST_F(ResultsCenterTest, LimitsTravelWithConfigurationFiles)
     EXPECT_EQ(in_file, limits) << "loaded limits are kept for the next start";
 }
 
+TEST_F(ResultsCenterTest, SweepSettingsComeFromTheirFileAndGoBackToIt)
+{
+    SweepSettings saved;
+    saved.enabled = true;
+    saved.rf24g_channels = QStringLiteral("0,40,78");
+    ASSERT_TRUE(SweepFile::save(paths().sweep_file, saved));
+    ResultsCenter center(paths(), &window);
+    center.open();
+    EXPECT_EQ(center.sweep(), saved);
+
+    SweepSettings changed = saved;
+    changed.enabled = false;
+    changed.dwell_ms = 400;
+    ASSERT_TRUE(center.setSweep(changed));
+    SweepSettings read;
+    ASSERT_TRUE(SweepFile::load(paths().sweep_file, read));
+    EXPECT_EQ(read, changed);
+}
+
 TEST_F(ResultsCenterTest, MenuOpensTheHistoryInTheCurrentLanguage)
 {
     QMenuBar bar;
@@ -109,11 +131,12 @@ TEST_F(ResultsCenterTest, MenuOpensTheHistoryInTheCurrentLanguage)
     const auto menus = bar.findChildren<QMenu *>();
     ASSERT_EQ(menus.size(), 1);
     EXPECT_EQ(menus[0]->title(), gol::text(view_str::RES_MENU_STR));
-    ASSERT_EQ(menus[0]->actions().size(), 2);
+    ASSERT_EQ(menus[0]->actions().size(), 3);
     gol::language->setModel(LGM_EN);
     center.reflashView();
     EXPECT_EQ(menus[0]->title(), QStringLiteral("Results"));
     EXPECT_EQ(menus[0]->actions()[0]->text(), QStringLiteral("Results history"));
+    EXPECT_EQ(menus[0]->actions()[2]->text(), QStringLiteral("Channel sweep"));
 
     center.recordRun(
         RecordSamples::btReceive(QStringLiteral("AA:03"), 1, QDateTime::currentDateTimeUtc()).run);

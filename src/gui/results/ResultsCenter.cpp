@@ -6,8 +6,12 @@
 #include "ResultRecorder.h"
 #include "ResultStore.h"
 #include "ResultsWindow.h"
+#include "SweepDialog.h"
+#include "SweepFile.h"
 #include "gol/gol.h"
 #include "language/view_str.h"
+#include "main_face/MainDlg.h"
+#include "res/Font.h"
 
 #include <QAction>
 #include <QMenu>
@@ -23,7 +27,7 @@ constexpr int kUploadRetryMs = 30000;
 ResultsCenter::Paths ResultsCenter::defaultPaths(const QString &settings_path)
 {
     return {ResultStore::defaultPath(), LimitsFile::pathBeside(settings_path),
-            LineDbConfig::pathBeside(settings_path)};
+            LineDbConfig::pathBeside(settings_path), SweepFile::pathBeside(settings_path)};
 }
 
 ResultsCenter::ResultsCenter(const Paths &paths, QWidget *window)
@@ -45,6 +49,9 @@ ResultsCenter::~ResultsCenter()
 void ResultsCenter::open()
 {
     LimitsFile::load(paths.limits_file, test_limits);
+    if (!paths.sweep_file.isEmpty()) {
+        SweepFile::load(paths.sweep_file, sweep_settings);
+    }
     line_config = LineDbConfig::load(paths.line_db_file);
     if (line_config && !line_config->isConfigured()) {
         line_config.reset();
@@ -120,6 +127,7 @@ void ResultsCenter::addMenu(QMenuBar *menubar)
     menu = menubar->addMenu(QString());
     history_action = menu->addAction(QString(), this, &ResultsCenter::openResultsWindow);
     limits_action = menu->addAction(QString(), this, &ResultsCenter::openLimitsDialog);
+    sweep_action = menu->addAction(QString(), this, &ResultsCenter::openSweepDialog);
     reflashView();
 }
 
@@ -145,12 +153,30 @@ void ResultsCenter::openLimitsDialog()
     }
 }
 
+bool ResultsCenter::setSweep(const SweepSettings &sweep)
+{
+    sweep_settings = sweep;
+    return SweepFile::save(paths.sweep_file, sweep_settings);
+}
+
+void ResultsCenter::openSweepDialog()
+{
+    SweepDialog dialog(sweep_settings, window);
+    if (dialog.exec() == QDialog::Accepted && !setSweep(dialog.settings()) &&
+        gol::main_dlg != nullptr) {
+        gol::main_dlg->statusUpdateView(gol::text(view_str::SWEEP_SAVE_FAIL_STR) +
+                                            QStringLiteral(" ") + paths.sweep_file,
+                                        FAIL_COLOR);
+    }
+}
+
 void ResultsCenter::reflashView()
 {
     if (menu != nullptr) {
         menu->setTitle(gol::text(view_str::RES_MENU_STR));
         history_action->setText(gol::text(view_str::RES_MENU_HISTORY_STR));
         limits_action->setText(gol::text(view_str::RES_MENU_LIMITS_STR));
+        sweep_action->setText(gol::text(view_str::SWEEP_MENU_STR));
     }
     if (results_window != nullptr) {
         results_window->reflashView();

@@ -2,6 +2,7 @@
 
 #include "LineDbConfig.h"
 #include "ResultRecord.h"
+#include "SweepSettings.h"
 #include "TestLimits.h"
 
 #include <QObject>
@@ -21,8 +22,9 @@ class ResultStore;
 class ResultsWindow;
 
 // The window's side of the results: the local results database, the limits with their file,
-// the upload to the line database on a worker thread when one is configured, the Results menu
-// with the history window and the limits dialog. GUI thread only.
+// the upload to the line database on a worker thread when one is configured, the channel
+// sweep with its file, the Results menu with the history window, the limits dialog and the
+// sweep dialog. GUI thread only.
 class ResultsCenter : public QObject
 {
     Q_OBJECT
@@ -33,6 +35,7 @@ public:
         QString database;     // the results database
         QString limits_file;  // the limits beside the settings file
         QString line_db_file; // the line database connection beside the settings file
+        QString sweep_file;   // the channel sweep beside the settings file
     };
     // The per-user results database and the files beside the settings file.
     static Paths defaultPaths(const QString &settings_path);
@@ -56,10 +59,15 @@ public:
     bool saveLimitsToConfig(const QString &config_path) const;
     bool loadLimitsFromConfig(const QString &config_path);
 
-    // Adds the Results menu (history, limits) to the menu bar.
+    const SweepSettings &sweep() const { return sweep_settings; }
+    // Takes new sweep settings and writes their file; false when the file was not written.
+    bool setSweep(const SweepSettings &sweep);
+
+    // Adds the Results menu (history, limits, channel sweep) to the menu bar.
     void addMenu(QMenuBar *menubar);
     void openResultsWindow();
     void openLimitsDialog();
+    void openSweepDialog();
     void reflashView();
 
     // The opened database, or null when it cannot be opened.
@@ -77,10 +85,12 @@ private:
     bool store_open = false;
     std::optional<LineDbConfig> line_config;
     TestLimits test_limits;
+    SweepSettings sweep_settings;
     QThread *upload_thread = nullptr;
     LineUploader *uploader = nullptr;
     QPointer<QMenu> menu;
     QPointer<QAction> history_action;
     QPointer<QAction> limits_action;
+    QPointer<QAction> sweep_action;
     QPointer<ResultsWindow> results_window;
 };

@@ -1,5 +1,6 @@
 #include "ResultsWindow.h"
 
+#include "FrequencySeries.h"
 #include "RecordFields.h"
 #include "ResultStore.h"
 #include "VerdictTexts.h"
@@ -7,6 +8,7 @@
 #include "gol/gol.h"
 #include "language/view_str.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QHBoxLayout>
@@ -57,6 +59,31 @@ QString measuredText(const RunResult &run)
     return parts.join(QStringLiteral(", "));
 }
 
+// The range of y around the values of points, with a margin.
+void fitRange(QValueAxis *y, const QVector<QPointF> &points)
+{
+    double low = points[0].y();
+    double high = low;
+    for (const QPointF &p : points) {
+        low = std::min(low, p.y());
+        high = std::max(high, p.y());
+    }
+    const double margin = std::max(1.0, (high - low) * 0.1);
+    y->setRange(low - margin, high + margin);
+}
+
+// The value axis of a measured quantity: Bluetooth receive count ("Rx") on the left, 2.4G
+// receive percentage ("%") on the right.
+QValueAxis *valueAxis(QChart *chart, RunResult::Family family)
+{
+    const bool bt = family == RunResult::Family::Bluetooth;
+    auto *y = new QValueAxis;
+    y->setLabelFormat(QStringLiteral("%.0f"));
+    y->setTitleText(bt ? QStringLiteral("Rx") : QStringLiteral("%"));
+    chart->addAxis(y, bt ? Qt::AlignLeft : Qt::AlignRight);
+    return y;
+}
+
 // One chart series with its own value axis, for the records of one measured quantity.
 void addSeries(QChart *chart, QValueAxis *x, const QString &name, const QVector<QPointF> &points,
                Qt::Alignment side, const QColor &color)
@@ -76,14 +103,7 @@ void addSeries(QChart *chart, QValueAxis *x, const QString &name, const QVector<
     chart->addAxis(y, side);
     series->attachAxis(x);
     series->attachAxis(y);
-    double low = points[0].y();
-    double high = low;
-    for (const QPointF &p : points) {
-        low = std::min(low, p.y());
-        high = std::max(high, p.y());
-    }
-    const double margin = std::max(1.0, (high - low) * 0.1);
-    y->setRange(low - margin, high + margin);
+    fitRange(y, points);
 }
 
 } // namespace
@@ -94,8 +114,8 @@ ResultsWindow::ResultsWindow(ResultStore &store, QWidget *parent)
       to_edit(new QDateTimeEdit(this)), mac_label(new QLabel(this)), mac_edit(new QLineEdit(this)),
       verdict_label(new QLabel(this)), verdict_box(new QComboBox(this)),
       csv_button(new QPushButton(this)), json_button(new QPushButton(this)),
-      count_label(new QLabel(this)), table(new QTableWidget(this)),
-      chart_view(new QChartView(new QChart, this))
+      count_label(new QLabel(this)), frequency_check(new QCheckBox(this)),
+      table(new QTableWidget(this)), chart_view(new QChartView(new QChart, this))
 {
     setObjectName(QStringLiteral("resultsWindow"));
     resize(960, 640);
@@ -125,6 +145,8 @@ ResultsWindow::ResultsWindow(ResultStore &store, QWidget *parent)
     auto *actions = new QHBoxLayout;
     actions->addWidget(count_label);
     actions->addStretch();
+    frequency_check->setObjectName(QStringLiteral("frequencyChartCheck"));
+    actions->addWidget(frequency_check);
     actions->addWidget(csv_button);
     actions->addWidget(json_button);
     auto *splitter = new QSplitter(Qt::Vertical, this);
@@ -146,6 +168,7 @@ ResultsWindow::ResultsWindow(ResultStore &store, QWidget *parent)
     connect(mac_edit, &QLineEdit::textChanged, this, &ResultsWindow::reload);
     connect(verdict_box, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &ResultsWindow::reload);
+    connect(frequency_check, &QCheckBox::toggled, this, &ResultsWindow::fillChart);
     connect(csv_button, &QPushButton::clicked, this,
             [this] { askAndExport(RecordExporter::Format::Csv); });
     connect(json_button, &QPushButton::clicked, this,
@@ -156,6 +179,16 @@ ResultsWindow::ResultsWindow(ResultStore &store, QWidget *parent)
 QChart *ResultsWindow::chart() const
 {
     return chart_view->chart();
+}
+
+bool ResultsWindow::frequencyChart() const
+{
+    return frequency_check->isChecked();
+}
+
+void ResultsWindow::setFrequencyChart(bool on)
+{
+    frequency_check->setChecked(on);
 }
 
 RecordFilter ResultsWindow::filter() const
@@ -235,6 +268,15 @@ void ResultsWindow::fillChart()
         chart->removeAxis(axis);
         delete axis;
     }
+    if (frequencyChart()) {
+        fillFrequencyChart(chart);
+    } else {
+        fillRecordChart(chart);
+    }
+}
+
+void ResultsWindow::fillRecordChart(QChart *chart)
+{
     QVector<QPointF> bt_counts;
     QVector<QPointF> rf24g_percents;
     for (int i = 0; i < shown.size(); ++i) {
@@ -256,6 +298,47 @@ void ResultsWindow::fillChart()
     addSeries(chart, x, gol::text(view_str::RES_24G_RX_PERCENT_STR), rf24g_percents, Qt::AlignRight,
               QColor(205, 100, 0));
     chart->setTitle(gol::text(view_str::RES_CHART_TITLE_STR));
+}
+
+void ResultsWindow::fillFrequencyChart(QChart *chart)
+{
+    auto *x = new QValueAxis;
+    x->setLabelFormat(QStringLiteral("%d"));
+    x->setRange(2400, 2480);
+    x->setTickCount(9); // every 10 MHz
+    x->setTitleText(gol::text(view_str::RES_CHART_FREQ_X_STR));
+    chart->addAxis(x, Qt::AlignBottom);
+    // One value axis per family, fitted to all of that family's points.
+    QValueAxis *bt_axis = nullptr;
+    QValueAxis *rf24g_axis = nullptr;
+    QVector<QPointF> bt_points;
+    QVector<QPointF> rf24g_points;
+    for (const FrequencySeries::Line &line : FrequencySeries::lines(shown)) {
+        const bool bt = line.family == RunResult::Family::Bluetooth;
+        QValueAxis *&y = bt ? bt_axis : rf24g_axis;
+        if (y == nullptr) {
+            y = valueAxis(chart, line.family);
+        }
+        (bt ? bt_points : rf24g_points) += line.points;
+        auto *series = new QLineSeries;
+        QString name = QStringLiteral("%1 %2").arg(line.mac, line.mode_name).trimmed();
+        if (line.pass > 1) {
+            name += QStringLiteral(" #%1").arg(line.pass);
+        }
+        series->setName(name);
+        series->setPointsVisible(true);
+        series->append(line.points.toList());
+        chart->addSeries(series);
+        series->attachAxis(x);
+        series->attachAxis(y);
+    }
+    if (bt_axis != nullptr) {
+        fitRange(bt_axis, bt_points);
+    }
+    if (rf24g_axis != nullptr) {
+        fitRange(rf24g_axis, rf24g_points);
+    }
+    chart->setTitle(gol::text(view_str::RES_CHART_FREQ_TITLE_STR));
 }
 
 bool ResultsWindow::exportShown(const QString &path, RecordExporter::Format format) const
@@ -291,6 +374,7 @@ void ResultsWindow::reflashView()
     for (Verdict::Kind k : {Verdict::Kind::NoLimits, Verdict::Kind::Pass, Verdict::Kind::Fail}) {
         verdict_box->setItemText(int(k) + 1, VerdictTexts::kindText(k));
     }
+    frequency_check->setText(gol::text(view_str::RES_CHART_FREQ_STR));
     csv_button->setText(gol::text(view_str::RES_EXPORT_CSV_STR));
     json_button->setText(gol::text(view_str::RES_EXPORT_JSON_STR));
     table->setHorizontalHeaderLabels(

@@ -7,6 +7,7 @@
 #include <QVector>
 #include <QWidget>
 
+class QCheckBox;
 class QComboBox;
 class QDateTimeEdit;
 class QLabel;
@@ -21,9 +22,10 @@ class QChartView;
 } // namespace QtCharts
 
 // History of stored results: a table filtered by start-time range, MAC and verdict, export of
-// the shown records to CSV or JSON, and a chart of the measured value over the shown records
-// (Bluetooth receive count and 2.4G receive percentage, each on its own axis). A top-level
-// window; the store must outlive it. GUI thread only.
+// the shown records to CSV or JSON, and a chart of the measured value (Bluetooth receive count
+// and 2.4G receive percentage, each on its own axis) over the shown records or, switched by a
+// check box, against frequency with a line per board, mode and pass over the band. A
+// top-level window; the store must outlive it. GUI thread only.
 class ResultsWindow : public QWidget
 {
     Q_OBJECT
@@ -38,6 +40,9 @@ public:
     void reload();
     const QVector<ResultRecord> &shownRecords() const { return shown; }
     QtCharts::QChart *chart() const;
+    // Whether the chart shows the values against frequency instead of over the records.
+    bool frequencyChart() const;
+    void setFrequencyChart(bool on);
     // Writes the shown records; false when the file could not be written.
     bool exportShown(const QString &path, RecordExporter::Format format) const;
     void reflashView();
@@ -46,6 +51,8 @@ private:
     void askAndExport(RecordExporter::Format format);
     void fillTable();
     void fillChart();
+    void fillRecordChart(QtCharts::QChart *chart);
+    void fillFrequencyChart(QtCharts::QChart *chart);
 
     ResultStore &store;
     QVector<ResultRecord> shown;
@@ -60,6 +67,7 @@ private:
     QPushButton *csv_button;
     QPushButton *json_button;
     QLabel *count_label;
+    QCheckBox *frequency_check;
     QTableWidget *table;
     QtCharts::QChartView *chart_view;
 };

@@ -1,8 +1,10 @@
 #include "rf_test/RfTestController.h"
 
+#include "ChannelSweep.h"
 #include "RfEngine.h"
 #include "config/FaceConfig.h"
 #include "gol/gol.h"
+#include "results/ResultsCenter.h"
 #include "results/VerdictIndicator.h"
 #include "rf_test/NumberEditCheck.h"
 #include "rf_test/RfTestDlg.h"
@@ -30,6 +32,11 @@ EngineSettings RfTestController::baseSettings() const
     settings.usb_vid = face->usb_setting_ctrl->usb_vid;
     settings.usb_pid = face->usb_setting_ctrl->usb_pid;
     settings.usb_filter = face->usb_setting_ctrl->usb_filter;
+    if (face->results_center != nullptr) {
+        const SweepSettings &sweep = face->results_center->sweep();
+        settings.sweep_channels = sweep.channels(ChannelSweep::band(settings));
+        settings.sweep_dwell_ms = sweep.dwell_ms;
+    }
     return settings;
 }
 

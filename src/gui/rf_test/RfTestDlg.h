@@ -59,6 +59,9 @@ public:
     // when the main window closes, at the application's end, or at the latest by the
     // destructor.
     std::unique_ptr<RfEngine> engine;
+    // The Results menu's side: records, limits and the channel sweep a Start runs (none in
+    // tests without a menu).
+    ResultsCenter *results_center = nullptr;
     // Above the log panes: the verdict of the last stored record, and in auto-open mode the
     // running count of the boards tested.
     VerdictIndicator *verdict_indicator = nullptr;
