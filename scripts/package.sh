@@ -34,7 +34,7 @@ for path in "./usr/bin/$app" \
   grep -qF " $path" <<<"$contents" || { echo "package.sh: $deb lacks $path" >&2; missing=1; }
 done
 depends=$(dpkg-deb --field "$deb" Depends)
-for library in libqt5widgets5 libhidapi-hidraw0 libcurl4 libzip4 libsodium23 libqt5sql5-sqlite; do
+for library in libqt5widgets5 libhidapi-hidraw0 libcurl4 libpcap0.8 libzip4 libsodium23 libqt5sql5-sqlite; do
   grep -q "$library" <<<"$depends" || { echo "package.sh: Depends lacks $library: $depends" >&2; missing=1; }
 done
 [ "$missing" -eq 0 ] || exit 1

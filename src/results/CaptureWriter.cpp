@@ -1,5 +1,7 @@
 #include "CaptureWriter.h"
 
+#include "fun/LazyLibrary.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,25 +17,58 @@ constexpr int kLinkHciH4WithPhdr = 201;
 constexpr int kLinkUser0 = 147;
 constexpr int kSnapLen = 65535;
 
-struct PcapCloser
+// The libpcap functions in use, opened when the first capture is saved: loading libpcap and its
+// dependencies at every start would slow the start for a feature few runs use.
+struct Pcap
 {
-    void operator()(pcap_t *p) const { pcap_close(p); }
-    void operator()(pcap_dumper_t *d) const { pcap_dump_close(d); }
+    pcap_t *(*open_dead)(int link_type, int snap_len) = nullptr;
+    void (*close)(pcap_t *pcap) = nullptr;
+    pcap_dumper_t *(*dump_open)(pcap_t *pcap, const char *path) = nullptr;
+    void (*dump)(u_char *dumper, const pcap_pkthdr *header, const u_char *bytes) = nullptr;
+    int (*dump_flush)(pcap_dumper_t *dumper) = nullptr;
+    void (*dump_close)(pcap_dumper_t *dumper) = nullptr;
+    char *(*geterr)(pcap_t *pcap) = nullptr;
 };
+
+// Null when libpcap cannot be loaded.
+const Pcap *pcap()
+{
+    static const Pcap *const loaded = []() -> const Pcap * {
+        static LazyLibrary library({{QStringLiteral("pcap"), QStringLiteral("0.8")},
+                                    {QStringLiteral("pcap"), QStringLiteral("1")},
+                                    {QStringLiteral("wpcap"), QString()}});
+        static Pcap functions;
+        library.resolve(functions.open_dead, "pcap_open_dead");
+        library.resolve(functions.close, "pcap_close");
+        library.resolve(functions.dump_open, "pcap_dump_open");
+        library.resolve(functions.dump, "pcap_dump");
+        library.resolve(functions.dump_flush, "pcap_dump_flush");
+        library.resolve(functions.dump_close, "pcap_dump_close");
+        library.resolve(functions.geterr, "pcap_geterr");
+        return library.complete() ? &functions : nullptr;
+    }();
+    return loaded;
+}
 
 // Writes the frames of one kind to one file; the frame count, or -1 with error set.
 int writeFile(const QString &path, int link_type, CaptureFrame::Kind kind,
               const QVector<CaptureFrame> &frames, QString &error)
 {
-    std::unique_ptr<pcap_t, PcapCloser> pcap(pcap_open_dead(link_type, kSnapLen));
+    const Pcap *api = pcap();
+    if (api == nullptr) {
+        error = QStringLiteral("libpcap could not be loaded");
+        return -1;
+    }
+    std::unique_ptr<pcap_t, void (*)(pcap_t *)> pcap(api->open_dead(link_type, kSnapLen),
+                                                     api->close);
     if (!pcap) {
         error = QStringLiteral("pcap_open_dead failed");
         return -1;
     }
-    std::unique_ptr<pcap_dumper_t, PcapCloser> dumper(
-        pcap_dump_open(pcap.get(), QFile::encodeName(path).constData()));
+    std::unique_ptr<pcap_dumper_t, void (*)(pcap_dumper_t *)> dumper(
+        api->dump_open(pcap.get(), QFile::encodeName(path).constData()), api->dump_close);
     if (!dumper) {
-        error = QString::fromLocal8Bit(pcap_geterr(pcap.get()));
+        error = QString::fromLocal8Bit(api->geterr(pcap.get()));
         return -1;
     }
     int count = 0;
@@ -55,11 +90,11 @@ int writeFile(const QString &path, int link_type, CaptureFrame::Kind kind,
         header.ts.tv_usec = suseconds_t(us % 1000000);
         header.caplen = bpf_u_int32(record.size());
         header.len = bpf_u_int32(4 + f.bytes.size());
-        pcap_dump(reinterpret_cast<u_char *>(dumper.get()), &header,
+        api->dump(reinterpret_cast<u_char *>(dumper.get()), &header,
                   reinterpret_cast<const u_char *>(record.constData()));
         ++count;
     }
-    if (pcap_dump_flush(dumper.get()) != 0) {
+    if (api->dump_flush(dumper.get()) != 0) {
         error = QStringLiteral("could not write %1").arg(path);
         return -1;
     }

@@ -1,14 +1,48 @@
 #include "update/HttpGet.h"
 
+#include "fun/LazyLibrary.h"
+
 #include <QUrl>
 
 #include <curl/curl.h>
 
 #include <memory>
-#include <mutex>
 #include <utility>
 
 namespace {
+
+// The libcurl functions in use. The library is opened and initialised by the first transfer,
+// on whichever thread it runs (curl_global_init is thread-safe since 7.84): an update check,
+// not every start of the tool, pays for loading libcurl and its dependencies.
+struct Curl
+{
+    CURLcode (*global_init)(long flags) = nullptr;
+    CURL *(*easy_init)() = nullptr;
+    CURLcode (*easy_setopt)(CURL *handle, CURLoption option, ...) = nullptr;
+    CURLcode (*easy_perform)(CURL *handle) = nullptr;
+    void (*easy_cleanup)(CURL *handle) = nullptr;
+};
+
+// Null when libcurl cannot be loaded; then every transfer fails.
+const Curl *curl()
+{
+    static const Curl *const loaded = []() -> const Curl * {
+        static LazyLibrary library({{QStringLiteral("curl"), QStringLiteral("4")},
+                                    {QStringLiteral("libcurl"), QString()},
+                                    {QStringLiteral("libcurl-d"), QString()}});
+        static Curl functions;
+        library.resolve(functions.global_init, "curl_global_init");
+        library.resolve(functions.easy_init, "curl_easy_init");
+        library.resolve(functions.easy_setopt, "curl_easy_setopt");
+        library.resolve(functions.easy_perform, "curl_easy_perform");
+        library.resolve(functions.easy_cleanup, "curl_easy_cleanup");
+        if (!library.complete() || functions.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
+            return nullptr;
+        }
+        return &functions;
+    }();
+    return loaded;
+}
 
 #ifdef CURL_WRITEFUNC_ERROR
 constexpr size_t kWriteAbort = CURL_WRITEFUNC_ERROR;
@@ -92,16 +126,8 @@ size_t onBody(char *data, size_t size, size_t count, void *user)
 
 } // namespace
 
-void HttpGet::globalInit()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 HttpGet::HttpGet(const UpdateLimits &limits, Watch watch) : limits(limits), watch(std::move(watch))
-{
-    globalInit();
-}
+{}
 
 HttpGet::StreamResult HttpGet::stream(const QString &url, const HeadCallback &on_head,
                                       const BodySink &sink) const
@@ -110,38 +136,42 @@ HttpGet::StreamResult HttpGet::stream(const QString &url, const HeadCallback &on
     if (url.trimmed().isEmpty() || !parsed.isValid()) {
         return StreamResult::TransferFailed;
     }
+    const Curl *api = curl();
+    if (api == nullptr) {
+        return StreamResult::TransferFailed;
+    }
     const QByteArray encoded = parsed.toEncoded();
-    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> handle(curl_easy_init(),
-                                                               &curl_easy_cleanup);
+    std::unique_ptr<CURL, void (*)(CURL *)> handle(api->easy_init(), api->easy_cleanup);
     if (!handle) {
         return StreamResult::TransferFailed;
     }
     Transfer transfer(on_head, sink);
     CURL *h = handle.get();
-    curl_easy_setopt(h, CURLOPT_URL, encoded.constData());
+    const auto setopt = api->easy_setopt;
+    setopt(h, CURLOPT_URL, encoded.constData());
     // Worker threads: no signals for name-resolution time-outs.
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, limits.connect_timeout_ms);
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, limits.low_speed_bytes);
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, limits.low_speed_time_s);
-    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, limits.total_timeout_ms);
+    setopt(h, CURLOPT_NOSIGNAL, 1L);
+    setopt(h, CURLOPT_CONNECTTIMEOUT_MS, limits.connect_timeout_ms);
+    setopt(h, CURLOPT_LOW_SPEED_LIMIT, limits.low_speed_bytes);
+    setopt(h, CURLOPT_LOW_SPEED_TIME, limits.low_speed_time_s);
+    setopt(h, CURLOPT_TIMEOUT_MS, limits.total_timeout_ms);
     // A URL from the version file may name only a web resource, never a local
     // file or another protocol, also after a redirect.
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(h, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &onHeader);
-    curl_easy_setopt(h, CURLOPT_HEADERDATA, &transfer);
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &onBody);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
+    setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+    setopt(h, CURLOPT_MAXREDIRS, 5L);
+    setopt(h, CURLOPT_HEADERFUNCTION, &onHeader);
+    setopt(h, CURLOPT_HEADERDATA, &transfer);
+    setopt(h, CURLOPT_WRITEFUNCTION, &onBody);
+    setopt(h, CURLOPT_WRITEDATA, &transfer);
     if (watch) {
-        curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &onProgress);
-        curl_easy_setopt(h, CURLOPT_XFERINFODATA, &watch);
+        setopt(h, CURLOPT_NOPROGRESS, 0L);
+        setopt(h, CURLOPT_XFERINFOFUNCTION, &onProgress);
+        setopt(h, CURLOPT_XFERINFODATA, &watch);
     }
 
-    const CURLcode rc = curl_easy_perform(h);
+    const CURLcode rc = api->easy_perform(h);
     if (transfer.rejected) {
         return StreamResult::Rejected;
     }

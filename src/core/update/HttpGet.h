@@ -45,10 +45,6 @@ public:
 
     explicit HttpGet(const UpdateLimits &limits, Watch watch = Watch());
 
-    // Initialises libcurl for the process (once; later calls do nothing). Call
-    // it on the GUI thread before the first worker starts.
-    static void globalInit();
-
     // Reads the whole body into memory; a body above max_bytes fails.
     Response fetch(const QString &url, qint64 max_bytes) const;
     StreamResult stream(const QString &url, const HeadCallback &on_head,

@@ -323,7 +323,6 @@ VersionUpdate::VersionUpdate(const Version &version, QString query_url, QString 
     : shared(std::make_shared<Shared>(version, std::move(query_url), public_key))
 {
     shared->owner = this;
-    HttpGet::globalInit();
 }
 
 VersionUpdate::~VersionUpdate()
