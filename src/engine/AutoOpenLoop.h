@@ -28,8 +28,8 @@ class HidDeviceControl;
 class AutoOpenLoop
 {
 public:
-    static constexpr int WATCHED_PASS_MS = 2000;
-    static constexpr int UNWATCHED_PASS_MS = 250;
+    static constexpr int WATCHED_PASS_MS = 5000;
+    static constexpr int UNWATCHED_PASS_MS = 1000;
     static constexpr int RETRY_PAUSE_MS = 1000;
 
     struct Events

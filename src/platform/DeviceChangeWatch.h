@@ -5,8 +5,9 @@
 
 // Tells when a HID device interface was added to or removed from the system, so that a search
 // for a board runs when something changed instead of on a tight timer (Linux: udev events of
-// the hidraw subsystem, sent once udev has applied its rules; Windows: arrivals and removals of
-// HID device interfaces). on_change runs on a thread of the watch or of the system: it must be
+// the hidraw subsystem, sent once udev has applied its rules, or without a udev daemon the
+// kernel's hidraw nodes coming and going in /dev; Windows: arrivals and removals of HID device
+// interfaces). on_change runs on a thread of the watch or of the system: it must be
 // quick and thread-safe. It is never called once the destructor has returned.
 class DeviceChangeWatch
 {
