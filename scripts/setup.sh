@@ -10,7 +10,7 @@ set -euo pipefail
 run_packages=(
   build-essential cmake ninja-build pkg-config git ca-certificates
   qtbase5-dev qttranslations5-l10n
-  libhidapi-dev libcurl4-openssl-dev libzip-dev libsodium-dev
+  libhidapi-dev libcurl4-openssl-dev libzip-dev libsodium-dev libudev-dev
   xdg-utils xvfb xauth
   fonts-liberation fonts-wqy-microhei
   libqt5sql5-sqlite libqt5sql5-psql libqt5charts5-dev libpcap-dev

@@ -2,6 +2,8 @@
 
 #include "usb_hid/HidDeviceControl.h"
 
+#include <algorithm>
+#include <memory>
 #include <set>
 
 AutoOpenLoop::AutoOpenLoop(HidDeviceControl &channel, Events events)
@@ -10,7 +12,16 @@ AutoOpenLoop::AutoOpenLoop(HidDeviceControl &channel, Events events)
 
 void AutoOpenLoop::run(const TestRunToken &run, const std::atomic<bool> &keep_running)
 {
+    std::atomic<bool> changed{false};
+    const std::unique_ptr<HidBackend::ChangeWatch> watch =
+        channel.list_ctrl.watchChanges([&changed, &run] {
+            changed = true;
+            run.wake();
+        });
+    const int pass_ms = watch ? WATCHED_PASS_MS : UNWATCHED_PASS_MS;
     while (keep_running && !run.stopRequested()) {
+        // Cleared before the search, so news during this pass brings another one.
+        changed = false;
         const int count = channel.list_ctrl.findDevice();
         forgetUnplugged(count);
         if (!open_path.isEmpty()) {
@@ -26,12 +37,22 @@ void AutoOpenLoop::run(const TestRunToken &run, const std::atomic<bool> &keep_ru
         } else if (count > 0 && openFirstAnswering(count)) {
             events.test(run);
         }
-        run.sleepMs(PASS_PAUSE_MS);
+        run.sleepUntilSet(changed, pauseBeforeNextPass(pass_ms));
     }
     if (!open_path.isEmpty()) {
         channel.dev_ctrl.close_device();
         events.closed(-1);
     }
+}
+
+int AutoOpenLoop::pauseBeforeNextPass(int pass_ms) const
+{
+    Clock::duration pause = std::chrono::milliseconds(pass_ms);
+    const Clock::time_point now = Clock::now();
+    for (const auto &[path, when] : retry_at) {
+        pause = std::min(pause, std::max(when - now, Clock::duration::zero()));
+    }
+    return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(pause).count());
 }
 
 void AutoOpenLoop::forgetUnplugged(int count)

@@ -17,15 +17,19 @@ class HidDeviceControl;
 // searches the matching devices, opens the first one that opens and answers the device
 // information (a device that opens but does not answer is closed before the next is tried),
 // reports it opened and runs the test on this thread; once the device is gone from the search
-// it closes it and reports the loss, and waits for the next board. Passes are PASS_PAUSE_MS
-// apart. A device that fails to open or to answer is tried again only RETRY_PAUSE_MS later
-// (an open failure is reported once per plug-in), so a board that refuses never keeps the loop
-// busy, while a newly plugged one is tried on the next pass. When the loop ends with a device
-// open, the device is closed and reported closed.
+// it closes it and reports the loss, and waits for the next board. A pass runs as soon as the
+// backend tells of a plug or unplug, else WATCHED_PASS_MS after the last one (in case news
+// was missed), or UNWATCHED_PASS_MS after it when the backend cannot tell: a whole search per
+// pass is costly, so the loop never searches on a tight timer. A device that fails to open or
+// to answer is tried again only RETRY_PAUSE_MS later (an open failure is reported once per
+// plug-in), so a board that refuses never keeps the loop busy, while a newly plugged one is
+// tried at once. When the loop ends with a device open, the device is closed and reported
+// closed.
 class AutoOpenLoop
 {
 public:
-    static constexpr int PASS_PAUSE_MS = 10;
+    static constexpr int WATCHED_PASS_MS = 5000;
+    static constexpr int UNWATCHED_PASS_MS = 1000;
     static constexpr int RETRY_PAUSE_MS = 1000;
 
     struct Events
@@ -47,6 +51,8 @@ private:
     using Clock = std::chrono::steady_clock;
 
     bool openFirstAnswering(int count);
+    // Until the next pass: at most pass_ms, less when a failed device may be tried again.
+    int pauseBeforeNextPass(int pass_ms) const;
     void forgetUnplugged(int count);
 
     HidDeviceControl &channel;

@@ -4,6 +4,32 @@
 
 #include <chrono>
 #include <thread>
+#include <utility>
+
+namespace {
+
+// The DeferredPauses alive on this thread, and the pause time they hold back.
+thread_local int deferring = 0;
+thread_local int deferred_ms = 0;
+
+void sleepMs(int ms)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+} // namespace
+
+EngineLogger::DeferredPauses::DeferredPauses()
+{
+    ++deferring;
+}
+
+EngineLogger::DeferredPauses::~DeferredPauses()
+{
+    if (--deferring == 0 && deferred_ms > 0) {
+        sleepMs(std::exchange(deferred_ms, 0));
+    }
+}
 
 EngineLogger::EngineLogger(TestSink test_sink, CommSink comm_sink)
     : test_sink(std::move(test_sink)), comm_sink(std::move(comm_sink))
@@ -16,8 +42,14 @@ void EngineLogger::setPauseMs(int ms)
 
 void EngineLogger::pause() const
 {
-    if (pause_ms > 0) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(pause_ms));
+    const int ms = pause_ms;
+    if (ms <= 0) {
+        return;
+    }
+    if (deferring > 0) {
+        deferred_ms += ms;
+    } else {
+        sleepMs(ms);
     }
 }
 

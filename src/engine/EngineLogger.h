@@ -15,6 +15,18 @@
 class EngineLogger
 {
 public:
+    // While one lives on a thread, that thread's pauses add up instead of sleeping, and the
+    // last one to end sleeps their sum. Made before a lock, it lets entries written under the
+    // lock keep their order while the pauses come after the lock is released.
+    class DeferredPauses
+    {
+    public:
+        DeferredPauses();
+        ~DeferredPauses();
+        DeferredPauses(const DeferredPauses &) = delete;
+        DeferredPauses &operator=(const DeferredPauses &) = delete;
+    };
+
     using TestSink = std::function<void(const TestLogEntry &)>;
     using CommSink = std::function<void(const CommLogEntry &)>;
 

@@ -21,6 +21,8 @@ std::optional<int> TestExchange::exchange(const TestRunToken &run, const Prepare
                                           const Check &check, const LogResult &log_result,
                                           int timeout_ms)
 {
+    // Made before the lock, so the log pauses of this exchange come after its release.
+    const EngineLogger::DeferredPauses pauses;
     const HidExchangeLock lock = channel.lockExchange();
     // Looked at under the lock: once a stop took the channel for its own exchanges, a stopped
     // run sends nothing after them.
@@ -55,6 +57,7 @@ int TestExchange::sendAndCheck(const Prepare &prepare, const Check &check, int t
 
 void TestExchange::underLock(const std::function<void()> &fn)
 {
+    const EngineLogger::DeferredPauses pauses;
     const HidExchangeLock lock = channel.lockExchange();
     fn();
 }

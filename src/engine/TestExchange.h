@@ -36,7 +36,8 @@ struct ReplyCheck
 // The command exchanges of the test runs. Every exchange holds the channel's exchange lock from
 // building the command to logging its result, so exchanges of the controlling thread and of a
 // run's thread never interleave on the channel or in the logs, and command objects that both
-// use are touched by one thread at a time. Any thread.
+// use are touched by one thread at a time. The logger's pauses after the entries come once the
+// lock is released, so another thread's exchange (a stop) waits only for the board. Any thread.
 class TestExchange
 {
 public:
@@ -55,7 +56,8 @@ public:
     // quietly). Otherwise prepare() builds the request (nothing built: CMD_SEND_FAIL, nothing
     // sent or logged); send; log the command; CMD_SEND_FAIL when the send failed; read with
     // timeout_ms: CMD_TIMEOUT_NO_RPT without a report; else check(report), its shown bytes
-    // logged, CMD_OK or CMD_RPT_FAIL. Then log_result(code), still under the lock.
+    // logged, CMD_OK or CMD_RPT_FAIL. Then log_result(code), still under the lock; the log
+    // pauses follow after it.
     std::optional<int> exchange(const TestRunToken &run, const Prepare &prepare, const Check &check,
                                 const LogResult &log_result, int timeout_ms = CMD_RPT_TIMEOUT_MS);
 

@@ -81,6 +81,14 @@ bool TestRunToken::waitWhileSet(const std::atomic<bool> &flag) const
     return !state->stop;
 }
 
+bool TestRunToken::sleepUntilSet(const std::atomic<bool> &flag, int ms) const
+{
+    std::unique_lock<std::mutex> lock(state->mutex);
+    state->wake.wait_for(lock, std::chrono::milliseconds(ms > 0 ? ms : 0),
+                         [this, &flag] { return flag || state->stop; });
+    return !state->stop;
+}
+
 void TestRunToken::wake() const
 {
     {

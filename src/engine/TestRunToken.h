@@ -32,7 +32,10 @@ public:
     // Waits while flag is set, without a time limit; false as soon as a stop was requested.
     // Whoever clears the flag calls wake() afterwards (a pause such as an open question).
     bool waitWhileSet(const std::atomic<bool> &flag) const;
-    // Any thread: wakes waitWhileSet to look at its flag again.
+    // Sleeps up to ms or until flag is set (whoever sets it calls wake() afterwards); false as
+    // soon as a stop was requested.
+    bool sleepUntilSet(const std::atomic<bool> &flag, int ms) const;
+    // Any thread: wakes waitWhileSet and sleepUntilSet to look at their flag again.
     void wake() const;
 
     // Any thread: true for the first caller only. For a last step that either the run or a

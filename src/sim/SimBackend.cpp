@@ -37,14 +37,23 @@ bool SimBackend::insertBoard(const std::shared_ptr<SimBoard> &board)
         return false;
     }
     const QByteArray path = board->identity().path;
-    std::lock_guard<std::mutex> guard(mutex_);
-    for (const auto &present : boards_) {
-        if (present->identity().path == path) {
-            return false;
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        for (const auto &present : boards_) {
+            if (present->identity().path == path) {
+                return false;
+            }
         }
+        boards_.push_back(board);
     }
-    boards_.push_back(board);
+    board->watchPlugging(notice_.notifier());
+    notice_.notify();
     return true;
+}
+
+std::unique_ptr<HidBackend::ChangeWatch> SimBackend::watchChanges(std::function<void()> on_change)
+{
+    return notice_.subscribe(std::move(on_change));
 }
 
 void SimBackend::removeBoard(const QByteArray &path)

@@ -2,6 +2,7 @@
 
 #include "SimBoard.h"
 #include "usb_hid/HidBackend.h"
+#include "usb_hid/HidChangeNotice.h"
 
 #include <memory>
 #include <mutex>
@@ -19,7 +20,8 @@
 // enumerate() lists the plugged boards in the order they were added (an id of 0 matches any
 // id, as hidapi does); open() connects to a plugged board by its path. A device handle keeps
 // working until its board is unplugged or removed; after that its writes fail and its reads
-// return -1, and a new open() is needed once the board is plugged again.
+// return -1, and a new open() is needed once the board is plugged again. Watchers
+// (watchChanges) hear of every board added or removed and of every plug and unplug.
 class SimBackend final : public HidBackend
 {
 public:
@@ -38,11 +40,13 @@ public:
     // again.
     void setOpenError(const HidOpenError &error);
 
+    std::unique_ptr<ChangeWatch> watchChanges(std::function<void()> on_change) override;
     std::vector<HidDeviceInfo> enumerate(int vendor_id, int product_id) override;
     std::unique_ptr<Device> open(const QByteArray &path) override;
     OpenResult openWithError(const QByteArray &path) override;
 
 private:
+    HidChangeNotice notice_;
     mutable std::mutex mutex_;
     HidOpenError open_error_;
     std::vector<std::shared_ptr<SimBoard>> boards_;

@@ -287,13 +287,16 @@ void SimBoard::clearFaults()
 
 void SimBoard::plug()
 {
-    std::lock_guard<std::mutex> guard(mutex_);
-    if (plugged_) {
-        return;
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        if (plugged_) {
+            return;
+        }
+        plugged_ = true;
+        ++session_;
+        powerOn();
     }
-    plugged_ = true;
-    ++session_;
-    powerOn();
+    tellPlugging();
 }
 
 void SimBoard::unplug()
@@ -308,6 +311,21 @@ void SimBoard::unplug()
         powerOn();
     }
     changed_.notify_all();
+    tellPlugging();
+}
+
+void SimBoard::watchPlugging(std::function<void()> on_change)
+{
+    std::lock_guard<std::mutex> guard(plug_watch_mutex_);
+    plug_watchers_.push_back(std::move(on_change));
+}
+
+void SimBoard::tellPlugging() const
+{
+    std::lock_guard<std::mutex> guard(plug_watch_mutex_);
+    for (const auto &on_change : plug_watchers_) {
+        on_change();
+    }
 }
 
 bool SimBoard::isPlugged() const

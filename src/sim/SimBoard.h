@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -161,6 +162,9 @@ public:
     void plug();
     void unplug();
     bool isPlugged() const;
+    // Calls on_change after every plug and unplug, on the thread that made it and outside the
+    // board's lock, for as long as the board lives (SimBackend passes it on to its watchers).
+    void watchPlugging(std::function<void()> on_change);
 
     RadioState radioState();
     // Every frame received, in order, cut to the length the firmware parsed (a frame it does
@@ -182,6 +186,11 @@ public:
     int read(std::uint64_t session, ByteList &report, int timeout_ms);
 
 private:
+    void tellPlugging() const;
+
+    mutable std::mutex plug_watch_mutex_;
+    std::vector<std::function<void()>> plug_watchers_;
+
     static constexpr int DEFAULT_REPLY_LATENCY_US = 2000;
 
     struct Pending

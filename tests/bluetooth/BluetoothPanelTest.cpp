@@ -4,6 +4,7 @@
 #include "fun/Fun.h"
 #include "gol/gol.h"
 #include "rf_test/BluetoothRfTest.h"
+#include "rf_test/ButtonLook.h"
 #include "rf_test/RfTestDlg.h"
 #include "rf_test/UsbSettingCtrl.h"
 
@@ -137,24 +138,24 @@ TEST_F(BluetoothPanel, StartButtonLookAndEnablesFollowTheRun)
         int packets;
         bool auto_open;
         QString text;
-        QString style;
+        QColor colour;
         QStyle::StandardPixmap icon;
     };
     const Case cases[] = {
         {BluetoothRfTest::BLUETOOTH_TX_MODE, 5, false, QStringLiteral("Runing ..."),
-         QStringLiteral("color: rgb(255, 100, 0);"), QStyle::SP_MediaStop},
-        {BluetoothRfTest::BLUETOOTH_TX_MODE, 0, false, QStringLiteral("Stop"),
-         QStringLiteral("color: rgb(200, 0, 0);"), QStyle::SP_MediaPause},
-        {BluetoothRfTest::BLUETOOTH_RX_MODE, 5, false, QStringLiteral("Stop"),
-         QStringLiteral("color: rgb(200, 0, 0);"), QStyle::SP_MediaPause},
-        {BluetoothRfTest::BLUETOOTH_TX_MODE, 5, true, QStringLiteral("Stop"),
-         QStringLiteral("color: rgb(200, 0, 0);"), QStyle::SP_MediaPause},
+         QColor(255, 100, 0), QStyle::SP_MediaStop},
+        {BluetoothRfTest::BLUETOOTH_TX_MODE, 0, false, QStringLiteral("Stop"), QColor(200, 0, 0),
+         QStyle::SP_MediaPause},
+        {BluetoothRfTest::BLUETOOTH_RX_MODE, 5, false, QStringLiteral("Stop"), QColor(200, 0, 0),
+         QStyle::SP_MediaPause},
+        {BluetoothRfTest::BLUETOOTH_TX_MODE, 5, true, QStringLiteral("Stop"), QColor(200, 0, 0),
+         QStyle::SP_MediaPause},
     };
     board->setTimeScale(100); // a counted test outlasts the checks
     startWindow();
     QPushButton *start = ui().bluetoothStartBt;
     EXPECT_EQ(start->text(), QStringLiteral("Start"));
-    EXPECT_EQ(start->styleSheet(), QStringLiteral("color: rgb(0, 200, 0);"));
+    EXPECT_EQ(ButtonLook::textColor(start), QColor(0, 200, 0));
     EXPECT_TRUE(sameIcon(start->icon(), Fun::getStyleIcon(QStyle::SP_MediaPlay)));
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.mode << " " << c.packets << " " << c.auto_open);
@@ -169,7 +170,7 @@ TEST_F(BluetoothPanel, StartButtonLookAndEnablesFollowTheRun)
         clickStart();
         EXPECT_TRUE(bt().isBusy());
         EXPECT_EQ(start->text(), c.text);
-        EXPECT_EQ(start->styleSheet(), c.style);
+        EXPECT_EQ(ButtonLook::textColor(start), c.colour);
         EXPECT_TRUE(sameIcon(start->icon(), Fun::getStyleIcon(c.icon)));
         EXPECT_FALSE(ui().bluetoothRadioBt->isEnabled());
         EXPECT_FALSE(ui().rf24gRadioBt->isEnabled());

@@ -6,6 +6,7 @@
 #include "gol/gol.h"
 #include "language/view_str.h"
 #include "rf_test/BluetoothRfTest.h"
+#include "rf_test/ButtonLook.h"
 #include "rf_test/RfTestDlg.h"
 #include "rf_test/UsbSettingCtrl.h"
 
@@ -55,7 +56,7 @@ protected:
     {
         EXPECT_EQ(statusText(), statusHtml(view_str::DEV_REDAY_STR, GREEN));
         EXPECT_EQ(ui().usbOpenCtrlBt->text(), QStringLiteral("Close Device"));
-        EXPECT_EQ(ui().usbOpenCtrlBt->styleSheet(), QStringLiteral("color:rgb(200,0,0);"));
+        EXPECT_EQ(ButtonLook::textColor(ui().usbOpenCtrlBt), QColor(200, 0, 0));
         EXPECT_FALSE(ui().usbVidLineEdit->isEnabled());
         EXPECT_FALSE(ui().usbDevCBox->isEnabled());
         EXPECT_FALSE(ui().autoOpenCBox->isEnabled());

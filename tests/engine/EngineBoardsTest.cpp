@@ -12,6 +12,23 @@ class EngineBoards : public EngineFixture
 {
 };
 
+// The simulated boards through a backend that cannot tell of plugging: auto-open searches at
+// its own pace.
+class NewslessBackend final : public HidBackend
+{
+public:
+    explicit NewslessBackend(std::shared_ptr<SimBackend> sim) : sim(std::move(sim)) {}
+
+    std::vector<HidDeviceInfo> enumerate(int vendor_id, int product_id) override
+    {
+        return sim->enumerate(vendor_id, product_id);
+    }
+    std::unique_ptr<Device> open(const QByteArray &path) override { return sim->open(path); }
+
+private:
+    const std::shared_ptr<SimBackend> sim;
+};
+
 TEST_F(EngineBoards, TwoEnginesRunOnTwoBoardsAtOnce)
 {
     std::shared_ptr<SimBoard> second_board = addBoard();
@@ -42,25 +59,33 @@ TEST_F(EngineBoards, TwoEnginesRunOnTwoBoardsAtOnce)
 
 TEST_F(EngineBoards, AutoOpenTestsEachArrivalAndReportsTheLoss)
 {
-    engine->closeDevice();
-    EngineSettings settings = bluetooth(BluetoothSettings::CARRIER_MODE);
-    settings.usb_vid = 0x046D;
-    settings.usb_pid = 0xC077;
-    settings.usb_filter = QStringLiteral("&MI_02");
-    engine->startAutoOpen(settings);
-    ASSERT_TRUE(waitFor([&] { return events.results.size() == 1; }));
-    EXPECT_EQ(events.opened, 1);
-    EXPECT_EQ(hciOpcodes(*board), (std::vector<int>{OP_RESET, OP_TX_POWER, OP_TONE}));
-    EXPECT_FALSE(events.results.front().mac.isEmpty());
+    const std::shared_ptr<HidBackend> backends[] = {sim, std::make_shared<NewslessBackend>(sim)};
+    for (const std::shared_ptr<HidBackend> &backend : backends) {
+        SCOPED_TRACE(backend == sim ? "told of plugging" : "searching at its own pace");
+        engine.reset();
+        board->clearRecords();
+        events = EngineEvents();
+        engine = std::make_unique<RfEngine>(backend);
+        events.listen(*engine, &context);
+        EngineSettings settings = bluetooth(BluetoothSettings::CARRIER_MODE);
+        settings.usb_vid = 0x046D;
+        settings.usb_pid = 0xC077;
+        settings.usb_filter = QStringLiteral("&MI_02");
+        engine->startAutoOpen(settings);
+        ASSERT_TRUE(waitFor([&] { return events.results.size() == 1; }));
+        EXPECT_EQ(events.opened, 1);
+        EXPECT_EQ(hciOpcodes(*board), (std::vector<int>{OP_RESET, OP_TX_POWER, OP_TONE}));
+        EXPECT_FALSE(events.results.front().mac.isEmpty());
 
-    board->unplug();
-    ASSERT_TRUE(waitFor([&] { return events.closed == std::vector<int>{-2}; }));
-    board->plug();
-    ASSERT_TRUE(waitFor([&] { return events.results.size() == 2; }));
-    engine->stopAutoOpen();
-    ASSERT_TRUE(waitFor([&] { return events.closed.size() == 2; }));
-    EXPECT_EQ(events.closed, (std::vector<int>{-2, -1}));
-    EXPECT_FALSE(engine->channel().isOpen());
+        board->unplug();
+        ASSERT_TRUE(waitFor([&] { return events.closed == std::vector<int>{-2}; }));
+        board->plug();
+        ASSERT_TRUE(waitFor([&] { return events.results.size() == 2; }));
+        engine->stopAutoOpen();
+        ASSERT_TRUE(waitFor([&] { return events.closed.size() == 2; }));
+        EXPECT_EQ(events.closed, (std::vector<int>{-2, -1}));
+        EXPECT_FALSE(engine->channel().isOpen());
+    }
 }
 
 TEST_F(EngineBoards, AutoOpenRetriesABoardThatWillNotOpenAtACalmPace)

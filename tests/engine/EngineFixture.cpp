@@ -33,6 +33,12 @@ int RefusingBackend::opens(const QByteArray &path) const
     return it == open_count.end() ? 0 : it->second;
 }
 
+std::unique_ptr<HidBackend::ChangeWatch>
+RefusingBackend::watchChanges(std::function<void()> on_change)
+{
+    return sim->watchChanges(std::move(on_change));
+}
+
 std::vector<HidDeviceInfo> RefusingBackend::enumerate(int vendor_id, int product_id)
 {
     return sim->enumerate(vendor_id, product_id);

@@ -60,6 +60,7 @@ public:
     void refuse(const QByteArray &path);
     int opens(const QByteArray &path) const;
 
+    std::unique_ptr<ChangeWatch> watchChanges(std::function<void()> on_change) override;
     std::vector<HidDeviceInfo> enumerate(int vendor_id, int product_id) override;
     std::unique_ptr<Device> open(const QByteArray &path) override;
 

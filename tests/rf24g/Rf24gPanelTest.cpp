@@ -1,6 +1,7 @@
 #include "Rf24gFixture.h"
 
 #include "config/FaceConfig.h"
+#include "rf_test/ButtonLook.h"
 #include "rf_test/Rf24gRfTest.h"
 #include "rf_test/UsbSettingCtrl.h"
 
@@ -121,11 +122,11 @@ TEST_F(Rf24gPanel, StartButtonLooks)
         int mode;
         int tx_count;
         const char *text;
-        const char *style;
+        QColor colour;
     };
-    const char *start = "color: rgb(0, 200, 0);";
-    const char *stop = "color: rgb(200, 0, 0);";
-    const char *runing = "color: rgb(255, 100, 0);";
+    const QColor start(0, 200, 0);
+    const QColor stop(200, 0, 0);
+    const QColor runing(255, 100, 0);
     const Case cases[] = {
         {false, false, Rf24gRfTest::RF_24G_RX_MODE, 0, "Start", start},
         {true, false, Rf24gRfTest::RF_24G_CARRIER_MODE, 0, "Stop", stop},
@@ -145,7 +146,7 @@ TEST_F(Rf24gPanel, StartButtonLooks)
         rf().tx_count = c.tx_count;
         rf().reflashStartBtView();
         EXPECT_EQ(page().rf24gStartBt->text(), QString::fromLatin1(c.text));
-        EXPECT_EQ(page().rf24gStartBt->styleSheet(), QString::fromLatin1(c.style));
+        EXPECT_EQ(ButtonLook::textColor(page().rf24gStartBt), c.colour);
     }
     rf().run_state = false;
     usb().auto_state = false;

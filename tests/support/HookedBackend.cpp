@@ -31,6 +31,12 @@ void HookedBackend::setWriteHook(Hook new_hook)
     hook = std::move(new_hook);
 }
 
+std::unique_ptr<HidBackend::ChangeWatch>
+HookedBackend::watchChanges(std::function<void()> on_change)
+{
+    return inner->watchChanges(std::move(on_change));
+}
+
 std::vector<HidDeviceInfo> HookedBackend::enumerate(int vendor_id, int product_id)
 {
     return inner->enumerate(vendor_id, product_id);

@@ -22,6 +22,7 @@ public:
     // Devices opened through this backend and not yet destroyed (closed).
     int openDevices() const { return open_devices; }
 
+    std::unique_ptr<ChangeWatch> watchChanges(std::function<void()> on_change) override;
     std::vector<HidDeviceInfo> enumerate(int vendor_id, int product_id) override;
     std::unique_ptr<Device> open(const QByteArray &path) override;
     // The inner backend's failure reasons pass through.

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -57,7 +58,23 @@ public:
         virtual int read(ByteList &report, int timeout_ms) = 0;
     };
 
+    // A subscription to plug and unplug news: destroying it ends the calls (waiting for one
+    // under way).
+    class ChangeWatch
+    {
+    public:
+        virtual ~ChangeWatch() = default;
+    };
+
     virtual ~HidBackend() = default;
+    // Calls on_change, on any thread, whenever an interface may have been plugged or unplugged,
+    // until the returned watch is destroyed; on_change must be quick. Null when this backend
+    // cannot tell: its users search at their own pace.
+    virtual std::unique_ptr<ChangeWatch> watchChanges(std::function<void()> on_change)
+    {
+        static_cast<void>(on_change);
+        return nullptr;
+    }
     // The HID interfaces with these ids; 0 matches any id.
     virtual std::vector<HidDeviceInfo> enumerate(int vendor_id, int product_id) = 0;
     // Null when the path cannot be opened.

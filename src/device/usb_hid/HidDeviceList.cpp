@@ -121,3 +121,9 @@ QStringList HidDeviceList::getDeviceNames() const
     }
     return names;
 }
+
+std::unique_ptr<HidBackend::ChangeWatch>
+HidDeviceList::watchChanges(std::function<void()> on_change)
+{
+    return backend_->watchChanges(std::move(on_change));
+}

@@ -40,6 +40,9 @@ public:
     int getNameDeviceIndex(const QString &name) const;
     QStringList getDeviceNames() const;
 
+    // The backend's plug and unplug news (HidBackend::watchChanges).
+    std::unique_ptr<HidBackend::ChangeWatch> watchChanges(std::function<void()> on_change);
+
     static bool filterMatches(const HidDeviceInfo &info, const QString &filter);
 
 private:

@@ -1,5 +1,6 @@
 #include "usb_hid/HidapiBackend.h"
 
+#include "DeviceChangeWatch.h"
 #include "SystemError.h"
 
 #include <hidapi.h>
@@ -72,6 +73,18 @@ HidapiBackend::HidapiBackend()
         std::lock_guard<std::mutex> guard(hidapiMutex());
         hid_init();
     });
+}
+
+HidapiBackend::~HidapiBackend() = default;
+
+std::unique_ptr<HidBackend::ChangeWatch>
+HidapiBackend::watchChanges(std::function<void()> on_change)
+{
+    const std::lock_guard<std::mutex> lock(watch_mutex);
+    if (!system_watch) {
+        system_watch = std::make_unique<DeviceChangeWatch>([this] { notice.notify(); });
+    }
+    return system_watch->active() ? notice.subscribe(std::move(on_change)) : nullptr;
 }
 
 std::vector<HidDeviceInfo> HidapiBackend::enumerate(int vendor_id, int product_id)

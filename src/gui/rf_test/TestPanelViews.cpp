@@ -1,10 +1,10 @@
 #include "rf_test/TestPanelViews.h"
 
-#include "fun/Fun.h"
 #include "gol/gol.h"
 #include "language/LanguageControl.h"
 #include "language/view_str.h"
 #include "res/Font.h"
+#include "rf_test/ButtonLook.h"
 
 #include <QApplication>
 #include <QColor>
@@ -22,19 +22,16 @@ void TestPanelViews::reflashStartBtView(QPushButton *button, StartLook look)
 {
     switch (look) {
     case StartLook::Start:
-        button->setText(text(view_str::START_TEST_STR));
-        button->setStyleSheet(QStringLiteral("color: rgb(0, 200, 0);"));
-        button->setIcon(Fun::getStyleIcon(QStyle::SP_MediaPlay));
+        ButtonLook::show(button, QColor(0, 200, 0), text(view_str::START_TEST_STR),
+                         QStyle::SP_MediaPlay);
         break;
     case StartLook::Running:
-        button->setText(text(view_str::TEST_RUNING_STR));
-        button->setStyleSheet(QStringLiteral("color: rgb(255, 100, 0);"));
-        button->setIcon(Fun::getStyleIcon(QStyle::SP_MediaStop));
+        ButtonLook::show(button, QColor(255, 100, 0), text(view_str::TEST_RUNING_STR),
+                         QStyle::SP_MediaStop);
         break;
     case StartLook::Stop:
-        button->setText(text(view_str::STOP_TEST_STR));
-        button->setStyleSheet(QStringLiteral("color: rgb(200, 0, 0);"));
-        button->setIcon(Fun::getStyleIcon(QStyle::SP_MediaPause));
+        ButtonLook::show(button, QColor(200, 0, 0), text(view_str::STOP_TEST_STR),
+                         QStyle::SP_MediaPause);
         break;
     }
 }

@@ -18,7 +18,7 @@ public:
         Stop,    // any other run: STOP_TEST_STR, red, icon 63 (SP_MediaPause)
     };
 
-    // Text (current language), style sheet and icon of a Start button.
+    // Text (current language), text colour and icon of a Start button (ButtonLook).
     static void reflashStartBtView(QPushButton *button, StartLook look);
 
     // The question before a running test is stopped: title STOP_TEST_STR, Yes/No, question

@@ -2,13 +2,14 @@
 
 #include "combox/MyQComboBox.h"
 #include "config/FaceConfig.h"
-#include "fun/Fun.h"
+#include "fun/FunBase.h"
 #include "gol/gol.h"
 #include "language/LanguageControl.h"
 #include "language/view_str.h"
 #include "main_face/MainDlg.h"
 #include "res/Font.h"
 #include "rf_test/BluetoothRfTest.h"
+#include "rf_test/ButtonLook.h"
 #include "rf_test/LogViewCtrl.h"
 #include "rf_test/NumberEditCheck.h"
 #include "rf_test/OpenFailureText.h"
@@ -370,15 +371,12 @@ void UsbSettingCtrl::selectDeviceIndex(int index)
 
 void UsbSettingCtrl::reflashOpenView()
 {
-    QPushButton *button = face->usbOpenCtrlBt;
     if (usb_open_state) {
-        button->setText(text(view_str::CLOSE_DEV_STR));
-        button->setStyleSheet(QStringLiteral("color:rgb(200,0,0);"));
-        button->setIcon(Fun::getStyleIcon(QStyle::SP_MediaStop));
+        ButtonLook::show(face->usbOpenCtrlBt, QColor(200, 0, 0), text(view_str::CLOSE_DEV_STR),
+                         QStyle::SP_MediaStop);
     } else {
-        button->setText(text(view_str::OPEN_DEV_STR));
-        button->setStyleSheet(QStringLiteral("color:rgb(0,200,0);"));
-        button->setIcon(Fun::getStyleIcon(QStyle::SP_MediaPlay));
+        ButtonLook::show(face->usbOpenCtrlBt, QColor(0, 200, 0), text(view_str::OPEN_DEV_STR),
+                         QStyle::SP_MediaPlay);
     }
 }
 

@@ -1,0 +1,80 @@
+// Memory a test run's Start button looks cost: 220 runs, each showing the Running and Stop
+// looks and then Start again, the button painted after each change, in the real dialog. The
+// pixmap cache limit is raised so that what the cache keeps shows as resident memory instead
+// of being evicted at the default 10 MB. Prints the growth per run.
+#include "SimBackend.h"
+#include "gol/gol.h"
+#include "rf_test/RfTestDlg.h"
+#include "rf_test/TestPanelViews.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QPixmapCache>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+constexpr int RUNS = 220;
+
+long residentKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:")) {
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+        }
+    }
+    return 0;
+}
+
+void showAndPaint(QPushButton *button, TestPanelViews::StartLook look)
+{
+    TestPanelViews::reflashStartBtView(button, look);
+    button->grab();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    QTemporaryDir work;
+    QDir::setCurrent(work.path());
+    gol::init(&app);
+    QPixmapCache::setCacheLimit(1024 * 1024);
+    RfTestDlg dialog(nullptr, std::make_shared<SimBackend>());
+    dialog.initFace();
+    dialog.show();
+    auto *button = dialog.findChild<QPushButton *>(QStringLiteral("bluetoothStartBt"));
+    if (button == nullptr) {
+        std::fprintf(stderr, "no Start button\n");
+        return 1;
+    }
+    using Look = TestPanelViews::StartLook;
+    // The first runs make what every run shares (fonts, icons, the first images).
+    for (int run = 0; run < 5; ++run) {
+        showAndPaint(button, Look::Running);
+        showAndPaint(button, Look::Start);
+    }
+    const long before_kb = residentKb();
+    for (int run = 0; run < RUNS; ++run) {
+        showAndPaint(button, Look::Running);
+        showAndPaint(button, Look::Stop);
+        showAndPaint(button, Look::Start);
+    }
+    const long grown_kb = residentKb() - before_kb;
+    std::printf("%d runs: resident memory +%ld KB, %.1f KB per run\n", RUNS, grown_kb,
+                static_cast<double>(grown_kb) / RUNS);
+    return 0;
+}
