@@ -1,11 +1,12 @@
-// Cost of one log entry against a bare appendHtml of the same HTML, and the longest single
-// append while a pane fills up to 100 000 entries.
+// Cost of one log entry as the user sees it (built, appended and painted) against a bare
+// appendHtml of the same HTML into a plain pane with the same settings, painted the same way,
+// and the longest single append while a pane fills up to 100 000 entries.
 //   bench_log_view [--benchmark_* flags]
 // Google Benchmark reports both costs; the ratio (limit 1.2) comes from rounds that alternate
 // between the two, so that load from other processes hits both alike. Then the fill test's
 // worst append (limit 50 ms). Fails when a limit is exceeded. The 10 ms pause that follows
-// each entry on purpose is left out: the entry is built and delivered as the logging
-// operations do it.
+// each entry on purpose is left out: entries arrive slower than they are painted, so each
+// one is painted before the next.
 #include "SimBackend.h"
 #include "config/FaceConfig.h"
 #include "fun/FunBase.h"
@@ -59,17 +60,43 @@ QPlainTextEdit *testPane()
     return face->findChild<QPlainTextEdit *>(QStringLiteral("rfTestLogPTE"));
 }
 
+// A plain pane with the tool pane's settings, shown at the same size: what the tool's log
+// costs is measured against appendHtml alone, not against a pane that does less.
+void configureLike(QPlainTextEdit &pane, const QPlainTextEdit &tool_pane)
+{
+    pane.setReadOnly(tool_pane.isReadOnly());
+    pane.setLineWrapMode(tool_pane.lineWrapMode());
+    pane.setUndoRedoEnabled(tool_pane.isUndoRedoEnabled());
+    pane.setMaximumBlockCount(tool_pane.maximumBlockCount());
+    pane.setFont(tool_pane.font());
+    pane.setStyleSheet(tool_pane.styleSheet());
+    pane.resize(tool_pane.size());
+    pane.show();
+    waitExposed(pane);
+}
+
+// Appends to the bare pane and paints it, as the tool's pane is painted after each entry.
+void bareEntry(QPlainTextEdit &pane, const QString &html)
+{
+    pane.appendHtml(html);
+    pane.viewport()->repaint();
+}
+
+void toolEntry()
+{
+    face->sendRfTestLogView(*LogViewCtrl::resultLogEntry(CMD_OK, QStringLiteral("Rx count: 1000"),
+                                                         QStringLiteral("LE Rx"), true),
+                            false);
+    testPane()->viewport()->repaint();
+}
+
 void BM_BareAppendHtml(benchmark::State &state)
 {
     QPlainTextEdit pane;
-    pane.setReadOnly(true);
-    pane.setLineWrapMode(QPlainTextEdit::NoWrap);
-    pane.resize(testPane()->size());
-    pane.show();
-    waitExposed(pane);
+    configureLike(pane, *testPane());
     const QString html = resultHtml();
     for (auto _ : state) {
-        pane.appendHtml(html);
+        bareEntry(pane, html);
     }
 }
 
@@ -77,10 +104,7 @@ void BM_LogEntry(benchmark::State &state)
 {
     testPane()->clear();
     for (auto _ : state) {
-        face->sendRfTestLogView(*LogViewCtrl::resultLogEntry(CMD_OK,
-                                                             QStringLiteral("Rx count: 1000"),
-                                                             QStringLiteral("LE Rx"), true),
-                                false);
+        toolEntry();
     }
 }
 
@@ -98,15 +122,12 @@ double interleavedRatio(QPlainTextEdit &bare_pane, double &bare_us, double &entr
     for (int round = 0; round < ROUNDS; ++round) {
         timer.start();
         for (int i = 0; i < PER_ROUND; ++i) {
-            bare_pane.appendHtml(html);
+            bareEntry(bare_pane, html);
         }
         bare_times.push_back(double(timer.nsecsElapsed()) / PER_ROUND / 1000);
         timer.start();
         for (int i = 0; i < PER_ROUND; ++i) {
-            face->sendRfTestLogView(*LogViewCtrl::resultLogEntry(CMD_OK,
-                                                                 QStringLiteral("Rx count: 1000"),
-                                                                 QStringLiteral("LE Rx"), true),
-                                    false);
+            toolEntry();
         }
         entry_times.push_back(double(timer.nsecsElapsed()) / PER_ROUND / 1000);
     }
@@ -160,16 +181,13 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks();
 
     QPlainTextEdit bare_pane;
-    bare_pane.setReadOnly(true);
-    bare_pane.setLineWrapMode(QPlainTextEdit::NoWrap);
-    bare_pane.resize(testPane()->size());
-    bare_pane.show();
-    waitExposed(bare_pane);
+    configureLike(bare_pane, *testPane());
     testPane()->clear();
     double bare_us = 0;
     double entry_us = 0;
     const double ratio = interleavedRatio(bare_pane, bare_us, entry_us);
-    std::printf("one log entry: %.1f us, bare appendHtml: %.1f us, ratio %.2f (limit %.1f)\n",
+    std::printf("one log entry, painted: %.1f us, bare appendHtml, painted: %.1f us, ratio %.2f "
+                "(limit %.1f)\n",
                 entry_us, bare_us, ratio, ENTRY_LIMIT);
     int failures = ratio > ENTRY_LIMIT;
     const double worst_ms = fillAndFindWorstAppend();
