@@ -75,6 +75,9 @@ struct RfEngine::State
     QByteArray device_path;
     DeviceVersionDatas device_info;
     std::shared_ptr<RunRecord> record;
+    // Auto-open mode: the record of the board that is receiving now. Its count is read while
+    // the board stays (Read Rx Cnt), so the record is handed on when the board leaves.
+    std::shared_ptr<RunRecord> receiving_record;
 
     // The run this engine started last (controlling thread).
     TestRunToken token;
@@ -462,6 +465,14 @@ void RfEngine::startAutoOpen(const EngineSettings &settings)
             post(this, [this, name, path] { emit openFailed(name, path); });
         };
         events.closed = [this](int status) {
+            std::shared_ptr<RunRecord> received;
+            {
+                const std::lock_guard<std::mutex> lock(d->mutex);
+                received.swap(d->receiving_record);
+            }
+            if (received) {
+                post(this, [this, received] { emit resultReady(received->finish()); });
+            }
             setDeviceIdentity(QByteArray(), DeviceVersionDatas());
             post(this, [this, status] { emit deviceClosed(status); });
             if (status == -2) {
@@ -482,6 +493,13 @@ void RfEngine::startAutoOpen(const EngineSettings &settings)
             d->runSequence(RunContext{test_run, *record}, settings, true);
             d->setting_up = false;
             d->steady = true;
+            if (isBluetooth(settings) && settings.bluetooth.rf_mode == BluetoothSettings::RX_MODE) {
+                // Nothing received yet: the record waits for the counts read until the
+                // board leaves.
+                const std::lock_guard<std::mutex> lock(d->mutex);
+                d->receiving_record = record;
+                return;
+            }
             post(this, [this, record] { emit resultReady(record->finish()); });
         };
         AutoOpenLoop loop(d->channel, events);

@@ -3,6 +3,7 @@
 
 #include <QElapsedTimer>
 #include <QString>
+#include <algorithm>
 
 namespace {
 
@@ -86,6 +87,32 @@ TEST_F(EngineBoards, AutoOpenTestsEachArrivalAndReportsTheLoss)
         EXPECT_EQ(events.closed, (std::vector<int>{-2, -1}));
         EXPECT_FALSE(engine->channel().isOpen());
     }
+}
+
+// A receiving board's record holds the count read while it stayed, and is handed on when it
+// leaves: one made when the receiver started would hold no count and fail a count limit.
+TEST_F(EngineBoards, AutoOpenReceiveRecordsTheCountReadBeforeTheBoardLeaves)
+{
+    EngineSettings settings = bluetooth(BluetoothSettings::RX_MODE);
+    settings.usb_vid = 0x046D;
+    settings.usb_pid = 0xC077;
+    settings.usb_filter = QStringLiteral("&MI_02");
+    engine->startAutoOpen(settings);
+    ASSERT_TRUE(waitFor([&] {
+        const std::vector<int> ops = hciOpcodes(*board);
+        return std::find(ops.begin(), ops.end(), OP_LE_RX) != ops.end();
+    }));
+    ASSERT_TRUE(engine->readRxCount());
+    engine->deliverEvents();
+    EXPECT_TRUE(events.results.empty());
+
+    board->unplug();
+    ASSERT_TRUE(waitFor([&] { return events.results.size() == 1; }));
+    ASSERT_TRUE(events.results.front().rx_count.has_value());
+    EXPECT_GT(*events.results.front().rx_count, 0);
+    engine->stopAutoOpen();
+    ASSERT_TRUE(waitFor([&] { return !engine->threadsRunning(); }));
+    EXPECT_EQ(events.results.size(), 1u);
 }
 
 TEST_F(EngineBoards, AutoOpenRetriesABoardThatWillNotOpenAtACalmPace)
