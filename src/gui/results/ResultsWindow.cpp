@@ -290,7 +290,12 @@ void ResultsWindow::fillRecordChart(QChart *chart)
     x->setLabelFormat(QStringLiteral("%d"));
     const int last = std::max(2, int(shown.size()) + 1);
     x->setRange(0, last);
-    x->applyNiceNumbers(); // ticks on whole record numbers
+    // Ticks on whole record numbers: one per record for a few, nice steps for many.
+    if (last <= 10) {
+        x->setTickCount(last + 1);
+    } else {
+        x->applyNiceNumbers();
+    }
     x->setTitleText(gol::text(view_str::RES_CHART_X_STR));
     chart->addAxis(x, Qt::AlignBottom);
     addSeries(chart, x, gol::text(view_str::RES_BT_RX_COUNT_STR), bt_counts, Qt::AlignLeft,
