@@ -1,6 +1,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 // Wall time of the command-line runner testing N simulated boards at once, each answering
@@ -19,8 +21,14 @@ void BM_CliBoards(benchmark::State &state)
                                 "--demo-latency", "4",     "--mode",        "bt-tx",
                                 "--count",        "1000",  "--repeat",      "3"};
     double total = 0;
+    const QTemporaryDir work;
     for (auto _ : state) {
         QProcess cli;
+        // Its records go to a results database of its own, not the user's.
+        cli.setWorkingDirectory(work.path());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), work.path());
+        cli.setProcessEnvironment(environment);
         QElapsedTimer timer;
         timer.start();
         cli.start(QStringLiteral(RFTOOL_CLI_EXE), arguments);

@@ -74,7 +74,8 @@ CliCommandLine::CliCommandLine()
                     "file"),
         valueOption("results",
                     "SQLite results database to append every record to (created when missing). "
-                    "Without it nothing is stored.",
+                    "Without it the records go to the window's results database in the per-user "
+                    "data folder.",
                     "file"),
         valueOption("export",
                     "Print this invocation's records as csv or json on standard output instead "

@@ -19,13 +19,12 @@ bool CliResults::open(const CliRequest &request, QString &error)
         }
         limits = loaded;
     }
-    if (!request.results_file.isEmpty()) {
-        store = std::make_unique<ResultStore>(request.results_file);
-        if (!store->open()) {
-            error = QString("Cannot open the results database '%1': %2")
-                        .arg(request.results_file, store->lastError());
-            return false;
-        }
+    const QString path =
+        request.results_file.isEmpty() ? ResultStore::defaultPath() : request.results_file;
+    store = std::make_unique<ResultStore>(path);
+    if (!store->open()) {
+        error = QString("Cannot open the results database '%1': %2").arg(path, store->lastError());
+        return false;
     }
     return true;
 }

@@ -8,6 +8,8 @@
 #include "language/LanguageControl.h"
 #include "version/Version.h"
 
+#include "RfToolVersion.h"
+
 #include <QCoreApplication>
 
 #include <cstdio>
@@ -28,7 +30,10 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const Version version;
-    QCoreApplication::setApplicationName(version.name + "-cli");
+    // The window's identity: the per-user data folder, and with it the results database, is
+    // the one the window's history shows.
+    QCoreApplication::setOrganizationName(QStringLiteral(RFTOOL_ORGANIZATION));
+    QCoreApplication::setApplicationName(QStringLiteral(RFTOOL_NAME));
     QCoreApplication::setApplicationVersion(version.calcVersionStr());
 
     CliCommandLine command_line;
@@ -37,7 +42,7 @@ int main(int argc, char **argv)
         print(stdout, command_line.helpText());
         return CLI_EXIT_COMPLETED;
     case CliCommandLine::Outcome::ShowVersion:
-        print(stdout, QString("%1 %2\n").arg(QCoreApplication::applicationName(),
+        print(stdout, QString("%1 %2\n").arg(version.name + "-cli",
                                              QCoreApplication::applicationVersion()));
         return CLI_EXIT_COMPLETED;
     case CliCommandLine::Outcome::Error:

@@ -1,5 +1,7 @@
 #include "CliProcess.h"
 
+#include <QProcessEnvironment>
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QJsonDocument>
@@ -7,6 +9,10 @@
 CliProcess::CliProcess()
 {
     process_.setWorkingDirectory(dir_.path());
+    // The per-user data folder, where records go by default, inside the test's own folder.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), dataFolder());
+    process_.setProcessEnvironment(environment);
 }
 
 CliProcess::~CliProcess()

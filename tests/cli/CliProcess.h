@@ -29,6 +29,8 @@ public:
     QJsonArray json() const;
     qint64 pid() const { return process_.processId(); }
     QString folder() const { return dir_.path(); }
+    // XDG_DATA_HOME of the runner.
+    QString dataFolder() const { return dir_.filePath(QStringLiteral("data")); }
 
 private:
     void collect();

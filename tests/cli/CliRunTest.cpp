@@ -1,5 +1,6 @@
 #include "CliProcess.h"
 #include "ResultStore.h"
+#include "RfToolVersion.h"
 
 #include <QFile>
 #include <QJsonObject>
@@ -388,12 +389,22 @@ TEST(CliResultsTest, ResultsDatabaseExportAndVerdicts)
         EXPECT_EQ(records[1].verdict.kind, Verdict::Kind::Fail);
     }
 
-    // The line summary names the verdict.
+    // The line summary names the verdict; without --results the record goes to the window's
+    // results database in the per-user data folder.
     CliProcess plain;
     ASSERT_EQ(plain.run({"--demo", "--demo-rx-count", "950", "--mode", "bt-rx", "--duration", "1",
                          "--limits", limits}),
               0);
     EXPECT_TRUE(plain.out().contains("verdict=fail")) << plain.out().toStdString();
+    {
+        ResultStore window_store(plain.dataFolder() + QStringLiteral("/" RFTOOL_ORGANIZATION
+                                                                     "/" RFTOOL_NAME
+                                                                     "/results.sqlite"));
+        ASSERT_TRUE(window_store.open());
+        const QVector<ResultRecord> records = window_store.records();
+        ASSERT_EQ(records.size(), 1);
+        EXPECT_EQ(records[0].run.rx_count, 950);
+    }
 
     for (const QStringList &bad :
          {QStringList{"--export", "xml"}, QStringList{"--limits", "missing.limits"},
