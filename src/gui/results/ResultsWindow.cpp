@@ -70,6 +70,8 @@ void fitRange(QValueAxis *y, const QVector<QPointF> &points)
     }
     const double margin = std::max(1.0, (high - low) * 0.1);
     y->setRange(low - margin, high + margin);
+    // Round steps, so that labels never repeat a rounded value.
+    y->applyNiceNumbers();
 }
 
 // The value axis of a measured quantity: Bluetooth receive count ("Rx") on the left, 2.4G
@@ -78,7 +80,7 @@ QValueAxis *valueAxis(QChart *chart, RunResult::Family family)
 {
     const bool bt = family == RunResult::Family::Bluetooth;
     auto *y = new QValueAxis;
-    y->setLabelFormat(QStringLiteral("%.0f"));
+    y->setLabelFormat(QStringLiteral("%g"));
     y->setTitleText(bt ? QStringLiteral("Rx") : QStringLiteral("%"));
     chart->addAxis(y, bt ? Qt::AlignLeft : Qt::AlignRight);
     return y;
@@ -98,7 +100,7 @@ void addSeries(QChart *chart, QValueAxis *x, const QString &name, const QVector<
     series->append(points.toList());
     chart->addSeries(series);
     auto *y = new QValueAxis;
-    y->setLabelFormat(QStringLiteral("%.0f"));
+    y->setLabelFormat(QStringLiteral("%g"));
     y->setLinePenColor(color);
     chart->addAxis(y, side);
     series->attachAxis(x);
