@@ -3,6 +3,7 @@
 #include "RecordSamples.h"
 #include "ResultStore.h"
 #include "SweepFile.h"
+#include "WidgetShot.h"
 #include "gol/gol.h"
 #include "language/LanguageControl.h"
 #include "language/view_str.h"
@@ -92,19 +93,7 @@ protected:
     void SetUp() override { GuiContext::reset(); }
     void TearDown() override { GuiContext::reset(); }
 
-    // PNGs go to $RFTOOL_RESULTS_SHOT_DIR when it is set (to look at them), else stay in the
-    // test's folder.
-    void shoot(QWidget &w, const QString &name)
-    {
-        const QString shot_dir = qEnvironmentVariable("RFTOOL_RESULTS_SHOT_DIR");
-        const QDir out(shot_dir.isEmpty() ? dir.path() : shot_dir);
-        const QString lang =
-            gol::language->isEnglishModel() ? QStringLiteral("en") : QStringLiteral("cn");
-        w.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-        QApplication::processEvents();
-        ASSERT_TRUE(w.grab().toImage().save(out.filePath(name + "_" + lang + ".png")));
-    }
+    void shoot(QWidget &w, const QString &name) { saveWidgetShot(w, name, dir.path()); }
 
     QTemporaryDir dir;
 };
