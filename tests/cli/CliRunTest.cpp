@@ -1,4 +1,5 @@
 #include "CliProcess.h"
+#include "CsvRows.h"
 #include "ResultStore.h"
 #include "RfToolVersion.h"
 
@@ -303,47 +304,7 @@ TEST(CliInterruptTest, InterruptLeavesTheBoardIdleAndExitsWithOne)
 
 } // namespace
 
-namespace {
-
-// Rows of RFC 4180 text (quoted fields may hold commas, quotes and line breaks).
-QVector<QStringList> parseCsv(const QString &text)
-{
-    QVector<QStringList> rows;
-    QStringList row;
-    QString field;
-    bool quoted = false;
-    for (int i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (quoted) {
-            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
-                field += '"';
-                ++i;
-            } else if (c == '"') {
-                quoted = false;
-            } else {
-                field += c;
-            }
-        } else if (c == '"') {
-            quoted = true;
-        } else if (c == ',') {
-            row << field;
-            field.clear();
-        } else if (c == '\n') {
-            row << field;
-            field.clear();
-            rows << row;
-            row.clear();
-        } else if (c != '\r') {
-            field += c;
-        }
-    }
-    if (!field.isEmpty() || !row.isEmpty()) {
-        rows << (row << field);
-    }
-    return rows;
-}
-
-} // namespace
+namespace {} // namespace
 
 // Every run goes into the --results database, judged by --limits; --export prints this
 // invocation's records, and the summary carries the verdicts.

@@ -1,4 +1,5 @@
 #include "RecordExporter.h"
+#include "CsvRows.h"
 #include "RecordCompare.h"
 #include "RecordFields.h"
 #include "RecordSamples.h"
@@ -14,45 +15,6 @@ namespace {
 
 const QDateTime kStart(QDate(2026, 3, 2), QTime(9, 30, 15, 250), Qt::UTC);
 
-// RFC 4180 reader: quoted fields may hold commas, doubled quotes and line breaks.
-QVector<QStringList> parseCsv(const QByteArray &bytes)
-{
-    const QString text = QString::fromUtf8(bytes);
-    QVector<QStringList> rows;
-    QStringList row;
-    QString field;
-    bool quoted = false;
-    for (int i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (quoted) {
-            if (c == QLatin1Char('"') && i + 1 < text.size() && text[i + 1] == QLatin1Char('"')) {
-                field += c;
-                ++i;
-            } else if (c == QLatin1Char('"')) {
-                quoted = false;
-            } else {
-                field += c;
-            }
-        } else if (c == QLatin1Char('"')) {
-            quoted = true;
-        } else if (c == QLatin1Char(',')) {
-            row << field;
-            field.clear();
-        } else if (c == QLatin1Char('\r') && i + 1 < text.size() &&
-                   text[i + 1] == QLatin1Char('\n')) {
-            row << field;
-            rows << row;
-            row.clear();
-            field.clear();
-            ++i;
-        } else {
-            field += c;
-        }
-    }
-    EXPECT_TRUE(field.isEmpty() && row.isEmpty()) << "the last row ends with CRLF";
-    return rows;
-}
-
 QVector<ResultRecord> withIds(QVector<ResultRecord> records)
 {
     for (int i = 0; i < records.size(); ++i) {
@@ -66,7 +28,7 @@ QVector<ResultRecord> withIds(QVector<ResultRecord> records)
 TEST(RecordExporter, CsvParsesBackToTheRecords)
 {
     const QVector<ResultRecord> records = withIds(RecordSamples::mixed(kStart));
-    const QVector<QStringList> rows = parseCsv(RecordExporter::toCsv(records));
+    const QVector<QStringList> rows = parseCsv(QString::fromUtf8(RecordExporter::toCsv(records)));
     ASSERT_EQ(rows.size(), records.size() + 1);
     EXPECT_EQ(rows[0], RecordFields::names());
     for (int i = 0; i < records.size(); ++i) {
