@@ -14,6 +14,7 @@
 #include "update/VersionUpdate.h"
 #include "version/Version.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -286,6 +287,31 @@ TEST_F(MainWindow, ClickingAModeButtonStoresTheModeAndShowsItsPage)
     EXPECT_FALSE(rf24g->isEnabled());
     QTest::mouseClick(rf24g, Qt::LeftButton);
     EXPECT_EQ(child<QStackedWidget>("stackedWidget")->currentIndex(), 0);
+}
+
+// The 2.4G page is built when it is first shown, with what its panel kept until then: the
+// stored values, the texts of the current language and the Start button's state.
+TEST_F(MainWindow, The24gPageIsBuiltWhenFirstShownWithThePanelsState)
+{
+    gol::face_cfg->setIntCfg(QString::fromLatin1(FACE_I_RF_24G_T_MODE), 3);
+    gol::face_cfg->setIntCfg(QString::fromLatin1(FACE_I_RF_24G_TX_CH), 12);
+    makeWindow();
+    runStartStep();
+    RfTestDlg *face = main_dlg->rf_test_face;
+    EXPECT_EQ(child<QTabWidget>("rf24gRfModeTab"), nullptr);
+    EXPECT_TRUE(face->rf24gRfPage->children().isEmpty());
+    face->usbOpenCallback(true);
+
+    QTest::mouseClick(child<QRadioButton>("rf24gRadioBt"), Qt::LeftButton);
+    auto *tabs = child<QTabWidget>("rf24gRfModeTab");
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_EQ(tabs->currentIndex(), 3);
+    EXPECT_EQ(tabs->tabText(3), str(view_str::RX_STR));
+    EXPECT_EQ(child<QComboBox>("rf24gTxFreqCbx")->currentIndex(), 12);
+    EXPECT_EQ(child<QComboBox>("rf24gTxFreqCbx")->count(), 79);
+    EXPECT_TRUE(child<QPushButton>("rf24gStartBt")->isEnabled());
+    EXPECT_EQ(child<QPushButton>("rf24gStartBt")->text(),
+              child<QPushButton>("bluetoothStartBt")->text());
 }
 
 TEST_F(MainWindow, DeviceStatusTextsFollowTheStateAndTheLanguage)

@@ -31,6 +31,8 @@ protected:
     {
         GuiContext::reset();
         dlg = std::make_unique<RfTestDlg>(nullptr, std::make_shared<SimBackend>());
+        // The 2.4G page's own form is built when the page is first shown.
+        dlg->buildRf24gPage();
     }
 
     template <class T> T *find(const char *name) const

@@ -3,6 +3,8 @@
 #include "config/FaceConfig.h"
 #include "gol/gol.h"
 #include "main_face/MainDlg.h"
+#include "rf_test/Rf24gRfTest.h"
+#include "rf_test/RfTestDlg.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -83,6 +85,9 @@ TEST_F(StoredValues, OutOfRangeValuesAreShownAndStoredAsTheDefault)
     EXPECT_EQ(report.corrected, int(std::size(cases)) - 1);
 
     startWindow();
+    // The window starts on the Bluetooth page; the 2.4G page shows the values read before it
+    // was built.
+    dlg().rf24g_rf_test->ensurePage();
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.key) + "=" + c.stored);
         EXPECT_EQ(shown(c.widget), QLatin1String(c.shown));
@@ -119,6 +124,7 @@ TEST_F(StoredValues, RangesOfListSettingsMatchThePanelLists)
         {FACE_I_RF_24G_RX_PHY, "rf24gRxPhyCbx"},
     };
     startWindow();
+    dlg().rf24g_rf_test->ensurePage();
     for (const auto &l : lists) {
         const auto *box = main_dlg->findChild<QComboBox *>(QLatin1String(l.widget));
         ASSERT_NE(box, nullptr) << l.widget;

@@ -27,8 +27,15 @@ int storedInt(const char *key, int current)
 
 } // namespace
 
-Rf24gRfTest::Rf24gRfTest(RfTestDlg *face) : RfTestController(face, EngineSettings::Family::Rf24g)
+Rf24gRfTest::Rf24gRfTest(RfTestDlg *face) : RfTestController(face, EngineSettings::Family::Rf24g) {}
+
+void Rf24gRfTest::ensurePage()
 {
+    if (page_built) {
+        return;
+    }
+    face->buildRf24gPage();
+    page_built = true;
     carrier_ch_box = face->rf24gCarrierChCbx;
     carrier_pow_box = face->rf24gCarrierPowCbx;
     hop_pow_box = face->rf24gHopPowCbx;
@@ -51,6 +58,12 @@ Rf24gRfTest::Rf24gRfTest(RfTestDlg *face) : RfTestController(face, EngineSetting
 
     connect(face->rf24gStartBt, &QPushButton::clicked, this, &Rf24gRfTest::startBtClicked);
     connect(face, &RfTestDlg::rf24g_rx_wait_updated, face->rf24gRxWaiTimeLabel, &QLabel::setText);
+
+    // The new page shows the state the panel kept while it had no widgets.
+    showValues();
+    setStartBtEnable(start_enabled);
+    reflashView();
+    reflashEnable();
 }
 
 // ---------------------------------------------------------------- parameters and panel
@@ -76,6 +89,14 @@ void Rf24gRfTest::initData()
 
 void Rf24gRfTest::setFaceConfigView()
 {
+    if (page_built) {
+        showValues();
+    }
+    setStartEnable(face->usb_setting_ctrl->auto_state);
+}
+
+void Rf24gRfTest::showValues()
+{
     setRf24gRfModeTab(rf_mode);
     setRf24gCarrierChCbx(carrier_channel);
     setRf24gCarrierPowCbx(carrier_pow);
@@ -91,12 +112,14 @@ void Rf24gRfTest::setFaceConfigView()
     setRf24gRxTimeEdit(rx_wait);
     setRf24gRxContEdit(rx_count);
     setRf24gRxMegViewCkBox(rx_only_info);
-    setStartEnable(face->usb_setting_ctrl->auto_state);
     reflashTxWaitEditView();
 }
 
 void Rf24gRfTest::reflashView()
 {
+    if (!page_built) {
+        return;
+    }
     QTabWidget *tab = face->rf24gRfModeTab;
     tab->setTabText(RF_24G_CARRIER_MODE, text(view_str::CARRIER_STR));
     tab->setTabText(RF_24G_HOP_MODE, text(view_str::HOP_STR));
@@ -129,11 +152,17 @@ void Rf24gRfTest::setStartEnable(bool enable)
 
 void Rf24gRfTest::setStartBtEnable(bool enable)
 {
-    face->rf24gStartBt->setEnabled(enable);
+    start_enabled = enable;
+    if (page_built) {
+        face->rf24gStartBt->setEnabled(enable);
+    }
 }
 
 void Rf24gRfTest::reflashStartBtView()
 {
+    if (!page_built) {
+        return;
+    }
     using Look = TestPanelViews::StartLook;
     Look look = Look::Stop;
     if (!run_state) {
@@ -148,6 +177,14 @@ void Rf24gRfTest::reflashStartBtView()
 void Rf24gRfTest::reflashEnable()
 {
     const bool enabled = !run_state;
+    if (page_built) {
+        reflashParameterEnable(enabled);
+    }
+    face->setRfTestModeEnable(enabled);
+}
+
+void Rf24gRfTest::reflashParameterEnable(bool enabled)
+{
     std::vector<QWidget *> widgets;
     switch (rf_mode) {
     case RF_24G_CARRIER_MODE:
@@ -172,7 +209,6 @@ void Rf24gRfTest::reflashEnable()
     for (QWidget *widget : widgets) {
         widget->setEnabled(enabled);
     }
-    face->setRfTestModeEnable(enabled);
 }
 
 void Rf24gRfTest::reflashTxWaitEditView()

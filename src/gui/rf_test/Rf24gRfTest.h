@@ -14,7 +14,8 @@ class RfTestDlg;
 // The view of the 2.4G page: its test parameters (each stored the moment the user changes
 // them), the page's widgets and enable rules, the start button and the receive count-down
 // label. The runs are the dialog's test engine's (Rf24gSettings); the parameters' widgets are
-// disabled while a test runs. GUI thread only.
+// disabled while a test runs. The page's widgets are built when the page is first shown
+// (ensurePage); until then the panel keeps its state without them. GUI thread only.
 class Rf24gRfTest final : public RfTestController
 {
     Q_OBJECT
@@ -46,6 +47,10 @@ public:
     // Wall-clock seconds per second of the receive count-down (its time and its 0.1 s step),
     // above 0: 1 in the program; tests make a 5 s count-down pass in a fraction of that.
     std::atomic<double> rx_wait_time_scale{1.0};
+
+    // Builds the page's widgets and shows the panel's state in them; once, before the page is
+    // first shown.
+    void ensurePage();
 
     // Called by the dialog and the USB panel.
     void initData();
@@ -105,8 +110,15 @@ private:
     void setRf24gRxContEdit(int value);
     void setRf24gRxMegViewCkBox(bool checked);
 
+    // The parameters' widgets show the panel's values.
+    void showValues();
+    void reflashParameterEnable(bool enabled);
     // The end-report wait edit is enabled exactly for a counted transmission.
     void reflashTxWaitEditView();
+
+    bool page_built = false;
+    // The Start button's enabled state, kept while the page has no widgets.
+    bool start_enabled = false;
 
     ExtendedComboBox *carrier_ch_box = nullptr;
     ExtendedComboBox *carrier_pow_box = nullptr;

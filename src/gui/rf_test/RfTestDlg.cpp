@@ -32,21 +32,26 @@ QWidget *workingArea(QWidget *main)
     return window != nullptr ? window->centralWidget() : nullptr;
 }
 
+// The forms create the tool's combo boxes in place; they take the form's look before anything
+// measures them.
+void adoptFormLooks(QWidget *form)
+{
+    for (FittedComboBox *box : form->findChildren<FittedComboBox *>()) {
+        box->adoptFormLook();
+    }
+}
+
 } // namespace
 
 RfTestDlg::RfTestDlg(QWidget *main, std::shared_ptr<HidBackend> backend)
-    : QDialog(workingArea(main)), main_face(main), usb_ctrl(std::move(backend))
+    : QDialog(workingArea(main)), Ui_rf24g_page(), main_face(main), usb_ctrl(std::move(backend))
 {
     // A QDialog with a parent is a window of its own; this one is a plain child widget. Set
     // while it has no children, so that nothing is restyled.
     setWindowFlags(Qt::Widget);
     registerSignalTypes();
-    setupUi(this);
-    // The form creates the tool's combo boxes in place; they take the form's look before
-    // anything measures them.
-    for (FittedComboBox *box : findChildren<FittedComboBox *>()) {
-        box->adoptFormLook();
-    }
+    Ui_rf_face::setupUi(this);
+    adoptFormLooks(this);
     splitter->setSizes({300, width() - 300});
     verdict_indicator = new VerdictIndicator(rfRightWidget);
     auto_open_tally = new AutoOpenTally(rfRightWidget);
@@ -278,7 +283,19 @@ void RfTestDlg::setDeviceModeView(int mode, bool init)
         bluetoothRadioBt->setChecked(bluetooth);
         rf24gRadioBt->setChecked(!bluetooth);
     }
+    if (mode == RF_24G_DEVICE) {
+        rf24g_rf_test->ensurePage();
+    }
     stackedWidget->setCurrentIndex(mode);
+}
+
+void RfTestDlg::buildRf24gPage()
+{
+    if (rf24gRfModeTab != nullptr) {
+        return;
+    }
+    Ui_rf24g_page::setupUi(rf24gRfPage);
+    adoptFormLooks(rf24gRfPage);
 }
 
 void RfTestDlg::setRfTestModeEnable(bool enable)

@@ -2,6 +2,7 @@
 
 #include "DeviceInfo.h"
 #include "fun/ByteList.h"
+#include "ui_rf24g_page.h"
 #include "ui_rf_face.h"
 #include "usb_hid/HidDeviceControl.h"
 
@@ -34,8 +35,10 @@ inline constexpr int RF_24G_DEVICE = 1;
 // in emission order, on the GUI thread. Everything here is GUI thread only, except the send*
 // operations, which only emit this dialog's signals. The controllers reach the form's widgets by
 // their object names, which are the form's member names (face->bluetoothTxChCbx); a replaced combo
-// box stands under its form member.
-class RfTestDlg : public QDialog, public Ui_rf_face
+// box stands under its form member. The 2.4G page's widgets come from their own form, built into
+// the form's empty rf24gRfPage when that page is first needed (buildRf24gPage); until then
+// their members are null.
+class RfTestDlg : public QDialog, public Ui_rf_face, public Ui_rf24g_page
 {
     Q_OBJECT
 
@@ -82,6 +85,9 @@ public:
     // The USB panel opened (true) or closed (false) the device.
     void usbOpenCallback(bool open);
     void setDeviceModeView(int mode, bool init = false);
+    // Fills the empty 2.4G page from its form; once. The 2.4G controller calls it when the page
+    // is first shown.
+    void buildRf24gPage();
     void setRfTestModeEnable(bool enable);
     // Shows at once what the engine reported so far (after the GUI thread's own exchanges).
     void showEngineEvents();
