@@ -51,6 +51,7 @@ RfTestDlg::RfTestDlg(QWidget *main, std::shared_ptr<HidBackend> backend)
     setWindowFlags(Qt::Widget);
     registerSignalTypes();
     Ui_rf_face::setupUi(this);
+    Ui_bluetooth_page::setupUi(bluetoothRfPage);
     adoptFormLooks(this);
     splitter->setSizes({300, width() - 300});
     verdict_indicator = new VerdictIndicator(rfRightWidget);

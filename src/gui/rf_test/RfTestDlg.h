@@ -2,6 +2,7 @@
 
 #include "DeviceInfo.h"
 #include "fun/ByteList.h"
+#include "ui_bluetooth_page.h"
 #include "ui_rf24g_page.h"
 #include "ui_rf_face.h"
 #include "usb_hid/HidDeviceControl.h"
@@ -35,10 +36,11 @@ inline constexpr int RF_24G_DEVICE = 1;
 // in emission order, on the GUI thread. Everything here is GUI thread only, except the send*
 // operations, which only emit this dialog's signals. The controllers reach the form's widgets by
 // their object names, which are the form's member names (face->bluetoothTxChCbx); a replaced combo
-// box stands under its form member. The 2.4G page's widgets come from their own form, built into
-// the form's empty rf24gRfPage when that page is first needed (buildRf24gPage); until then
-// their members are null.
-class RfTestDlg : public QDialog, public Ui_rf_face, public Ui_rf24g_page
+// box stands under its form member. Each test page's widgets come from a form of their own, built
+// into the form's empty page in place (a widget moved under a style sheet has its whole subtree
+// restyled): the Bluetooth page with the dialog, the 2.4G page when it is first needed
+// (buildRf24gPage); until then the 2.4G members are null.
+class RfTestDlg : public QDialog, public Ui_rf_face, public Ui_bluetooth_page, public Ui_rf24g_page
 {
     Q_OBJECT
 
