@@ -67,6 +67,24 @@ TEST(CommandLine, IdentityComesFromTheOneVersion)
               QStringLiteral("com.vorlin.VorlinUsbDeviceRFTool"));
 }
 
+// The window is raster-only unless the environment chose an OpenGL integration.
+TEST(CommandLine, WindowsLoadNoOpenGlUnlessTheEnvironmentAsks)
+{
+    const QByteArray saved = qgetenv("QT_XCB_GL_INTEGRATION");
+    const bool was_set = qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION");
+    qunsetenv("QT_XCB_GL_INTEGRATION");
+    AppStart::setRasterOnlyWindows();
+    EXPECT_EQ(qgetenv("QT_XCB_GL_INTEGRATION"), QByteArray("none"));
+    qputenv("QT_XCB_GL_INTEGRATION", "xcb_glx");
+    AppStart::setRasterOnlyWindows();
+    EXPECT_EQ(qgetenv("QT_XCB_GL_INTEGRATION"), QByteArray("xcb_glx"));
+    if (was_set) {
+        qputenv("QT_XCB_GL_INTEGRATION", saved);
+    } else {
+        qunsetenv("QT_XCB_GL_INTEGRATION");
+    }
+}
+
 // The real program, with no display at all: no X server, no platform chosen.
 TEST(CommandLine, ProgramPrintsItsVersionWithoutADisplay)
 {

@@ -23,6 +23,7 @@ int AppStart::run(int argc, char **argv,
         return 0;
     }
     setHighDpiPolicy();
+    setRasterOnlyWindows();
     QApplication app(argc, argv);
     const std::unique_ptr<MainDlg> main_dlg = showMainWindow(app, make_backend());
     return app.exec();
@@ -92,6 +93,15 @@ void AppStart::setHighDpiPolicy()
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
         Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+}
+
+void AppStart::setRasterOnlyWindows()
+{
+    // Qt's X11 backend otherwise loads and initialises OpenGL for the first window, which is
+    // most of a start-up's time with a software renderer; nothing here draws with OpenGL.
+    if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION")) {
+        qputenv("QT_XCB_GL_INTEGRATION", "none");
+    }
 }
 
 std::unique_ptr<MainDlg> AppStart::showMainWindow(QApplication &app,

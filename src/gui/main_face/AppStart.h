@@ -18,8 +18,9 @@ public:
     AppStart() = delete;
 
     // The whole start-up: the program's identity, --help and --version (printed, exit code 0,
-    // no display needed), else the high-DPI policy, the Qt application, the main window over
-    // the backend that make_backend builds, then the event loop; returns its exit code.
+    // no display needed), else the high-DPI policy, raster-only windows, the Qt application,
+    // the main window over the backend that make_backend builds, then the event loop; returns
+    // its exit code.
     static int run(int argc, char **argv,
                    const std::function<std::shared_ptr<HidBackend>()> &make_backend);
 
@@ -41,6 +42,10 @@ public:
 
     // Before the application object exists: the high-DPI scale-factor policy and scaling.
     static void setHighDpiPolicy();
+    // Before the application object exists: the X11 backend loads no OpenGL stack for the
+    // windows (the tool paints with the raster engine only), unless QT_XCB_GL_INTEGRATION
+    // already names a choice.
+    static void setRasterOnlyWindows();
     // With the application: the signal types, the shared context, then the main window,
     // shown.
     static std::unique_ptr<MainDlg> showMainWindow(QApplication &app,
