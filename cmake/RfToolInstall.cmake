@@ -76,10 +76,10 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# libcurl and libpcap are opened at run time, which shlibdeps cannot see; the protocol options
-# the update check sets need libcurl 7.85. The results store opens its database through Qt's
-# SQLite driver, a plugin; the PostgreSQL driver is needed only for a line-wide database.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4 (>= 7.85), libpcap0.8, libqt5sql5-sqlite")
+# libcurl, libpcap and libzip are opened at run time, which shlibdeps cannot see; the protocol
+# options the update check sets need libcurl 7.85. The results store opens its database through
+# Qt's SQLite driver, a plugin; the PostgreSQL driver is needed only for a line-wide database.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4 (>= 7.85), libpcap0.8, libzip4, libqt5sql5-sqlite")
 # Qt's own Chinese texts (file dialogs, context menus); the desktop opener for help documents.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qttranslations5-l10n, xdg-utils, libqt5sql5-psql")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_SOURCE_DIR}/packaging/linux/postinst)

@@ -1,6 +1,7 @@
 #include "fun/FunBase.h"
 
 #include "Platform.h"
+#include "fun/Libzip.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -14,8 +15,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <zip.h>
 
 namespace {
 
@@ -121,7 +120,7 @@ public:
     ~ArchiveHandle()
     {
         if (archive_ != nullptr) {
-            zip_discard(archive_);
+            libzip()->discard(archive_);
         }
     }
     ArchiveHandle(const ArchiveHandle &) = delete;
@@ -134,23 +133,27 @@ private:
 
 zip_t *openArchive(const QString &path)
 {
+    const Libzip *lz = libzip();
+    if (lz == nullptr) {
+        return nullptr;
+    }
 #ifdef _WIN32
     zip_error_t error;
-    zip_error_init(&error);
+    lz->error_init(&error);
     const std::wstring name = QDir::toNativeSeparators(path).toStdWString();
-    zip_source_t *source = zip_source_win32w_create(name.c_str(), 0, -1, &error);
+    zip_source_t *source = lz->source_win32w_create(name.c_str(), 0, -1, &error);
     zip_t *archive = nullptr;
     if (source != nullptr) {
-        archive = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+        archive = lz->open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
         if (archive == nullptr) {
-            zip_source_free(source);
+            lz->source_free(source);
         }
     }
-    zip_error_fini(&error);
+    lz->error_fini(&error);
     return archive;
 #else
     int error = 0;
-    return zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    return lz->open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
 #endif
 }
 
@@ -207,7 +210,8 @@ bool entryParts(const QString &name, QStringList *parts)
 bool planEntries(zip_t *archive, qint64 max_total_bytes, FunBase::ProgramKind kind,
                  std::vector<EntryPlan> *plan, QString *program_relative)
 {
-    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    const Libzip &lz = *libzip();
+    const zip_int64_t count = lz.get_num_entries(archive, 0);
     if (count < 0) {
         return false;
     }
@@ -215,11 +219,11 @@ bool planEntries(zip_t *archive, qint64 max_total_bytes, FunBase::ProgramKind ki
     qint64 declared_total = 0;
     for (zip_uint64_t index = 0; index < static_cast<zip_uint64_t>(count); ++index) {
         zip_stat_t stat;
-        zip_stat_init(&stat);
-        const char *raw_name = zip_get_name(archive, index, 0);
-        const char *stored_name = zip_get_name(archive, index, ZIP_FL_ENC_RAW);
+        lz.stat_init(&stat);
+        const char *raw_name = lz.get_name(archive, index, 0);
+        const char *stored_name = lz.get_name(archive, index, ZIP_FL_ENC_RAW);
         if (raw_name == nullptr || stored_name == nullptr || hasControlByte(stored_name) ||
-            zip_stat_index(archive, index, 0, &stat) != 0 || (stat.valid & ZIP_STAT_SIZE) == 0) {
+            lz.stat_index(archive, index, 0, &stat) != 0 || (stat.valid & ZIP_STAT_SIZE) == 0) {
             usable = false;
             continue;
         }
@@ -230,7 +234,7 @@ bool planEntries(zip_t *archive, qint64 max_total_bytes, FunBase::ProgramKind ki
         entry.directory = name.endsWith(QLatin1Char('/')) || name.endsWith(QLatin1Char('\\'));
         zip_uint8_t opsys = 0;
         zip_uint32_t attributes = 0;
-        if (zip_file_get_external_attributes(archive, index, 0, &opsys, &attributes) != 0) {
+        if (lz.file_get_external_attributes(archive, index, 0, &opsys, &attributes) != 0) {
             usable = false;
             continue;
         }
@@ -310,7 +314,8 @@ bool extractFile(zip_t *archive, const EntryPlan &entry, const QString &target, 
     if (!out.open(QIODevice::WriteOnly)) {
         return false;
     }
-    zip_file_t *file = zip_fopen_index(archive, entry.index, 0);
+    const Libzip &lz = *libzip();
+    zip_file_t *file = lz.fopen_index(archive, entry.index, 0);
     if (file == nullptr) {
         out.cancelWriting();
         return false;
@@ -319,7 +324,7 @@ bool extractFile(zip_t *archive, const EntryPlan &entry, const QString &target, 
     qint64 written = 0;
     bool good = true;
     for (;;) {
-        const zip_int64_t got = zip_fread(file, buffer.data(), buffer.size());
+        const zip_int64_t got = lz.fread(file, buffer.data(), buffer.size());
         if (got <= 0) {
             good = got == 0;
             break;
@@ -332,7 +337,7 @@ bool extractFile(zip_t *archive, const EntryPlan &entry, const QString &target, 
             break;
         }
     }
-    if (zip_fclose(file) != 0 || written != entry.size) {
+    if (lz.fclose(file) != 0 || written != entry.size) {
         good = false;
     }
     if (!good) {
