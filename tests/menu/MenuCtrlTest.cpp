@@ -281,6 +281,10 @@ TEST_F(MenuTest, LanguageEntriesSwitchTheWholeWindowAndMarkTheCurrentLanguage)
         EXPECT_EQ(child<QRadioButton>("bluetoothRadioBt")->text(), str(view_str::BLUETOOTH_STR));
         EXPECT_EQ(child<QTabWidget>("rfLogTabWidget")->tabText(1),
                   str(view_str::TRAN_LOG_VIEW_STR));
+        // Entry icons are read when their menu first opens, a rebuilt menu's too.
+        EXPECT_EQ(menu->english_action->icon().isNull(), step.rebuilt);
+        emit menu->view_menu->aboutToShow();
+        emit menu->language_menu->aboutToShow();
         EXPECT_EQ(iconImage(menu->english_action->icon()), step.model == LGM_EN ? selected : blank);
         EXPECT_EQ(iconImage(menu->chinese_action->icon()), step.model == LGM_CN ? selected : blank);
         EXPECT_FALSE(menu->language_menu->icon().isNull());

@@ -25,8 +25,10 @@
 #include <QMenuBar>
 #include <QMessageBox>
 
+#include <functional>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -74,18 +76,39 @@ QAction *addEntry(QMenu *menu, const QIcon &icon, const QString &text,
     return action;
 }
 
-// An entry with a standard style icon. Finding one searches the icon theme, which would slow
-// the start for menus nobody has opened yet: the icon is set when its menu first opens.
+// Finding an icon reads its file or searches the icon theme, which would slow the start for
+// menus nobody has opened yet: an entry's icon is set when its menu first opens.
+void setIconOnFirstShow(QMenu *menu, QAction *action, std::function<QIcon()> icon)
+{
+    QObject::connect(menu, &QMenu::aboutToShow, action, [action, icon = std::move(icon)] {
+        if (action->icon().isNull()) {
+            action->setIcon(icon());
+        }
+    });
+}
+
+QAction *addLazyIconEntry(QMenu *menu, std::function<QIcon()> icon, const QString &text,
+                          const QString &shortcut = QString())
+{
+    QAction *action = addEntry(menu, QIcon(), text, shortcut);
+    setIconOnFirstShow(menu, action, std::move(icon));
+    return action;
+}
+
+// An entry with a standard style icon.
 QAction *addStyleIconEntry(QMenu *menu, int icon, const QString &text,
                            const QString &shortcut = QString())
 {
-    QAction *action = addEntry(menu, QIcon(), text, shortcut);
-    QObject::connect(menu, &QMenu::aboutToShow, action, [action, icon] {
-        if (action->icon().isNull()) {
-            action->setIcon(Fun::getStyleIcon(icon));
-        }
-    });
-    return action;
+    return addLazyIconEntry(
+        menu, [icon] { return Fun::getStyleIcon(icon); }, text, shortcut);
+}
+
+// An entry with one of the tool's icon files.
+QAction *addFileIconEntry(QMenu *menu, const char *icon, const QString &text,
+                          const QString &shortcut = QString())
+{
+    return addLazyIconEntry(
+        menu, [icon] { return gol::icon->getIcon(icon); }, text, shortcut);
 }
 
 } // namespace
@@ -131,23 +154,22 @@ void MenuCtrl::initMenu()
 
     // The language submenu's entries reach the View menu's triggered signal as well.
     view_menu = addMenu(menubar, text(view_str::VIEW_FUN_STR));
-    language_menu =
-        view_menu->addMenu(gol::icon->getIcon(ICON_LANGUAGE), text(view_str::LANGUAGE_STR));
+    language_menu = view_menu->addMenu(text(view_str::LANGUAGE_STR));
     language_menu->setFont(menubar->font());
-    const auto mark = [](bool current) {
-        return gol::icon->getIcon(current ? ICON_SELECT : ICON_BLANK);
-    };
-    chinese_action = addEntry(language_menu, mark(gol::language->isChineseModel()),
-                              QStringLiteral("简体中文"), QStringLiteral("Ctrl+Alt+C"));
-    english_action = addEntry(language_menu, mark(gol::language->isEnglishModel()),
-                              QStringLiteral("English"), QStringLiteral("Ctrl+Alt+E"));
+    setIconOnFirstShow(view_menu, language_menu->menuAction(),
+                       [] { return gol::icon->getIcon(ICON_LANGUAGE); });
+    const auto mark = [](bool current) { return current ? ICON_SELECT : ICON_BLANK; };
+    chinese_action = addFileIconEntry(language_menu, mark(gol::language->isChineseModel()),
+                                      QStringLiteral("简体中文"), QStringLiteral("Ctrl+Alt+C"));
+    english_action = addFileIconEntry(language_menu, mark(gol::language->isEnglishModel()),
+                                      QStringLiteral("English"), QStringLiteral("Ctrl+Alt+E"));
     connect(view_menu, &QMenu::triggered, this, &MenuCtrl::dealViewMenu);
 
     results->addMenu(menubar);
 
     help_menu = addMenu(menubar, text(view_str::HELP_FUN_STR));
-    help_file_action = addEntry(help_menu, gol::icon->getIcon(ICON_HELP_FILE),
-                                text(view_str::SEE_HELP_FILE_STR), QStringLiteral("F1"));
+    help_file_action = addFileIconEntry(help_menu, ICON_HELP_FILE,
+                                        text(view_str::SEE_HELP_FILE_STR), QStringLiteral("F1"));
     help_menu->addSeparator();
     check_update_action = addStyleIconEntry(
         help_menu, kUpdateIcon, text(view_str::CHECK_UPDATE_STR), QStringLiteral("Ctrl+Alt+U"));
