@@ -44,6 +44,7 @@ void adoptFormLooks(QWidget *form)
 } // namespace
 
 RfTestDlg::RfTestDlg(QWidget *main, std::shared_ptr<HidBackend> backend)
+    // Ui_rf24g_page() is value-initialised: its members stay null until the page is built.
     : QDialog(workingArea(main)), Ui_rf24g_page(), main_face(main), usb_ctrl(std::move(backend))
 {
     // A QDialog with a parent is a window of its own; this one is a plain child widget. Set

@@ -87,8 +87,8 @@ public:
     // The USB panel opened (true) or closed (false) the device.
     void usbOpenCallback(bool open);
     void setDeviceModeView(int mode, bool init = false);
-    // Fills the empty 2.4G page from its form; once. The 2.4G controller calls it when the page
-    // is first shown.
+    // Fills the empty 2.4G page from its form, the first time only. The 2.4G controller calls
+    // it when the page is first shown.
     void buildRf24gPage();
     void setRfTestModeEnable(bool enable);
     // Shows at once what the engine reported so far (after the GUI thread's own exchanges).
