@@ -73,10 +73,10 @@ TEST(CommandLine, WindowsLoadNoOpenGlUnlessTheEnvironmentAsks)
     const QByteArray saved = qgetenv("QT_XCB_GL_INTEGRATION");
     const bool was_set = qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION");
     qunsetenv("QT_XCB_GL_INTEGRATION");
-    AppStart::setRasterOnlyWindows();
+    EXPECT_TRUE(AppStart::setRasterOnlyWindows());
     EXPECT_EQ(qgetenv("QT_XCB_GL_INTEGRATION"), QByteArray("none"));
     qputenv("QT_XCB_GL_INTEGRATION", "xcb_glx");
-    AppStart::setRasterOnlyWindows();
+    EXPECT_FALSE(AppStart::setRasterOnlyWindows());
     EXPECT_EQ(qgetenv("QT_XCB_GL_INTEGRATION"), QByteArray("xcb_glx"));
     if (was_set) {
         qputenv("QT_XCB_GL_INTEGRATION", saved);

@@ -23,9 +23,14 @@ int AppStart::run(int argc, char **argv,
         return 0;
     }
     setHighDpiPolicy();
-    setRasterOnlyWindows();
+    const bool raster_only = setRasterOnlyWindows();
     QApplication app(argc, argv);
     const std::unique_ptr<MainDlg> main_dlg = showMainWindow(app, make_backend());
+    if (raster_only) {
+        // The backend chose with the first window; the programs the tool starts (a document
+        // viewer, a new version) get the user's own environment.
+        qunsetenv("QT_XCB_GL_INTEGRATION");
+    }
     return app.exec();
 }
 
@@ -95,13 +100,15 @@ void AppStart::setHighDpiPolicy()
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
 }
 
-void AppStart::setRasterOnlyWindows()
+bool AppStart::setRasterOnlyWindows()
 {
     // Qt's X11 backend otherwise loads and initialises OpenGL for the first window, which is
     // most of a start-up's time with a software renderer; nothing here draws with OpenGL.
-    if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION")) {
-        qputenv("QT_XCB_GL_INTEGRATION", "none");
+    if (qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION")) {
+        return false;
     }
+    qputenv("QT_XCB_GL_INTEGRATION", "none");
+    return true;
 }
 
 std::unique_ptr<MainDlg> AppStart::showMainWindow(QApplication &app,

@@ -44,8 +44,9 @@ public:
     static void setHighDpiPolicy();
     // Before the application object exists: the X11 backend loads no OpenGL stack for the
     // windows (the tool paints with the raster engine only), unless QT_XCB_GL_INTEGRATION
-    // already names a choice.
-    static void setRasterOnlyWindows();
+    // already names a choice. True when it set the variable, which the backend reads when the
+    // first window is created; it is removed again after that.
+    static bool setRasterOnlyWindows();
     // With the application: the signal types, the shared context, then the main window,
     // shown.
     static std::unique_ptr<MainDlg> showMainWindow(QApplication &app,
