@@ -33,21 +33,19 @@ struct Pcap
 // Null when libpcap cannot be loaded.
 const Pcap *pcap()
 {
-    static const Pcap *const loaded = []() -> const Pcap * {
-        static LazyLibrary library({{QStringLiteral("pcap"), QStringLiteral("0.8")},
-                                    {QStringLiteral("pcap"), QStringLiteral("1")},
-                                    {QStringLiteral("wpcap"), QString()}});
-        static Pcap functions;
-        library.resolve(functions.open_dead, "pcap_open_dead");
-        library.resolve(functions.close, "pcap_close");
-        library.resolve(functions.dump_open, "pcap_dump_open");
-        library.resolve(functions.dump, "pcap_dump");
-        library.resolve(functions.dump_flush, "pcap_dump_flush");
-        library.resolve(functions.dump_close, "pcap_dump_close");
-        library.resolve(functions.geterr, "pcap_geterr");
-        return library.complete() ? &functions : nullptr;
-    }();
-    return loaded;
+    return LazyLibrary::functionsOnce<Pcap>(
+        {{QStringLiteral("pcap"), QStringLiteral("0.8")},
+         {QStringLiteral("pcap"), QStringLiteral("1")},
+         {QStringLiteral("wpcap"), QString()}},
+        [](LazyLibrary &library, Pcap &functions) {
+            library.resolve(functions.open_dead, "pcap_open_dead");
+            library.resolve(functions.close, "pcap_close");
+            library.resolve(functions.dump_open, "pcap_dump_open");
+            library.resolve(functions.dump, "pcap_dump");
+            library.resolve(functions.dump_flush, "pcap_dump_flush");
+            library.resolve(functions.dump_close, "pcap_dump_close");
+            library.resolve(functions.geterr, "pcap_geterr");
+        });
 }
 
 // Writes the frames of one kind to one file; the frame count, or -1 with error set.

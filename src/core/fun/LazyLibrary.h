@@ -28,6 +28,21 @@ public:
     // Whether the library was found and every function resolved so far exists in it.
     bool complete() const { return complete_; }
 
+    // The function table of a library opened by the first call (thread-safe): resolve fills
+    // the table from the library; null when no candidate loads or a function is missing.
+    template <class Functions, class Resolve>
+    static const Functions *functionsOnce(std::initializer_list<Candidate> candidates,
+                                          Resolve resolve)
+    {
+        static const Functions *const loaded = [&]() -> const Functions * {
+            static LazyLibrary library(candidates);
+            static Functions functions;
+            resolve(library, functions);
+            return library.complete() ? &functions : nullptr;
+        }();
+        return loaded;
+    }
+
 private:
     QLibrary library;
     bool complete_ = false;

@@ -23,25 +23,26 @@ struct Curl
     void (*easy_cleanup)(CURL *handle) = nullptr;
 };
 
-// Null when libcurl cannot be loaded; then every transfer fails.
+// Null when libcurl cannot be loaded or initialised; then every transfer fails.
 const Curl *curl()
 {
-    static const Curl *const loaded = []() -> const Curl * {
-        static LazyLibrary library({{QStringLiteral("curl"), QStringLiteral("4")},
-                                    {QStringLiteral("libcurl"), QString()},
-                                    {QStringLiteral("libcurl-d"), QString()}});
-        static Curl functions;
-        library.resolve(functions.global_init, "curl_global_init");
-        library.resolve(functions.easy_init, "curl_easy_init");
-        library.resolve(functions.easy_setopt, "curl_easy_setopt");
-        library.resolve(functions.easy_perform, "curl_easy_perform");
-        library.resolve(functions.easy_cleanup, "curl_easy_cleanup");
-        if (!library.complete() || functions.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
-            return nullptr;
-        }
-        return &functions;
+    static const Curl *const ready = []() -> const Curl * {
+        const Curl *functions = LazyLibrary::functionsOnce<Curl>(
+            {{QStringLiteral("curl"), QStringLiteral("4")},
+             {QStringLiteral("libcurl"), QString()},
+             {QStringLiteral("libcurl-d"), QString()}},
+            [](LazyLibrary &library, Curl &table) {
+                library.resolve(table.global_init, "curl_global_init");
+                library.resolve(table.easy_init, "curl_easy_init");
+                library.resolve(table.easy_setopt, "curl_easy_setopt");
+                library.resolve(table.easy_perform, "curl_easy_perform");
+                library.resolve(table.easy_cleanup, "curl_easy_cleanup");
+            });
+        return functions != nullptr && functions->global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK
+                   ? functions
+                   : nullptr;
     }();
-    return loaded;
+    return ready;
 }
 
 #ifdef CURL_WRITEFUNC_ERROR
