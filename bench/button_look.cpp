@@ -2,20 +2,14 @@
 // looks and then Start again, the button painted after each change, in the real dialog. The
 // pixmap cache limit is raised so that what the cache keeps shows as resident memory instead
 // of being evicted at the default 10 MB. Prints the growth per run.
-#include "SimBackend.h"
-#include "gol/gol.h"
-#include "rf_test/RfTestDlg.h"
 #include "rf_test/TestPanelViews.h"
+#include "support/GuiBench.h"
 
-#include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <QPixmapCache>
 #include <QPushButton>
-#include <QTemporaryDir>
 
 #include <cstdio>
-#include <memory>
 
 namespace {
 
@@ -45,16 +39,9 @@ void showAndPaint(QPushButton *button, TestPanelViews::StartLook look)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication app(argc, argv);
-    QTemporaryDir work;
-    QDir::setCurrent(work.path());
-    gol::init(&app);
+    GuiBench bench(argc, argv);
     QPixmapCache::setCacheLimit(1024 * 1024);
-    RfTestDlg dialog(nullptr, std::make_shared<SimBackend>());
-    dialog.initFace();
+    RfTestDlg &dialog = bench.dialog();
     dialog.show();
     auto *button = dialog.findChild<QPushButton *>(QStringLiteral("bluetoothStartBt"));
     if (button == nullptr) {

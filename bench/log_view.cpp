@@ -7,25 +7,18 @@
 // worst append (limit 50 ms). Fails when a limit is exceeded. The 10 ms pause that follows
 // each entry on purpose is left out: entries arrive slower than they are painted, so each
 // one is painted before the next.
-#include "SimBackend.h"
-#include "config/FaceConfig.h"
 #include "fun/FunBase.h"
-#include "gol/gol.h"
 #include "rf_test/LogViewCtrl.h"
-#include "rf_test/RfTestDlg.h"
+#include "support/GuiBench.h"
 
-#include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
-#include <QTemporaryDir>
 #include <QWindow>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <memory>
 #include <vector>
 
 namespace {
@@ -163,15 +156,8 @@ double fillAndFindWorstAppend()
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication app(argc, argv);
-    QTemporaryDir work;
-    QDir::setCurrent(work.path());
-    gol::init(&app);
-    RfTestDlg dialog(nullptr, std::make_shared<SimBackend>());
-    dialog.initFace();
+    GuiBench bench(argc, argv);
+    RfTestDlg &dialog = bench.dialog();
     dialog.resize(1000, 700);
     dialog.show();
     waitExposed(dialog);
