@@ -176,6 +176,14 @@ const TextTable chinese_str_dict = {{
      "该设置文件有部分行无法读取，其中的设置保持原值。覆盖该文件之前，它将备份为："},
     {view_str::CFG_SAVE_FAIL_STR, "设置无法保存到此文件："},
     {view_str::LOG_SAVE_CAPTURE_STR, "保存抓包文件 (pcap)"},
+    // Test engine: refused commands, verdict details.
+    {view_str::ENGINE_CMD_REFUSED_STR, "设置超出该命令可承载的范围，未发送。"},
+    {view_str::RES_DETAIL_MIN_COUNT_STR, "收到 %1，最少 %2"},
+    {view_str::RES_DETAIL_MAX_PER_STR, "误包率 %1 %，最大 %2 %（收到 %3 / %4）"},
+    {view_str::RES_DETAIL_RSSI_MIN_STR, "RSSI %1 dBm，最小 %2 dBm"},
+    {view_str::RES_DETAIL_RSSI_MAX_STR, "RSSI %1 dBm，最大 %2 dBm"},
+    {view_str::RES_DETAIL_MIN_PERCENT_STR, "接收 %1 %，最少 %2 %"},
+    {view_str::RES_DETAIL_TX_END_STR, "发送 %1 个包后没有结束报告"},
 }};
 
 } // namespace cn
