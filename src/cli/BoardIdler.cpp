@@ -52,8 +52,7 @@ bool needed(const RunResult &run)
 
 RunResult::BoardState stateAfter(const Entries &entries)
 {
-    return entries.comm.empty() ? RunResult::BoardState::Unreachable
-                                : RunResult::BoardState::Idle;
+    return entries.comm.empty() ? RunResult::BoardState::Unreachable : RunResult::BoardState::Idle;
 }
 
 Entries idle(HidDeviceControl &channel, EngineSettings::Family family)

@@ -126,10 +126,10 @@ QStringList measuredParts(const RunResult &run, const Verdicts &verdicts)
 
 QString channelLine(const RunResult &run, const Verdicts &verdicts)
 {
-    const QString where = run.channel ? QString("channel %1 (%2 MHz)")
-                                            .arg(*run.channel)
-                                            .arg(run.frequency_mhz.value_or(0))
-                                      : QString("whole band");
+    const QString where =
+        run.channel
+            ? QString("channel %1 (%2 MHz)").arg(*run.channel).arg(run.frequency_mhz.value_or(0))
+            : QString("whole band");
     QStringList parts{QString("  %1: %2").arg(where, outcomeName(run.outcome))};
     parts << measuredParts(run, verdicts);
     if (run.outcome == RunResult::Outcome::Failed) {

@@ -322,8 +322,7 @@ bool BluetoothRun::endTest(const RunContext &ctx, const BluetoothSettings &s)
     return leEndExchange(ctx, s, false);
 }
 
-bool BluetoothRun::leEndExchange(const RunContext &ctx, const BluetoothSettings &s,
-                                 bool read_count)
+bool BluetoothRun::leEndExchange(const RunContext &ctx, const BluetoothSettings &s, bool read_count)
 {
     const bool show = showCommandLines(s);
     LeEndReply reply;

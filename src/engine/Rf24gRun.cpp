@@ -156,8 +156,7 @@ Rf24gRun::CountDownEnd Rf24gRun::setRxWait(const RunContext &ctx, const Rf24gSet
         if (remaining != shown) {
             shown = remaining;
             // Under the lock: no figure of a stopped run follows the stop's clearing.
-            exchanger.underLockUnlessStopped(ctx.run,
-                                             [&] { count_down(remaining, s.rx_wait); });
+            exchanger.underLockUnlessStopped(ctx.run, [&] { count_down(remaining, s.rx_wait); });
         }
         if (used > total) {
             return CountDownEnd::RanOut;
@@ -233,13 +232,11 @@ bool Rf24gRun::waitEnd(const RunContext &ctx, const Rf24gSettings &s)
 
 // ---------------------------------------------------------------- exchanges
 
-std::optional<int> Rf24gRun::commandExchange(const RunContext &ctx,
-                                             const std::pair<bool, ByteList> &command,
-                                             const QString &title, const QVector<LogLine> &params,
-                                             bool first, bool log_view,
-                                             const TestExchange::LogResult &log_result,
-                                             RunResult::BoardState board_after,
-                                             const TestExchange::Check &check)
+std::optional<int>
+Rf24gRun::commandExchange(const RunContext &ctx, const std::pair<bool, ByteList> &command,
+                          const QString &title, const QVector<LogLine> &params, bool first,
+                          bool log_view, const TestExchange::LogResult &log_result,
+                          RunResult::BoardState board_after, const TestExchange::Check &check)
 {
     const std::optional<int> code = exchanger.exchange(
         ctx.run,
@@ -280,22 +277,20 @@ bool Rf24gRun::stepExchange(const RunContext &ctx, const std::pair<bool, ByteLis
                             const QString &title, const QVector<LogLine> &params)
 {
     // Every test step starts something the board keeps doing.
-    const std::optional<int> code =
-        commandExchange(ctx, command, title, params, false, true,
-                        [this](int result) { log.result(result); }, RunResult::BoardState::Working);
+    const std::optional<int> code = commandExchange(
+        ctx, command, title, params, false, true, [this](int result) { log.result(result); },
+        RunResult::BoardState::Working);
     return code == CMD_OK;
 }
 
 bool Rf24gRun::setStart(const RunContext &ctx, const Rf24gSettings &s)
 {
     const bool show = showCommandLines(s);
-    const std::optional<int> code =
-        commandExchange(ctx, Rf24gCommand::getStartCmd(), QStringLiteral("[Start Command]"), {},
-                        ctx.clear_logs, show,
-                        [this, show](int result) {
-                            log.result(result, {}, QStringLiteral("Start Command"), show);
-                        },
-                        RunResult::BoardState::Working);
+    const std::optional<int> code = commandExchange(
+        ctx, Rf24gCommand::getStartCmd(), QStringLiteral("[Start Command]"), {}, ctx.clear_logs,
+        show,
+        [this, show](int result) { log.result(result, {}, QStringLiteral("Start Command"), show); },
+        RunResult::BoardState::Working);
     return code == CMD_OK;
 }
 

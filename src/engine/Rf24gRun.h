@@ -84,13 +84,11 @@ private:
     // check judges the reply (default: checkAndGetReportResult against the command); the
     // result line is logged by log_result under the lock. board_after: what the board does
     // once it took the command.
-    std::optional<int> commandExchange(const RunContext &ctx,
-                                       const std::pair<bool, ByteList> &command,
-                                       const QString &title, const QVector<LogLine> &params,
-                                       bool first, bool log_view,
-                                       const TestExchange::LogResult &log_result,
-                                       RunResult::BoardState board_after,
-                                       const TestExchange::Check &check = TestExchange::Check());
+    std::optional<int>
+    commandExchange(const RunContext &ctx, const std::pair<bool, ByteList> &command,
+                    const QString &title, const QVector<LogLine> &params, bool first, bool log_view,
+                    const TestExchange::LogResult &log_result, RunResult::BoardState board_after,
+                    const TestExchange::Check &check = TestExchange::Check());
     // commandExchange of a test step whose result line is the code alone.
     bool stepExchange(const RunContext &ctx, const std::pair<bool, ByteList> &command,
                       const QString &title, const QVector<LogLine> &params);

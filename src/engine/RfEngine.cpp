@@ -367,7 +367,8 @@ void RfEngine::confirmStop()
             d->endOnBoard(*record, s);
         }
         record->stopped();
-        d->logger.note({LogSpan{QString(), (200 << 16) | (127 << 8), view_str::TEST_USER_STOP_STR}});
+        d->logger.note(
+            {LogSpan{QString(), (200 << 16) | (127 << 8), view_str::TEST_USER_STOP_STR}});
         endRun(record, s);
     });
 }
@@ -547,10 +548,11 @@ RfEngine::TestEnd RfEngine::runTest(const RunContext &ctx, const EngineSettings 
     }
     if (!ctx.record.endOwnedBy(ctx.run)) {
         // No step took the test's end: it ended without a word (a mode without a test), or a
-        // stop cut it short. In hand-open mode the stop took it; stopping auto-open mode
-        // takes none, and the test ends here with the board put idle.
+        // stop or the closing of the device cut it short. In hand-open mode the stop takes it
+        // (closing the device halts the run); stopping auto-open mode takes none, and the test
+        // ends here with the board put idle.
         const bool stopped = ctx.run.stopRequested();
-        if ((stopped && !auto_mode) || !ctx.record.claimEnd(ctx.run)) {
+        if ((!auto_mode && (stopped || !d->channel.isOpen())) || !ctx.record.claimEnd(ctx.run)) {
             return TestEnd::Stopped;
         }
         if (stopped) {

@@ -175,8 +175,7 @@ private:
     // A test that works on its own: for dwell_ms (a sweep's time per channel) and then ended as
     // Stop ends it; with dwell_ms negative, in hand-open mode until a stop; in both watching
     // for the board's loss. Auto-open mode leaves it to the board's leaving.
-    void workOnItsOwn(const RunContext &ctx, const EngineSettings &s, int dwell_ms,
-                      bool auto_mode);
+    void workOnItsOwn(const RunContext &ctx, const EngineSettings &s, int dwell_ms, bool auto_mode);
     static EngineSettings firstTestSettings(const EngineSettings &settings);
     // Tests per channel: tx_cont for a counted Bluetooth transmission, else one.
     static int repetitions(const EngineSettings &settings);

@@ -73,8 +73,7 @@ void TestExchange::underLock(const std::function<void()> &fn)
     fn();
 }
 
-bool TestExchange::underLockUnlessStopped(const TestRunToken &run,
-                                         const std::function<void()> &fn)
+bool TestExchange::underLockUnlessStopped(const TestRunToken &run, const std::function<void()> &fn)
 {
     const EngineLogger::DeferredPauses pauses;
     const HidExchangeLock lock = channel.lockExchange();

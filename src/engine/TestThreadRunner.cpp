@@ -50,9 +50,8 @@ bool TestThreadRunner::isRunning() const
 
 bool TestThreadRunner::isWorking() const
 {
-    return std::any_of(runs.begin(), runs.end(), [](const TestRunToken &run) {
-        return !run.finished() && !run.watching();
-    });
+    return std::any_of(runs.begin(), runs.end(),
+                       [](const TestRunToken &run) { return !run.finished() && !run.watching(); });
 }
 
 void TestThreadRunner::shutdown()

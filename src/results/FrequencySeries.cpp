@@ -22,10 +22,9 @@ QVector<FrequencySeries::Line> FrequencySeries::lines(const QVector<ResultRecord
         const int mhz = *run.frequency_mhz;
         const QString key = run.mac + QLatin1Char('\n') + run.mode_name;
         const auto open = open_line.constFind(key);
-        const bool again =
-            open != open_line.constEnd() &&
-            std::any_of(made[*open].points.cbegin(), made[*open].points.cend(),
-                        [mhz](const QPointF &p) { return int(p.x()) == mhz; });
+        const bool again = open != open_line.constEnd() &&
+                           std::any_of(made[*open].points.cbegin(), made[*open].points.cend(),
+                                       [mhz](const QPointF &p) { return int(p.x()) == mhz; });
         if (open == open_line.constEnd() || again) {
             Line line;
             line.mac = run.mac;

@@ -107,10 +107,9 @@ Verdict TestLimits::judge(const RunResult &run) const
     if (bluetooth && receive) {
         const QString count = run.rx_count ? QString::number(*run.rx_count) : QStringLiteral("-");
         if (bt_rx_min_count) {
-            j.check(LIMIT_BT_RX_MIN_COUNT, run.rx_count && *run.rx_count >= *bt_rx_min_count,
-                    detailText(view_str::RES_DETAIL_MIN_COUNT_STR)
-                        .arg(count)
-                        .arg(*bt_rx_min_count));
+            j.check(
+                LIMIT_BT_RX_MIN_COUNT, run.rx_count && *run.rx_count >= *bt_rx_min_count,
+                detailText(view_str::RES_DETAIL_MIN_COUNT_STR).arg(count).arg(*bt_rx_min_count));
         }
         if (bt_rx_expected && *bt_rx_expected > 0 && bt_rx_max_per_percent) {
             std::optional<double> per;
@@ -125,15 +124,11 @@ Verdict TestLimits::judge(const RunResult &run) const
         const QString rssi = run.rssi_dbm ? QString::number(*run.rssi_dbm) : QStringLiteral("-");
         if (bt_rx_rssi_min) {
             j.check(LIMIT_BT_RX_RSSI_MIN, run.rssi_dbm && *run.rssi_dbm >= *bt_rx_rssi_min,
-                    detailText(view_str::RES_DETAIL_RSSI_MIN_STR)
-                        .arg(rssi)
-                        .arg(*bt_rx_rssi_min));
+                    detailText(view_str::RES_DETAIL_RSSI_MIN_STR).arg(rssi).arg(*bt_rx_rssi_min));
         }
         if (bt_rx_rssi_max) {
             j.check(LIMIT_BT_RX_RSSI_MAX, run.rssi_dbm && *run.rssi_dbm <= *bt_rx_rssi_max,
-                    detailText(view_str::RES_DETAIL_RSSI_MAX_STR)
-                        .arg(rssi)
-                        .arg(*bt_rx_rssi_max));
+                    detailText(view_str::RES_DETAIL_RSSI_MAX_STR).arg(rssi).arg(*bt_rx_rssi_max));
         }
     } else if (!bluetooth && receive && rf24g_rx_min_percent) {
         std::optional<double> percent = run.rx_percent;

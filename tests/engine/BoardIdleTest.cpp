@@ -43,15 +43,13 @@ protected:
     // gives it.
     int lastCommand(EngineSettings::Family family) const
     {
-        const std::vector<int> sent =
-            family == EngineSettings::Family::Bluetooth ? hciOpcodes(*board) : rf24gCommands(*board);
+        const std::vector<int> sent = family == EngineSettings::Family::Bluetooth
+                                          ? hciOpcodes(*board)
+                                          : rf24gCommands(*board);
         return sent.empty() ? 0 : sent.back();
     }
 
-    static QString text(const LogLine &line)
-    {
-        return plainText(line, LanguageControl(LGM_EN));
-    }
+    static QString text(const LogLine &line) { return plainText(line, LanguageControl(LGM_EN)); }
 
     static EngineSettings counted(EngineSettings s, int packets)
     {
@@ -130,16 +128,16 @@ TEST_F(BoardIdle, AFailedStepIsFollowedByTheFamilysEndCommand)
          "Start Command"},
         {"2.4G hop reply truncated", rf24g(Rf24gSettings::HOP_MODE), RF24G_HOP, truncated(),
          "Hop Command"},
-        {"2.4G transmit reply late", counted(rf24g(Rf24gSettings::TX_MODE), 100), RF24G_TX,
-         late(), "Tx Command"},
+        {"2.4G transmit reply late", counted(rf24g(Rf24gSettings::TX_MODE), 100), RF24G_TX, late(),
+         "Tx Command"},
         {"Bluetooth reset reply lost", bluetooth(BluetoothSettings::CARRIER_MODE), HCI_RESET,
          lost(), "Reset Command"},
-        {"Bluetooth transmitter test reply wrong", bluetooth(BluetoothSettings::TX_MODE),
-         HCI_LE_TX, wrong(), "LE Transmitter Test Command"},
+        {"Bluetooth transmitter test reply wrong", bluetooth(BluetoothSettings::TX_MODE), HCI_LE_TX,
+         wrong(), "LE Transmitter Test Command"},
         {"Bluetooth receiver test reply truncated", bt_rx, HCI_LE_RX, truncated(),
          "LE Receiver Command"},
-        {"Bluetooth tone reply late", bluetooth(BluetoothSettings::CARRIER_MODE), HCI_TONE,
-         late(), "Carrier Command"},
+        {"Bluetooth tone reply late", bluetooth(BluetoothSettings::CARRIER_MODE), HCI_TONE, late(),
+         "Carrier Command"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -155,8 +153,8 @@ TEST_F(BoardIdle, AFailedStepIsFollowedByTheFamilysEndCommand)
         EXPECT_EQ(lastCommand(c.settings.family), bt ? OP_LE_END : RF_END);
         EXPECT_EQ(board->radioState().activity, SimBoard::Activity::Idle);
         // The end command's exchange is logged after the failure, and is the last one.
-        const QString title = bt ? QStringLiteral("[LE Test End Command]")
-                                 : QStringLiteral("[End Command]");
+        const QString title =
+            bt ? QStringLiteral("[LE Test End Command]") : QStringLiteral("[End Command]");
         ASSERT_GE(events.test_log.size(), 2u);
         const TestLogEntry &command = events.test_log[events.test_log.size() - 2];
         EXPECT_EQ(command.kind, TestLogEntry::Kind::Command);
@@ -271,15 +269,18 @@ TEST_F(BoardIdle, AnOpenEndedTestEndsAsFailedSoonAfterItsBoardIsLost)
 {
     EngineSettings bt_rx = bluetooth(BluetoothSettings::RX_MODE);
     const EngineSettings open_ended[] = {
-        counted(bluetooth(BluetoothSettings::TX_MODE), 0), bt_rx,
-        bluetooth(BluetoothSettings::CARRIER_MODE),        rf24g(Rf24gSettings::CARRIER_MODE),
-        rf24g(Rf24gSettings::HOP_MODE),                    counted(rf24g(Rf24gSettings::TX_MODE), 0),
+        counted(bluetooth(BluetoothSettings::TX_MODE), 0),
+        bt_rx,
+        bluetooth(BluetoothSettings::CARRIER_MODE),
+        rf24g(Rf24gSettings::CARRIER_MODE),
+        rf24g(Rf24gSettings::HOP_MODE),
+        counted(rf24g(Rf24gSettings::TX_MODE), 0),
     };
     for (const EngineSettings &s : open_ended) {
-        SCOPED_TRACE(testing::Message() << int(s.family) << " mode "
-                                        << (s.family == EngineSettings::Family::Bluetooth
-                                                ? s.bluetooth.rf_mode
-                                                : s.rf24g.rf_mode));
+        SCOPED_TRACE(testing::Message()
+                     << int(s.family) << " mode "
+                     << (s.family == EngineSettings::Family::Bluetooth ? s.bluetooth.rf_mode
+                                                                       : s.rf24g.rf_mode));
         restart();
         ASSERT_TRUE(engine->start(s));
         ASSERT_TRUE(waitFor([&] {

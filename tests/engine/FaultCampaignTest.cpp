@@ -129,14 +129,13 @@ Plan drawPlan(std::uint32_t seed, bool faulty)
         s.rf24g.rx_wait = uniform(1, 3);
         break;
     }
-    s.bluetooth.tx_channel = s.bluetooth.rx_channel = s.bluetooth.carrier_channel =
-        uniform(0, 39);
+    s.bluetooth.tx_channel = s.bluetooth.rx_channel = s.bluetooth.carrier_channel = uniform(0, 39);
     s.rf24g.tx_channel = s.rf24g.rx_channel = s.rf24g.carrier_channel = uniform(0, 78);
     const bool bt = s.family == EngineSettings::Family::Bluetooth;
-    plan.open_ended = bt ? s.bluetooth.rf_mode != BluetoothSettings::TX_MODE ||
-                               s.bluetooth.tx_pk_num == 0
-                         : s.rf24g.rf_mode != Rf24gSettings::RX_MODE &&
-                               (s.rf24g.rf_mode != Rf24gSettings::TX_MODE || s.rf24g.tx_count == 0);
+    plan.open_ended =
+        bt ? s.bluetooth.rf_mode != BluetoothSettings::TX_MODE || s.bluetooth.tx_pk_num == 0
+           : s.rf24g.rf_mode != Rf24gSettings::RX_MODE &&
+                 (s.rf24g.rf_mode != Rf24gSettings::TX_MODE || s.rf24g.tx_count == 0);
     const int action = uniform(0, 99);
     // Half of the moments fall into a test's set-up, the others anywhere.
     plan.action_ms = uniform(0, 1) == 0 ? uniform(0, 15) : uniform(0, 120);
@@ -228,7 +227,8 @@ public:
         checkTheBoard();
         if (!plan.faults && finalRecord().outcome != Outcome::Completed) {
             fail("a board without faults did not complete: " +
-                 finalRecord().failed_step.toStdString() + " " + finalRecord().reason.toStdString());
+                 finalRecord().failed_step.toStdString() + " " +
+                 finalRecord().reason.toStdString());
         }
     }
 
@@ -300,7 +300,8 @@ private:
             fail("a record was handed on twice");
         }
         const std::size_t last_tick = events.order.find_last_of('d');
-        if (last_tick != std::string::npos && events.order.find('x', last_tick) == std::string::npos) {
+        if (last_tick != std::string::npos &&
+            events.order.find('x', last_tick) == std::string::npos) {
             fail("the count-down was left showing");
         }
     }
@@ -371,8 +372,9 @@ private:
                        isNote(e, view_str::DEV_LOSE_STR);
             });
         const bool stop_noted =
-            std::any_of(events.test_log.begin(), events.test_log.end(),
-                        [](const TestLogEntry &e) { return isNote(e, view_str::TEST_USER_STOP_STR); });
+            std::any_of(events.test_log.begin(), events.test_log.end(), [](const TestLogEntry &e) {
+                return isNote(e, view_str::TEST_USER_STOP_STR);
+            });
         bool any_failed = false;
         for (const RunResult &r : events.results) {
             if (r.outcome == Outcome::Failed) {
@@ -407,12 +409,13 @@ private:
         const RunResult last = finalRecord();
         if (unplugged_ms >= 0) {
             // A test that was still working when the board went is failed, and soon.
-            if (last.outcome == Outcome::Completed && plan.open_ended && !last.record_id.isEmpty() &&
-                ended_ms > unplugged_ms) {
+            if (last.outcome == Outcome::Completed && plan.open_ended &&
+                !last.record_id.isEmpty() && ended_ms > unplugged_ms) {
                 fail("an open-ended test outlived its board");
             }
             if (ended_ms - unplugged_ms > LOSS_LIMIT_MS) {
-                fail("the loss took " + std::to_string(ended_ms - unplugged_ms) + " ms to end the run");
+                fail("the loss took " + std::to_string(ended_ms - unplugged_ms) +
+                     " ms to end the run");
             }
             return;
         }
@@ -427,7 +430,8 @@ private:
                  std::to_string(int(radio.activity)) + ")");
         }
         if (last.board_state == BoardState::Working &&
-            !(last.outcome == Outcome::Stopped && confirmed && (transmitting || radio.activity == Activity::Idle))) {
+            !(last.outcome == Outcome::Stopped && confirmed &&
+              (transmitting || radio.activity == Activity::Idle))) {
             fail("the board was left working, not a stopped counted transmission");
         }
         const std::vector<ByteList> frames = board->receivedFrames();
@@ -476,8 +480,8 @@ struct Tally
 
     void report(const char *name) const
     {
-        std::cout << name << ": " << runs << " runs, " << faults << " faulty reports, "
-                  << unplugged << " unplugged, outcomes completed/stopped/failed "
+        std::cout << name << ": " << runs << " runs, " << faults << " faulty reports, " << unplugged
+                  << " unplugged, outcomes completed/stopped/failed "
                   << outcomeCount(Outcome::Completed) << "/" << outcomeCount(Outcome::Stopped)
                   << "/" << outcomeCount(Outcome::Failed) << "\n";
         for (const std::string &f : failures) {
@@ -531,9 +535,9 @@ void runCampaign(std::uint32_t first_seed, int count, int boards_per_trial, Tall
         for (int b = 0; b < boards_per_trial; ++b) {
             // The faulty board changes from trial to trial.
             const bool faulty = b == int(seed % std::uint32_t(boards_per_trial));
-            lane.trial.push_back(std::make_unique<EngineRun>(
-                seed, drawPlan(seed * 7919u + std::uint32_t(b), faulty), lane.sim,
-                lane.boards[std::size_t(b)]));
+            lane.trial.push_back(
+                std::make_unique<EngineRun>(seed, drawPlan(seed * 7919u + std::uint32_t(b), faulty),
+                                            lane.sim, lane.boards[std::size_t(b)]));
         }
         for (const auto &run : lane.trial) {
             run->start();

@@ -86,8 +86,9 @@ TEST_F(RunRecords, StopAndTheEndReportCrossingTellOneStory)
             EXPECT_EQ(events.results.back().record_id, result.record_id);
             ASSERT_FALSE(events.test_log.empty());
             const TestLogEntry &last = events.test_log.back();
-            const bool stop_noted = std::any_of(events.test_log.begin(), events.test_log.end(),
-                                                [](const TestLogEntry &e) { return isUserStopNote(e); });
+            const bool stop_noted =
+                std::any_of(events.test_log.begin(), events.test_log.end(),
+                            [](const TestLogEntry &e) { return isUserStopNote(e); });
             if (result.outcome == Outcome::Completed) {
                 EXPECT_EQ(result.tx_end_report, true);
                 EXPECT_EQ(result.tx_packets, 40);
@@ -100,9 +101,9 @@ TEST_F(RunRecords, StopAndTheEndReportCrossingTellOneStory)
                 EXPECT_FALSE(result.tx_packets.has_value());
                 EXPECT_TRUE(isUserStopNote(last));
                 // The wait's result never follows its title once the stop took the test.
-                const auto wait = std::find_if(
-                    events.test_log.begin(), events.test_log.end(),
-                    [&](const TestLogEntry &e) { return e.title == f.wait_title; });
+                const auto wait =
+                    std::find_if(events.test_log.begin(), events.test_log.end(),
+                                 [&](const TestLogEntry &e) { return e.title == f.wait_title; });
                 if (wait != events.test_log.end()) {
                     EXPECT_TRUE(isUserStopNote(*(wait + 1)));
                 }
@@ -162,10 +163,16 @@ TEST_F(RunRecords, TxPacketsAreWhatTheBoardReported)
     const Case cases[] = {
         {"Bluetooth, completed", bt, [] {}, 300},
         {"Bluetooth, failed at Reset", bt,
-         [&] { board->faultOnFrame({0x0A, 0x30, 0x01, 0x03, 0x0C}, 1, lost); }, std::nullopt},
+         [&] {
+             board->faultOnFrame({0x0A, 0x30, 0x01, 0x03, 0x0C}, 1, lost);
+         },
+         std::nullopt},
         {"2.4G, completed", rf, [] {}, 300},
         {"2.4G, failed at Start", rf,
-         [&] { board->faultOnFrame({0x0A, 0x31, 0x1A, 0x01}, 1, lost); }, std::nullopt},
+         [&] {
+             board->faultOnFrame({0x0A, 0x31, 0x1A, 0x01}, 1, lost);
+         },
+         std::nullopt},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
