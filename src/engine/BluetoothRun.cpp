@@ -403,15 +403,8 @@ bool BluetoothRun::checkLeEnd(const RunContext &ctx, const BluetoothSettings &s)
         }
         log.result(code);
         ok = code == CMD_OK;
-        ctx.record.update([ok, count](RunResult &r) {
-            r.tx_end_report = ok;
-            if (ok) {
-                r.tx_packets = count;
-            }
-        });
-        if (ok) {
-            ctx.record.boardEnded();
-        } else {
+        ctx.record.transmissionEnded(ok, count);
+        if (!ok) {
             ctx.fail(QStringLiteral("Wait LE Test End Command"), code);
         }
     });

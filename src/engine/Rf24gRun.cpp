@@ -214,16 +214,8 @@ bool Rf24gRun::waitEnd(const RunContext &ctx, const Rf24gSettings &s)
         log.result(code);
         ok = code == CMD_OK;
         // A report without a count tells that the packets asked for went out.
-        const int packets = reported.value_or(s.tx_count);
-        ctx.record.update([ok, packets](RunResult &r) {
-            r.tx_end_report = ok;
-            if (ok) {
-                r.tx_packets = packets;
-            }
-        });
-        if (ok) {
-            ctx.record.boardEnded();
-        } else {
+        ctx.record.transmissionEnded(ok, reported.value_or(s.tx_count));
+        if (!ok) {
             ctx.fail(QStringLiteral("Wait End Command"), code);
         }
     });

@@ -309,15 +309,10 @@ void RfEngine::stop()
         return;
     }
     const EngineSettings s = d->stopSettings();
-    // Under the lock, the test's end is either the stop's or already the run's.
     d->exchanger.underLock([this, &s] {
-        const std::shared_ptr<RunRecord> record = d->currentRecord();
         const TestRunToken own;
-        const bool mine = record->claimEnd(own);
-        // The run sends nothing after this point, so the stop's exchanges are the last ones.
-        d->token.requestStop();
-        endWaits();
-        if (!mine) {
+        const std::shared_ptr<RunRecord> record = claimForStop(own, true);
+        if (!record) {
             return;
         }
         d->stopExchange(RunContext{own, *record}, s);
@@ -350,16 +345,11 @@ void RfEngine::confirmStop()
     }
     const EngineSettings s = d->stopSettings();
     d->exchanger.underLock([this, &s] {
-        const std::shared_ptr<RunRecord> record = d->currentRecord();
         const TestRunToken own;
-        const bool mine = record->claimEnd(own);
         // Auto-open mode goes on with the next board.
-        if (!d->auto_start) {
-            d->token.requestStop();
-        }
-        endWaits();
+        const std::shared_ptr<RunRecord> record = claimForStop(own, !d->auto_start);
         // Otherwise the test ended by itself meanwhile (its end report or count came).
-        if (!mine) {
+        if (!record) {
             return;
         }
         if (!isBluetooth(s) && s.rf24g.rf_mode == Rf24gSettings::RX_MODE &&
@@ -382,12 +372,8 @@ void RfEngine::halt()
     }
     const EngineSettings s = d->stopSettings();
     d->exchanger.underLock([this, &s] {
-        const std::shared_ptr<RunRecord> record = d->currentRecord();
         const TestRunToken own;
-        const bool mine = record->claimEnd(own);
-        d->token.requestStop();
-        endWaits();
-        if (mine) {
+        if (const std::shared_ptr<RunRecord> record = claimForStop(own, true)) {
             record->stopped();
             endRun(record, s);
         }
@@ -419,6 +405,18 @@ bool RfEngine::readRxCount()
         });
     }
     return ok;
+}
+
+std::shared_ptr<RunRecord> RfEngine::claimForStop(const TestRunToken &own, bool stop_run)
+{
+    const std::shared_ptr<RunRecord> record = d->currentRecord();
+    const bool mine = record->claimEnd(own);
+    // The run sends nothing after this point, so the stop's exchanges are the last ones.
+    if (stop_run) {
+        d->token.requestStop();
+    }
+    endWaits();
+    return mine ? record : nullptr;
 }
 
 void RfEngine::endWaits()

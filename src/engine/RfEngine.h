@@ -152,6 +152,10 @@ private:
         Stopped, // a stop took the test (or the run was stopped before it began)
     };
 
+    // Under the exchange lock, for a stop on the controlling thread: claims the current test's
+    // end for own, stops the run (stop_run) and ends its waits. The test's record when its end
+    // is own's; nothing when the run finished the test meanwhile.
+    std::shared_ptr<RunRecord> claimForStop(const TestRunToken &own, bool stop_run);
     // Ends the counted transmission's wait and the receive count-down; a stop does so once it
     // took the test's end (or found it taken), so the run never sees a wait cut short first.
     void endWaits();

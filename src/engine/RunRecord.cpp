@@ -191,10 +191,15 @@ void RunRecord::sent(bool reached, std::optional<RunResult::BoardState> after)
     }
 }
 
-void RunRecord::boardEnded()
+void RunRecord::transmissionEnded(bool reported, int packets)
 {
     const std::lock_guard<std::mutex> lock(mutex);
-    result.board_state = RunResult::BoardState::Idle;
+    result.tx_end_report = reported;
+    if (reported) {
+        result.tx_packets = packets;
+        // The board's test is over.
+        result.board_state = RunResult::BoardState::Idle;
+    }
 }
 
 bool RunRecord::touched()

@@ -38,8 +38,9 @@ public:
     // send or while the reply was awaited); after: what the board does once it took the
     // command, nothing when the command changes no test (a setting, a read).
     void sent(bool reached, std::optional<RunResult::BoardState> after);
-    // The board reported the end of its test.
-    void boardEnded();
+    // The wait for a counted transmission's end report is over: the report came (reported),
+    // telling the packets sent, or it did not.
+    void transmissionEnded(bool reported, int packets);
     // Whether any frame of this test reached the board.
     bool touched();
     RunResult::BoardState boardState();
