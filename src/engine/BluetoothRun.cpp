@@ -383,20 +383,13 @@ bool BluetoothRun::checkLeEnd(const RunContext &ctx, const BluetoothSettings &s)
     }
     const TestExchange::BoardReport got = exchanger.waitReport(ctx.run, leEndWaitMs(s));
     bool ok = false;
-    // The last step of the repetition: its lines and result come unless a stop took the test.
-    exchanger.underLockUnlessStopped(ctx.run, [&] {
-        if (!ctx.record.claimEnd(ctx.run)) {
-            return;
-        }
-        if (!got.report && got.end == TestExchange::WaitEnd::Lost) {
-            log.boardLost();
-            ctx.record.lost(QStringLiteral("Wait LE Test End Command"));
-            return;
-        }
+    const QString step = QStringLiteral("Wait LE Test End Command");
+    // The last step of the repetition.
+    exchanger.endOfTest(ctx, got, step, [&](const std::optional<ByteList> &report) {
         int code = CMD_TIMEOUT_NO_RPT;
         int count = 0;
-        if (got.report) {
-            const LeEndReply reply = checkLeEndReport(*got.report);
+        if (report) {
+            const LeEndReply reply = checkLeEndReport(*report);
             log.received(reply.shown);
             code = reply.code;
             count = reply.count;
@@ -405,7 +398,7 @@ bool BluetoothRun::checkLeEnd(const RunContext &ctx, const BluetoothSettings &s)
         ok = code == CMD_OK;
         ctx.record.transmissionEnded(ok, count);
         if (!ok) {
-            ctx.fail(QStringLiteral("Wait LE Test End Command"), code);
+            ctx.fail(step, code);
         }
     });
     return ok;

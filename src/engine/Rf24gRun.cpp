@@ -186,26 +186,19 @@ bool Rf24gRun::waitEnd(const RunContext &ctx, const Rf24gSettings &s)
         exchanger.waitReport(ctx.run, wait_ms, &flags.tx_wait_flag);
     flags.tx_wait_flag = false;
     bool ok = false;
-    // The last step of the test: its lines and result come unless a stop took the test.
-    exchanger.underLockUnlessStopped(ctx.run, [&] {
-        if (!ctx.record.claimEnd(ctx.run)) {
-            return;
-        }
-        if (!got.report && got.end == TestExchange::WaitEnd::Lost) {
-            log.boardLost();
-            ctx.record.lost(QStringLiteral("Wait End Command"));
-            return;
-        }
+    const QString step = QStringLiteral("Wait End Command");
+    // The last step of the test.
+    exchanger.endOfTest(ctx, got, step, [&](const std::optional<ByteList> &report) {
         int code = CMD_TIMEOUT_NO_RPT;
         std::optional<int> reported;
-        if (got.report) {
+        if (report) {
             // The first report ends the wait, whatever it holds.
-            const auto [match, shown] = Rf24gCommand::checkNormalTestEndReport(*got.report);
+            const auto [match, shown] = Rf24gCommand::checkNormalTestEndReport(*report);
             log.received(shown);
             code = match ? CMD_OK : CMD_RPT_FAIL;
             // The count the board may add behind the end command's reply.
             const auto with_count = Rf24gCommand::checkAndGetCountReportResult(
-                Rf24gCommand::getTestEndCmd().second, *got.report);
+                Rf24gCommand::getTestEndCmd().second, *report);
             if (std::get<0>(with_count)) {
                 reported = std::get<2>(with_count);
             }
@@ -216,7 +209,7 @@ bool Rf24gRun::waitEnd(const RunContext &ctx, const Rf24gSettings &s)
         // A report without a count tells that the packets asked for went out.
         ctx.record.transmissionEnded(ok, reported.value_or(s.tx_count));
         if (!ok) {
-            ctx.fail(QStringLiteral("Wait End Command"), code);
+            ctx.fail(step, code);
         }
     });
     return ok;

@@ -2,6 +2,7 @@
 
 #include "CommandResult.h"
 #include "EngineLogger.h"
+#include "RunContext.h"
 #include "usb_hid/HidDeviceControl.h"
 
 #include <algorithm>
@@ -82,6 +83,23 @@ bool TestExchange::underLockUnlessStopped(const TestRunToken &run, const std::fu
     }
     fn();
     return true;
+}
+
+void TestExchange::endOfTest(
+    const RunContext &ctx, const BoardReport &got, const QString &step,
+    const std::function<void(const std::optional<ByteList> &report)> &judge)
+{
+    underLockUnlessStopped(ctx.run, [&] {
+        if (!ctx.record.claimEnd(ctx.run)) {
+            return;
+        }
+        if (!got.report && got.end == WaitEnd::Lost) {
+            log.boardLost();
+            ctx.record.lost(step);
+            return;
+        }
+        judge(got.report);
+    });
 }
 
 TestExchange::WaitEnd TestExchange::earlyEnd() const

@@ -13,6 +13,7 @@
 
 class HidDeviceControl;
 class EngineLogger;
+struct RunContext;
 
 // What one command exchange sends and how its sent line appears in the logs.
 struct ExchangeRequest
@@ -93,6 +94,13 @@ public:
     bool underLockUnlessStopped(const TestRunToken &run, const std::function<void()> &fn);
 
     HidDeviceControl &device() { return channel; }
+
+    // The end of a wait that is the last step of a test, under the lock unless the run was
+    // stopped: the test's end is claimed for the run (nothing more when a stop took it); a board
+    // lost during the wait is noted and recorded as lost at step; otherwise judge(report) logs
+    // and records what came (nothing: the time ran out).
+    void endOfTest(const RunContext &ctx, const BoardReport &got, const QString &step,
+                   const std::function<void(const std::optional<ByteList> &report)> &judge);
 
     // Waits up to wait_ms for a report the board sends by itself, without the lock (another
     // thread's exchange may go between the slices). No report when the time ran out, the run
