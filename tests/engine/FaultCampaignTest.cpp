@@ -72,10 +72,13 @@ struct Tally
     }
 };
 
-// Runs count seeded trials on lanes at once; each trial is boards_per_trial engines on as many
-// boards of one backend, started together, the first faulty.
-void runCampaign(std::uint32_t first_seed, int count, int boards_per_trial, Tally &tally)
+// Runs count seeded trials on lanes at once and reports them under name; each trial is
+// boards_per_trial engines on as many boards of one backend, started together, one faulty.
+void runCampaign(const char *name, std::uint32_t first_seed, int count, int boards_per_trial)
 {
+    QElapsedTimer timer;
+    timer.start();
+    Tally tally;
     const std::optional<std::uint32_t> alone = seedAlone();
     std::vector<std::uint32_t> seeds;
     if (alone) {
@@ -146,27 +149,19 @@ void runCampaign(std::uint32_t first_seed, int count, int boards_per_trial, Tall
             startTrial(lane);
         }
     }
+    tally.report(name);
+    std::cout << name << ": " << timer.elapsed() << " ms\n";
 }
 
 TEST(FaultCampaign, OneBoardBothFamiliesEveryMode)
 {
-    QElapsedTimer timer;
-    timer.start();
-    Tally tally;
-    runCampaign(1, SINGLE_RUNS, 1, tally);
-    tally.report("one board");
-    std::cout << "one board: " << timer.elapsed() << " ms\n";
+    runCampaign("one board", 1, SINGLE_RUNS, 1);
 }
 
 // Three engines on three boards at once, faults on one: the others complete untouched.
 TEST(FaultCampaign, ThreeEnginesOnThreeBoardsFaultsOnOne)
 {
-    QElapsedTimer timer;
-    timer.start();
-    Tally tally;
-    runCampaign(100001, TRIPLE_RUNS, 3, tally);
-    tally.report("three boards");
-    std::cout << "three boards: " << timer.elapsed() << " ms\n";
+    runCampaign("three boards", 100001, TRIPLE_RUNS, 3);
 }
 
 } // namespace
