@@ -45,6 +45,16 @@ Command endCommand(EngineSettings::Family family)
 
 namespace BoardIdler {
 
+bool needed(const RunResult &run)
+{
+    return run.board_state == RunResult::BoardState::Working;
+}
+
+RunResult::BoardState stateAfter(const Entries &entries)
+{
+    return entries.comm.empty() ? RunResult::BoardState::Unreachable : RunResult::BoardState::Idle;
+}
+
 Entries idle(HidDeviceControl &channel, EngineSettings::Family family)
 {
     const Command command = endCommand(family);

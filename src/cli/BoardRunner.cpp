@@ -125,8 +125,7 @@ void BoardRunner::onRunEnded(const RunResult &result)
     if (interrupted_ && run.outcome == RunResult::Outcome::Completed) {
         run.outcome = RunResult::Outcome::Stopped;
     }
-    const bool counted_transmission = job_.test.mode->count_key && !job_.test.open_ended;
-    if (run.outcome == RunResult::Outcome::Stopped && counted_transmission) {
+    if (BoardIdler::needed(run)) {
         const BoardIdler::Entries entries =
             BoardIdler::idle(engine_->channel(), job_.settings.family);
         printTest(entries.command);
@@ -134,6 +133,11 @@ void BoardRunner::onRunEnded(const RunResult &result)
             printComm(entry);
         }
         printTest(entries.result);
+        for (RunResult &recorded : report_.runs) {
+            if (recorded.record_id == run.record_id) {
+                recorded.board_state = BoardIdler::stateAfter(entries);
+            }
+        }
     }
     const bool more = runs_started_ < job_.repeat;
     if (run.outcome == RunResult::Outcome::Completed && more) {

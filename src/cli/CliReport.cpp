@@ -49,8 +49,8 @@ QJsonObject runToJson(const RunResult &run, const Verdicts &verdicts)
         {"family", run.family == RunResult::Family::Bluetooth ? "bluetooth" : "2.4g"},
         {"mode", run.mode},
         {"mode_name", run.mode_name},
-        {"channel", run.channel},
-        {"frequency_mhz", run.frequency_mhz},
+        {"channel", optionalValue(run.channel)},
+        {"frequency_mhz", optionalValue(run.frequency_mhz)},
         {"parameters", QJsonObject::fromVariantMap(run.parameters)},
         {"rx_count", optionalValue(run.rx_count)},
         {"rssi_dbm", optionalValue(run.rssi_dbm)},
@@ -126,10 +126,11 @@ QStringList measuredParts(const RunResult &run, const Verdicts &verdicts)
 
 QString channelLine(const RunResult &run, const Verdicts &verdicts)
 {
-    QStringList parts{QString("  channel %1 (%2 MHz): %3")
-                          .arg(run.channel)
-                          .arg(run.frequency_mhz)
-                          .arg(outcomeName(run.outcome))};
+    const QString where =
+        run.channel
+            ? QString("channel %1 (%2 MHz)").arg(*run.channel).arg(run.frequency_mhz.value_or(0))
+            : QString("whole band");
+    QStringList parts{QString("  %1: %2").arg(where, outcomeName(run.outcome))};
     parts << measuredParts(run, verdicts);
     if (run.outcome == RunResult::Outcome::Failed) {
         parts << QString("failed at %1: %2").arg(run.failed_step, run.reason);

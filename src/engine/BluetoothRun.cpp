@@ -48,13 +48,15 @@ bool BluetoothRun::runTest(const RunContext &ctx, const BluetoothSettings &s)
 {
     if (const auto refused = refusedCommand(s)) {
         // A value the board's command cannot carry: nothing is sent at all.
-        log.result(CMD_SEND_FAIL, {}, refused->first, refused->second);
-        ctx.record.fail(refused->first, CMD_SEND_FAIL);
+        exchanger.underLockUnlessStopped(ctx.run, [&] {
+            log.refused(refused->first, refused->second);
+            ctx.fail(refused->first, QString::fromLatin1(RunRecord::REFUSED_REASON));
+        });
         return true;
     }
     switch (s.rf_mode) {
     case BluetoothSettings::TX_MODE:
-        return s.tx_pk_num > 0 ? txAutoOverTest(ctx, s) : txKeepSendTest(ctx, s);
+        return s.tx_pk_num > 0 ? txRepetition(ctx, s) : txKeepSendTest(ctx, s);
     case BluetoothSettings::RX_MODE:
         return !rxTest(ctx, s);
     case BluetoothSettings::CARRIER_MODE:
@@ -111,16 +113,10 @@ bool BluetoothRun::txKeepSendTest(const RunContext &ctx, const BluetoothSettings
     return !ok;
 }
 
-bool BluetoothRun::txAutoOverTest(const RunContext &ctx, const BluetoothSettings &s)
+bool BluetoothRun::txRepetition(const RunContext &ctx, const BluetoothSettings &s)
 {
-    // A stopped run ends before its next repetition.
-    for (int i = 0; i < s.tx_cont && !ctx.run.stopRequested(); ++i) {
-        const bool ok = setReset(ctx, s, i == 0) && setPower(ctx, s) && setPacketCount(ctx, s) &&
-                        setLeTx(ctx, s) && checkLeEnd(ctx, s);
-        if (!ok) {
-            break;
-        }
-    }
+    setReset(ctx, s, ctx.clear_logs) && setPower(ctx, s) && setPacketCount(ctx, s) &&
+        setLeTx(ctx, s) && checkLeEnd(ctx, s);
     return true;
 }
 
@@ -162,6 +158,9 @@ bool BluetoothRun::standardExchange(const RunContext &ctx, const HciExchange &ex
             request.title = exchange.title;
             request.first = exchange.first;
             request.log_view = exchange.log_view;
+            request.on_board = [&ctx, &exchange](bool reached) {
+                ctx.record.sent(reached, exchange.board_after);
+            };
             return request;
         },
         [&](const ByteList &report) {
@@ -178,14 +177,11 @@ bool BluetoothRun::standardExchange(const RunContext &ctx, const HciExchange &ex
         },
         [&](int result) {
             log.result(result, result_lines, exchange.cmd_name, exchange.log_view);
+            if (result != CMD_OK) {
+                ctx.fail(exchange.title.mid(1, exchange.title.size() - 2), result);
+            }
         });
-    if (!code) {
-        return false;
-    }
-    if (*code != CMD_OK) {
-        ctx.record.fail(exchange.title.mid(1, exchange.title.size() - 2), *code);
-    }
-    return *code == CMD_OK;
+    return code == CMD_OK;
 }
 
 bool BluetoothRun::setReset(const RunContext &ctx, const BluetoothSettings &s, bool first)
@@ -196,6 +192,8 @@ bool BluetoothRun::setReset(const RunContext &ctx, const BluetoothSettings &s, b
     exchange.first = first && ctx.clear_logs;
     exchange.cmd_name = QStringLiteral("Reset Command");
     exchange.log_view = showCommandLines(s);
+    // Reset ends any test the board runs.
+    exchange.board_after = RunResult::BoardState::Idle;
     return standardExchange(ctx, exchange);
 }
 
@@ -243,6 +241,7 @@ bool BluetoothRun::setLeTx(const RunContext &ctx, const BluetoothSettings &s)
                                 colored(le_tx.getPacketPaloadStr(), 205, 0, 205),
                                 colored(le_tx.getPhyStr(), 0, 205, 0)};
     };
+    exchange.board_after = RunResult::BoardState::Working;
     return standardExchange(ctx, exchange);
 }
 
@@ -262,6 +261,7 @@ bool BluetoothRun::setLeRx(const RunContext &ctx, const BluetoothSettings &s)
     };
     exchange.cmd_name = QStringLiteral("LE Receiver Command");
     exchange.log_view = !s.rx_only_view_read;
+    exchange.board_after = RunResult::BoardState::Working;
     return standardExchange(ctx, exchange);
 }
 
@@ -297,6 +297,7 @@ bool BluetoothRun::setCarrier(const RunContext &ctx, const BluetoothSettings &s)
         }
         return QVector<LogLine>{colored(carrier.getChannelFreqStr(), 0, 0, 205)};
     };
+    exchange.board_after = RunResult::BoardState::Working;
     return standardExchange(ctx, exchange);
 }
 
@@ -313,8 +314,19 @@ BluetoothRun::LeEndReply BluetoothRun::checkLeEndReport(const ByteList &report) 
 
 bool BluetoothRun::setLeEnd(const RunContext &ctx, const BluetoothSettings &s)
 {
+    return leEndExchange(ctx, s, s.rf_mode == BluetoothSettings::RX_MODE);
+}
+
+bool BluetoothRun::endTest(const RunContext &ctx, const BluetoothSettings &s)
+{
+    return leEndExchange(ctx, s, false);
+}
+
+bool BluetoothRun::leEndExchange(const RunContext &ctx, const BluetoothSettings &s, bool read_count)
+{
     const bool show = showCommandLines(s);
     LeEndReply reply;
+    bool went_out = false;
     const std::optional<int> code = exchanger.exchange(
         ctx.run,
         [&]() -> std::optional<ExchangeRequest> {
@@ -323,6 +335,10 @@ bool BluetoothRun::setLeEnd(const RunContext &ctx, const BluetoothSettings &s)
             request.frame = DeviceCommand::buildPackData(request.log_bytes);
             request.title = QStringLiteral("[LE Test End Command]");
             request.log_view = show;
+            request.on_board = [&](bool reached) {
+                went_out = went_out || reached;
+                ctx.record.sent(reached, RunResult::BoardState::Idle);
+            };
             return request;
         },
         [&](const ByteList &report) {
@@ -332,24 +348,22 @@ bool BluetoothRun::setLeEnd(const RunContext &ctx, const BluetoothSettings &s)
         [&](int result) {
             if (s.rf_mode != BluetoothSettings::RX_MODE) {
                 log.result(result);
-                return;
+            } else {
+                QVector<LogLine> lines;
+                if (result == CMD_OK && read_count) {
+                    lines.append(
+                        colored(QStringLiteral("Rx Count: %1").arg(reply.count), 0, 205, 0));
+                }
+                log.result(result, lines, QStringLiteral("LE Test End Command"), show);
             }
-            QVector<LogLine> lines;
-            if (result == CMD_OK) {
-                lines.append(colored(QStringLiteral("Rx Count: %1").arg(reply.count), 0, 205, 0));
+            if (result == CMD_OK && read_count) {
+                const int count = reply.count;
+                ctx.record.update([count](RunResult &r) { r.rx_count = count; });
+            } else if (result != CMD_OK) {
+                ctx.fail(QStringLiteral("LE Test End Command"), result);
             }
-            log.result(result, lines, QStringLiteral("LE Test End Command"), show);
         });
-    if (!code) {
-        return false;
-    }
-    if (*code == CMD_OK && s.rf_mode == BluetoothSettings::RX_MODE) {
-        const int count = reply.count;
-        ctx.record.update([count](RunResult &r) { r.rx_count = count; });
-    } else if (*code != CMD_OK) {
-        ctx.record.fail(QStringLiteral("LE Test End Command"), *code);
-    }
-    return *code != CMD_SEND_FAIL;
+    return code && went_out;
 }
 
 int BluetoothRun::leEndWaitMs(const BluetoothSettings &s)
@@ -362,24 +376,30 @@ int BluetoothRun::leEndWaitMs(const BluetoothSettings &s)
 
 bool BluetoothRun::checkLeEnd(const RunContext &ctx, const BluetoothSettings &s)
 {
-    if (ctx.run.stopRequested()) {
+    if (!exchanger.underLockUnlessStopped(ctx.run, [this] {
+            log.command(ByteList(), QStringLiteral("[Wait LE Test End Command]"));
+        })) {
         return false;
     }
-    log.command(ByteList(), QStringLiteral("[Wait LE Test End Command]"));
-    const std::optional<ByteList> report = exchanger.waitReport(ctx.run, leEndWaitMs(s));
-    if (ctx.run.stopRequested()) {
-        return false;
-    }
-    int code = CMD_TIMEOUT_NO_RPT;
-    if (report) {
-        const LeEndReply reply = checkLeEndReport(*report);
-        log.received(reply.shown);
-        code = reply.code;
-    }
-    log.result(code);
-    ctx.record.update([code](RunResult &r) { r.tx_end_report = code == CMD_OK; });
-    if (code != CMD_OK) {
-        ctx.record.fail(QStringLiteral("Wait LE Test End Command"), code);
-    }
-    return code == CMD_OK;
+    const TestExchange::BoardReport got = exchanger.waitReport(ctx.run, leEndWaitMs(s));
+    bool ok = false;
+    const QString step = QStringLiteral("Wait LE Test End Command");
+    // The last step of the repetition.
+    exchanger.endOfTest(ctx, got, step, [&](const std::optional<ByteList> &report) {
+        int code = CMD_TIMEOUT_NO_RPT;
+        int count = 0;
+        if (report) {
+            const LeEndReply reply = checkLeEndReport(*report);
+            log.received(reply.shown);
+            code = reply.code;
+            count = reply.count;
+        }
+        log.result(code);
+        ok = code == CMD_OK;
+        ctx.record.transmissionEnded(ok, count);
+        if (!ok) {
+            ctx.fail(step, code);
+        }
+    });
+    return ok;
 }

@@ -21,15 +21,17 @@ class EngineLogger;
 
 // The Bluetooth test sequences of HCI commands on one board, each command framed in the
 // board's 0x30 group. Each exchange returns its success flag (false, quietly, once the run was
-// stopped); it logs its command, reply and result, and a failure goes into the run's record.
-// The command objects belong to this board; exchanges touch them under the channel's lock.
+// stopped); it logs its command, reply and result, and what it did to the board and a failure
+// go into the test's record. The command objects belong to this board; exchanges touch them
+// under the channel's lock.
 class BluetoothRun
 {
 public:
     BluetoothRun(TestExchange &exchanger, EngineLogger &log);
 
-    // The sequence of the settings' mode. True when the test is over (a step failed, or a
-    // counted transmission ended); false when the board was left transmitting, receiving or
+    // The sequence of the settings' mode; a counted transmission is one repetition (its first
+    // Reset clears the logs with ctx.clear_logs). True when the test is over (a step failed, or
+    // the transmission ended); false when the board was left transmitting, receiving or
     // sending its carrier until a stop.
     bool runTest(const RunContext &ctx, const BluetoothSettings &s);
     bool rxTest(const RunContext &ctx, const BluetoothSettings &s, bool first = true);
@@ -37,6 +39,9 @@ public:
     bool readRxCount(const RunContext &ctx, const BluetoothSettings &s);
     // True whenever the command went out.
     bool setLeEnd(const RunContext &ctx, const BluetoothSettings &s);
+    // LE Test End that ends whatever test a failed run left on the board; its result line is
+    // the code alone (the command's name before a failure when the lines are hidden).
+    bool endTest(const RunContext &ctx, const BluetoothSettings &s);
     bool setReset(const RunContext &ctx, const BluetoothSettings &s, bool first = true);
 
     // Milliseconds the end report of a counted transmission is waited for.
@@ -57,6 +62,8 @@ private:
         std::function<bool(const ByteList &event)> accept;
         // The result line of an accepted reply (under the lock).
         std::function<LogLine()> result_line;
+        // What the board does once it took the command; nothing for a setting or a read.
+        std::optional<RunResult::BoardState> board_after;
     };
     struct LeEndReply
     {
@@ -66,7 +73,7 @@ private:
     };
 
     bool txKeepSendTest(const RunContext &ctx, const BluetoothSettings &s);
-    bool txAutoOverTest(const RunContext &ctx, const BluetoothSettings &s);
+    bool txRepetition(const RunContext &ctx, const BluetoothSettings &s);
     bool carrierTest(const RunContext &ctx, const BluetoothSettings &s);
     // A command of the mode that refuses one of the settings: its name, and the show flag of
     // its result line.
@@ -81,6 +88,9 @@ private:
     bool setCarrier(const RunContext &ctx, const BluetoothSettings &s);
     bool checkLeEnd(const RunContext &ctx, const BluetoothSettings &s);
     LeEndReply checkLeEndReport(const ByteList &report) const;
+    // LE Test End; with read_count the result line carries the received count and the count
+    // goes into the record.
+    bool leEndExchange(const RunContext &ctx, const BluetoothSettings &s, bool read_count);
 
     static bool showCommandLines(const BluetoothSettings &s);
 

@@ -1,6 +1,8 @@
 #include "EngineLogger.h"
 
+#include "CommandResult.h"
 #include "fun/FunBase.h"
+#include "language/view_str.h"
 
 #include <chrono>
 #include <thread>
@@ -110,6 +112,19 @@ void EngineLogger::note(const LogLine &line)
     entry.lines = {line};
     test_sink(entry);
     pause();
+}
+
+void EngineLogger::refused(const QString &cmd_name, bool log_view)
+{
+    constexpr std::int32_t RED = 200 << 16;
+    note({LogSpan{cmd_name + QStringLiteral(": "), RED, nullptr},
+          LogSpan{QString(), RED, view_str::ENGINE_CMD_REFUSED_STR}});
+    result(CMD_SEND_FAIL, {}, cmd_name, log_view);
+}
+
+void EngineLogger::boardLost()
+{
+    note({LogSpan{QString(), 200 << 16, view_str::DEV_LOSE_STR}});
 }
 
 void EngineLogger::clearBoth()

@@ -46,6 +46,11 @@ public:
                 const QString &cmd_name = QString(), bool log_view = true);
     // A line of the run's own in the test log.
     void note(const LogLine &line);
+    // A command the settings hold values for that it cannot carry, so nothing was sent: a note
+    // naming it, then its send failure.
+    void refused(const QString &cmd_name, bool log_view);
+    // The board is gone (found during a wait).
+    void boardLost();
     // Empties both panes.
     void clearBoth();
 

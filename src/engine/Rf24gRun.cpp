@@ -41,9 +41,16 @@ bool Rf24gRun::showCommandLines(const Rf24gSettings &s)
 
 // ---------------------------------------------------------------- sequences
 
-bool Rf24gRun::runTest(const RunContext &ctx, const Rf24gSettings &s, double time_scale,
-                       bool no_stop)
+bool Rf24gRun::runTest(const RunContext &ctx, const Rf24gSettings &s, double time_scale)
 {
+    if (const std::optional<QString> refused = refusedCommand(s)) {
+        // Nothing reaches the board, not even the start command.
+        exchanger.underLockUnlessStopped(ctx.run, [&] {
+            log.refused(*refused, showCommandLines(s));
+            ctx.fail(*refused, QString::fromLatin1(RunRecord::REFUSED_REASON));
+        });
+        return true;
+    }
     switch (s.rf_mode) {
     case Rf24gSettings::CARRIER_MODE:
         return !(setStart(ctx, s) && setCarrier(ctx, s));
@@ -52,10 +59,41 @@ bool Rf24gRun::runTest(const RunContext &ctx, const Rf24gSettings &s, double tim
     case Rf24gSettings::TX_MODE:
         return txTest(ctx, s);
     case Rf24gSettings::RX_MODE:
-        return rxTest(ctx, s, time_scale, no_stop);
+        return rxTest(ctx, s, time_scale);
     default:
-        return false;
+        return true;
     }
+}
+
+std::optional<QString> Rf24gRun::refusedCommand(const Rf24gSettings &s)
+{
+    switch (s.rf_mode) {
+    case Rf24gSettings::CARRIER_MODE:
+        if (!Rf24gCommand::getCarrierCmd(s.carrier_channel, s.carrier_pow).first) {
+            return QStringLiteral("Carrier Command");
+        }
+        break;
+    case Rf24gSettings::HOP_MODE:
+        if (!Rf24gCommand::getHopCmd(HOP_MIN_CHANNEL, HOP_MAX_CHANNEL, s.hop_pow, s.hop_phy,
+                                     HOP_TIME, HOP_COUNT)
+                 .first) {
+            return QStringLiteral("Hop Command");
+        }
+        break;
+    case Rf24gSettings::TX_MODE:
+        if (!Rf24gCommand::getTxCmd(s.tx_channel, s.tx_pow, s.tx_phy, s.tx_count).first) {
+            return QStringLiteral("Tx Command");
+        }
+        break;
+    case Rf24gSettings::RX_MODE:
+        if (!Rf24gCommand::getRxCmd(s.rx_channel, s.rx_phy).first) {
+            return QStringLiteral("Rx Command");
+        }
+        break;
+    default:
+        break;
+    }
+    return std::nullopt;
 }
 
 bool Rf24gRun::txTest(const RunContext &ctx, const Rf24gSettings &s)
@@ -63,29 +101,46 @@ bool Rf24gRun::txTest(const RunContext &ctx, const Rf24gSettings &s)
     const bool ok = setStart(ctx, s) && setTx(ctx, s);
     const bool counted = s.tx_count > 0;
     if (ok && counted) {
-        // The wait in seconds from a hand-edited settings file may exceed the int range.
-        waitEnd(ctx, static_cast<int>(std::clamp<long long>(s.tx_wait * 1000LL, 0, INT_MAX)));
+        waitEnd(ctx, s);
     }
     return !ok || counted;
 }
 
-bool Rf24gRun::rxTest(const RunContext &ctx, const Rf24gSettings &s, double time_scale,
-                      bool no_stop)
+bool Rf24gRun::rxTest(const RunContext &ctx, const Rf24gSettings &s, double time_scale)
 {
     if (setStart(ctx, s) && setRx(ctx, s)) {
         flags.rx_wait_flag = true;
-        const CountDownEnd end = setRxWait(ctx, s, time_scale);
-        // Without auto-open mode, a stop question answered Yes may take the end command:
-        // exactly one of the two sends it.
-        if (end == CountDownEnd::RanOut && (no_stop || ctx.run.claimOnce())) {
-            setEnd(ctx, s, true);
-        } else if (end == CountDownEnd::Lost) {
-            log.note({LogSpan{QString(), 200 << 16, view_str::DEV_LOSE_STR}});
-            ctx.record.fail(QStringLiteral("Rx count-down"), QStringLiteral("Board lost"));
+        switch (setRxWait(ctx, s, time_scale)) {
+        case CountDownEnd::RanOut:
+            endReceive(ctx, s);
+            break;
+        case CountDownEnd::Lost:
+            exchanger.underLockUnlessStopped(ctx.run, [&] {
+                if (ctx.record.claimEnd(ctx.run)) {
+                    log.boardLost();
+                    ctx.record.lost(QStringLiteral("Rx count-down"));
+                }
+            });
+            break;
+        case CountDownEnd::Stopped:
+            break;
         }
     }
     count_down(-1, s.rx_wait);
     return true;
+}
+
+void Rf24gRun::endReceive(const RunContext &ctx, const Rf24gSettings &s)
+{
+    // Claimed and sent under one hold of the lock: a stop either took the test before (and
+    // sends this end command itself) or finds it taken.
+    exchanger.underLockUnlessStopped(ctx.run, [&] {
+        if (ctx.record.claimEnd(ctx.run)) {
+            // Its own token: nothing but the window's closing may cut the end command short.
+            const TestRunToken own;
+            setEnd(RunContext{own, ctx.record, false}, s, true);
+        }
+    });
 }
 
 Rf24gRun::CountDownEnd Rf24gRun::setRxWait(const RunContext &ctx, const Rf24gSettings &s,
@@ -100,7 +155,8 @@ Rf24gRun::CountDownEnd Rf24gRun::setRxWait(const RunContext &ctx, const Rf24gSet
         const int remaining = used > total ? 0 : static_cast<int>(total - used);
         if (remaining != shown) {
             shown = remaining;
-            count_down(remaining, s.rx_wait);
+            // Under the lock: no figure of a stopped run follows the stop's clearing.
+            exchanger.underLockUnlessStopped(ctx.run, [&] { count_down(remaining, s.rx_wait); });
         }
         if (used > total) {
             return CountDownEnd::RanOut;
@@ -121,39 +177,51 @@ Rf24gRun::CountDownEnd Rf24gRun::setRxWait(const RunContext &ctx, const Rf24gSet
     return CountDownEnd::Stopped;
 }
 
-bool Rf24gRun::waitEnd(const RunContext &ctx, int wait_ms)
+bool Rf24gRun::waitEnd(const RunContext &ctx, const Rf24gSettings &s)
 {
+    // The wait in seconds from a hand-edited settings file may exceed the int range.
+    const int wait_ms = static_cast<int>(std::clamp<long long>(s.tx_wait * 1000LL, 0, INT_MAX));
     flags.tx_wait_flag = true;
-    const std::optional<ByteList> report =
+    const TestExchange::BoardReport got =
         exchanger.waitReport(ctx.run, wait_ms, &flags.tx_wait_flag);
     flags.tx_wait_flag = false;
-    if (ctx.run.stopRequested()) {
-        return false;
-    }
-    int code = CMD_TIMEOUT_NO_RPT;
-    if (report) {
-        // The first report ends the wait, whatever it holds.
-        const auto [match, shown] = Rf24gCommand::checkNormalTestEndReport(*report);
-        log.received(shown);
-        code = match ? CMD_OK : CMD_RPT_FAIL;
-    }
-    log.command(ByteList(), QStringLiteral("[Wait End Command]"));
-    log.result(code);
-    ctx.record.update([code](RunResult &r) { r.tx_end_report = code == CMD_OK; });
-    if (code != CMD_OK) {
-        ctx.record.fail(QStringLiteral("Wait End Command"), code);
-    }
-    return code == CMD_OK;
+    bool ok = false;
+    const QString step = QStringLiteral("Wait End Command");
+    // The last step of the test.
+    exchanger.endOfTest(ctx, got, step, [&](const std::optional<ByteList> &report) {
+        int code = CMD_TIMEOUT_NO_RPT;
+        std::optional<int> reported;
+        if (report) {
+            // The first report ends the wait, whatever it holds.
+            const auto [match, shown] = Rf24gCommand::checkNormalTestEndReport(*report);
+            log.received(shown);
+            code = match ? CMD_OK : CMD_RPT_FAIL;
+            // The count the board may add behind the end command's reply.
+            const auto with_count = Rf24gCommand::checkAndGetCountReportResult(
+                Rf24gCommand::getTestEndCmd().second, *report);
+            if (std::get<0>(with_count)) {
+                reported = std::get<2>(with_count);
+            }
+        }
+        log.command(ByteList(), QStringLiteral("[Wait End Command]"));
+        log.result(code);
+        ok = code == CMD_OK;
+        // A report without a count tells that the packets asked for went out.
+        ctx.record.transmissionEnded(ok, reported.value_or(s.tx_count));
+        if (!ok) {
+            ctx.fail(step, code);
+        }
+    });
+    return ok;
 }
 
 // ---------------------------------------------------------------- exchanges
 
-std::optional<int> Rf24gRun::commandExchange(const RunContext &ctx,
-                                             const std::pair<bool, ByteList> &command,
-                                             const QString &title, const QVector<LogLine> &params,
-                                             bool first, bool log_view,
-                                             const TestExchange::LogResult &log_result,
-                                             const TestExchange::Check &check)
+std::optional<int>
+Rf24gRun::commandExchange(const RunContext &ctx, const std::pair<bool, ByteList> &command,
+                          const QString &title, const QVector<LogLine> &params, bool first,
+                          bool log_view, const TestExchange::LogResult &log_result,
+                          RunResult::BoardState board_after, const TestExchange::Check &check)
 {
     const std::optional<int> code = exchanger.exchange(
         ctx.run,
@@ -168,6 +236,9 @@ std::optional<int> Rf24gRun::commandExchange(const RunContext &ctx,
             request.params = params;
             request.first = first;
             request.log_view = log_view;
+            request.on_board = [&ctx, board_after](bool reached) {
+                ctx.record.sent(reached, board_after);
+            };
             return request;
         },
         [&](const ByteList &report) {
@@ -178,29 +249,33 @@ std::optional<int> Rf24gRun::commandExchange(const RunContext &ctx,
                 Rf24gCommand::checkAndGetReportResult(command.second, report);
             return ReplyCheck{match, shown};
         },
-        log_result);
-    if (code && *code != CMD_OK) {
-        ctx.record.fail(title.mid(1, title.size() - 2), *code);
-    }
+        [&](int result) {
+            log_result(result);
+            if (result != CMD_OK) {
+                ctx.fail(title.mid(1, title.size() - 2), result);
+            }
+        });
     return code;
 }
 
 bool Rf24gRun::stepExchange(const RunContext &ctx, const std::pair<bool, ByteList> &command,
                             const QString &title, const QVector<LogLine> &params)
 {
-    const std::optional<int> code = commandExchange(ctx, command, title, params, false, true,
-                                                    [this](int result) { log.result(result); });
+    // Every test step starts something the board keeps doing.
+    const std::optional<int> code = commandExchange(
+        ctx, command, title, params, false, true, [this](int result) { log.result(result); },
+        RunResult::BoardState::Working);
     return code == CMD_OK;
 }
 
 bool Rf24gRun::setStart(const RunContext &ctx, const Rf24gSettings &s)
 {
     const bool show = showCommandLines(s);
-    const std::optional<int> code =
-        commandExchange(ctx, Rf24gCommand::getStartCmd(), QStringLiteral("[Start Command]"), {},
-                        ctx.clear_logs, show, [this, show](int result) {
-                            log.result(result, {}, QStringLiteral("Start Command"), show);
-                        });
+    const std::optional<int> code = commandExchange(
+        ctx, Rf24gCommand::getStartCmd(), QStringLiteral("[Start Command]"), {}, ctx.clear_logs,
+        show,
+        [this, show](int result) { log.result(result, {}, QStringLiteral("Start Command"), show); },
+        RunResult::BoardState::Working);
     return code == CMD_OK;
 }
 
@@ -236,13 +311,12 @@ bool Rf24gRun::setTx(const RunContext &ctx, const Rf24gSettings &s)
 
 bool Rf24gRun::setRx(const RunContext &ctx, const Rf24gSettings &s)
 {
-    const std::pair<bool, ByteList> command = Rf24gCommand::getRxCmd(s.rx_channel, s.rx_phy);
-    // A command that does not build logs its send failure with the show flag clear.
-    const bool show = command.first && !s.rx_only_info;
+    const bool show = showCommandLines(s);
     const std::optional<int> code = commandExchange(
-        ctx, command, QStringLiteral("[Rx Command]"),
+        ctx, Rf24gCommand::getRxCmd(s.rx_channel, s.rx_phy), QStringLiteral("[Rx Command]"),
         {freqLine(s.rx_channel), colored(Rf24gCommand::GetPhyInfoStr(s.rx_phy), 205, 100, 0)},
-        false, show, [this, show](int result) { log.result(result, {}, QString(), show); });
+        false, show, [this, show](int result) { log.result(result, {}, QString(), show); },
+        RunResult::BoardState::Working);
     return code == CMD_OK;
 }
 
@@ -254,10 +328,21 @@ bool Rf24gRun::setEnd(const RunContext &ctx, const Rf24gSettings &s, bool rx)
     const std::optional<int> code = commandExchange(
         ctx, command, QStringLiteral("[End Command]"), {}, false, show,
         [&](int result) {
-            const QVector<LogLine> lines =
-                rx && result == CMD_OK ? rxResultLines(count, s.rx_count) : QVector<LogLine>();
-            log.result(result, lines, QStringLiteral("End Command"), show);
+            const bool counted = rx && result == CMD_OK;
+            log.result(result, counted ? rxResultLines(count, s.rx_count) : QVector<LogLine>(),
+                       QStringLiteral("End Command"), show);
+            if (counted) {
+                const int target = s.rx_count;
+                ctx.record.update([count, target](RunResult &r) {
+                    r.rx_count = count;
+                    r.rx_target = target;
+                    if (target > 0) {
+                        r.rx_percent = static_cast<double>(count) / target * 100;
+                    }
+                });
+            }
         },
+        RunResult::BoardState::Idle,
         [&](const ByteList &report) {
             if (!rx) {
                 const auto [match, shown] =
@@ -269,16 +354,6 @@ bool Rf24gRun::setEnd(const RunContext &ctx, const Rf24gSettings &s, bool rx)
             count = n;
             return ReplyCheck{match, shown};
         });
-    if (rx && code == CMD_OK) {
-        const int target = s.rx_count;
-        ctx.record.update([count, target](RunResult &r) {
-            r.rx_count = count;
-            r.rx_target = target;
-            if (target > 0) {
-                r.rx_percent = static_cast<double>(count) / target * 100;
-            }
-        });
-    }
     return code == CMD_OK;
 }
 

@@ -15,7 +15,8 @@ class EngineLogger;
 
 // The board's own 2.4G tests (carrier, hop, transmit, receive with its count-down) on one
 // board. Each exchange returns true when the matching reply arrived (false, quietly, once the
-// run was stopped); a failure goes into the run's record.
+// run was stopped); what it did to the board and a failure go into the test's record. A test
+// whose command cannot carry one of the settings sends nothing at all.
 class Rf24gRun
 {
 public:
@@ -46,9 +47,8 @@ public:
     Rf24gRun(TestExchange &exchanger, EngineLogger &log, Flags &flags, CountDown count_down);
 
     // The sequence of the settings' mode. True when the test is over; false when the board was
-    // left sending (carrier, hop, transmission without end) until a stop. no_stop (auto-open
-    // mode): the receive end command is the run's own, no stop takes it.
-    bool runTest(const RunContext &ctx, const Rf24gSettings &s, double time_scale, bool no_stop);
+    // left sending (carrier, hop, transmission without end) until a stop.
+    bool runTest(const RunContext &ctx, const Rf24gSettings &s, double time_scale);
     // rx: the end of a receive test, whose reply carries the received count.
     bool setEnd(const RunContext &ctx, const Rf24gSettings &s, bool rx = false);
 
@@ -64,10 +64,15 @@ private:
         Lost,
     };
 
+    // The name of the mode's test command when it cannot carry one of the settings.
+    static std::optional<QString> refusedCommand(const Rf24gSettings &s);
     bool txTest(const RunContext &ctx, const Rf24gSettings &s);
-    bool rxTest(const RunContext &ctx, const Rf24gSettings &s, double time_scale, bool no_stop);
+    bool rxTest(const RunContext &ctx, const Rf24gSettings &s, double time_scale);
+    // The count-down has run out: the end command with the count, unless a stop took the test.
+    void endReceive(const RunContext &ctx, const Rf24gSettings &s);
     CountDownEnd setRxWait(const RunContext &ctx, const Rf24gSettings &s, double time_scale);
-    bool waitEnd(const RunContext &ctx, int wait_ms);
+    // Waits tx_wait seconds for the end report of the counted transmission.
+    bool waitEnd(const RunContext &ctx, const Rf24gSettings &s);
 
     bool setStart(const RunContext &ctx, const Rf24gSettings &s);
     bool setCarrier(const RunContext &ctx, const Rf24gSettings &s);
@@ -77,13 +82,13 @@ private:
 
     // One exchange of a command (nothing sent for one that did not build: CMD_SEND_FAIL);
     // check judges the reply (default: checkAndGetReportResult against the command); the
-    // result line is logged by log_result under the lock.
-    std::optional<int> commandExchange(const RunContext &ctx,
-                                       const std::pair<bool, ByteList> &command,
-                                       const QString &title, const QVector<LogLine> &params,
-                                       bool first, bool log_view,
-                                       const TestExchange::LogResult &log_result,
-                                       const TestExchange::Check &check = TestExchange::Check());
+    // result line is logged by log_result under the lock. board_after: what the board does
+    // once it took the command.
+    std::optional<int>
+    commandExchange(const RunContext &ctx, const std::pair<bool, ByteList> &command,
+                    const QString &title, const QVector<LogLine> &params, bool first, bool log_view,
+                    const TestExchange::LogResult &log_result, RunResult::BoardState board_after,
+                    const TestExchange::Check &check = TestExchange::Check());
     // commandExchange of a test step whose result line is the code alone.
     bool stepExchange(const RunContext &ctx, const std::pair<bool, ByteList> &command,
                       const QString &title, const QVector<LogLine> &params);

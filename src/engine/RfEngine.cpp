@@ -15,6 +15,7 @@
 #include <QEvent>
 #include <QMetaObject>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <mutex>
@@ -71,9 +72,10 @@ struct RfEngine::State
 
     mutable std::mutex mutex;
     EngineSettings settings;     // what the controlling thread set last
-    EngineSettings run_settings; // what the current run started with
+    EngineSettings run_settings; // what the current test started with
     QByteArray device_path;
     DeviceVersionDatas device_info;
+    // The record of the current test.
     std::shared_ptr<RunRecord> record;
     // Auto-open mode: the record of the board that is receiving now. Its count is read while
     // the board stays (Read Rx Cnt), so the record is handed on when the board leaves.
@@ -99,20 +101,17 @@ struct RfEngine::State
         return s;
     }
 
-    std::shared_ptr<RunRecord> newRecord(const EngineSettings &s)
+    std::shared_ptr<RunRecord> makeRecord(const EngineSettings &s) const
     {
-        const std::lock_guard<std::mutex> lock(mutex);
-        record = std::make_shared<RunRecord>(s, device_path, device_info);
-        return record;
+        return std::make_shared<RunRecord>(s, device_path, device_info);
     }
 
-    // The next channel of a sweep: its settings are the run's (a stop uses them), with a
-    // record of its own.
-    std::shared_ptr<RunRecord> beginChannel(const EngineSettings &s)
+    // The next test of a run: its settings are the ones a stop uses, with a record of its own.
+    std::shared_ptr<RunRecord> beginTest(const EngineSettings &s)
     {
         const std::lock_guard<std::mutex> lock(mutex);
         run_settings = s;
-        record = std::make_shared<RunRecord>(s, device_path, device_info);
+        record = makeRecord(s);
         return record;
     }
 
@@ -120,15 +119,14 @@ struct RfEngine::State
     {
         const std::lock_guard<std::mutex> lock(mutex);
         if (!record) {
-            record = std::make_shared<RunRecord>(run_settings, device_path, device_info);
+            record = makeRecord(run_settings);
         }
         return record;
     }
 
-    // The sequence of the run's family and mode; true when the test is over. A sweep's later
-    // channels continue the run (a stop question opened meanwhile stays open).
-    bool runSequence(const RunContext &ctx, const EngineSettings &s, bool no_stop,
-                     bool continued = false)
+    // The sequence of the test's family and mode; true when the test is over. The later tests
+    // of a run continue it (a stop question opened meanwhile stays open).
+    bool runSequence(const RunContext &ctx, const EngineSettings &s, bool continued)
     {
         if (isBluetooth(s)) {
             return bluetooth.runTest(ctx, s.bluetooth);
@@ -136,12 +134,11 @@ struct RfEngine::State
         if (s.rf24g.rf_mode == Rf24gSettings::RX_MODE && !continued) {
             flags.stop_ask = false;
         }
-        return rf24g.runTest(ctx, s.rf24g, s.time_scale, no_stop);
+        return rf24g.runTest(ctx, s.rf24g, s.time_scale);
     }
 
     // The exchange that ends the mode's test on the board, as Stop sends it: LE Test End, the
-    // receive count, Reset, the 2.4G end command (a 2.4G receive's only when the run has not
-    // sent it itself). Nothing for a counted transmission.
+    // receive count, Reset, the 2.4G end command. Nothing for a counted transmission.
     void stopExchange(const RunContext &ctx, const EngineSettings &s)
     {
         if (isBluetooth(s)) {
@@ -161,10 +158,25 @@ struct RfEngine::State
                 break;
             }
         } else if (s.rf24g.rf_mode == Rf24gSettings::RX_MODE) {
-            if (token.claimOnce()) {
-                rf24g.setEnd(ctx, s.rf24g, true);
-            }
+            rf24g.setEnd(ctx, s.rf24g, true);
         } else if (s.rf24g.rf_mode != Rf24gSettings::TX_MODE || s.rf24g.tx_count == 0) {
+            rf24g.setEnd(ctx, s.rf24g);
+        }
+    }
+
+    // The family's end command, for a test that failed or was cut short after its commands
+    // reached the board, unless the board is gone. Its own token: once the test's end is
+    // taken, nothing but the board may keep it from going out.
+    void endOnBoard(RunRecord &record, const EngineSettings &s)
+    {
+        if (!record.touched() || record.boardState() == RunResult::BoardState::Unreachable) {
+            return;
+        }
+        const TestRunToken own;
+        const RunContext ctx{own, record, false};
+        if (isBluetooth(s)) {
+            bluetooth.endTest(ctx, s.bluetooth);
+        } else {
             rf24g.setEnd(ctx, s.rf24g);
         }
     }
@@ -245,7 +257,6 @@ bool RfEngine::start(const EngineSettings &settings)
     {
         const std::lock_guard<std::mutex> lock(d->mutex);
         d->settings = settings;
-        d->run_settings = settings;
     }
     d->logger.setPauseMs(settings.log_pause_ms);
     d->flags.stop_ask = false;
@@ -254,30 +265,24 @@ bool RfEngine::start(const EngineSettings &settings)
     d->steady = false;
     d->setting_up = true;
     d->run_state = true;
-    const std::shared_ptr<RunRecord> record = d->newRecord(settings);
+    // The first test's record is there at once: a stop before the run's thread begins ends it.
+    const std::shared_ptr<RunRecord> first = d->beginTest(firstTestSettings(settings));
     const QString name =
         isBluetooth(settings) ? QStringLiteral("bluetooth_rf_test") : QStringLiteral("rf_24g_test");
-    d->token = d->runner.start(name, [this, settings, record](const TestRunToken &run) {
-        std::shared_ptr<RunRecord> last = record;
-        if (ChannelSweep::applies(settings)) {
-            last = runSweep(run, settings, false);
-        } else {
-            const bool over = d->runSequence(RunContext{run, *record}, settings, false);
-            d->setting_up = false;
-            if (!settings.sweep_channels.isEmpty()) {
-                d->note({LogSpan{QString(), (255 << 16) | (100 << 8), view_str::SWEEP_HOP_STR}});
-            }
-            if (!over) {
-                d->steady = true;
-                return;
-            }
+    d->token = d->runner.start(name, [this, settings, first](const TestRunToken &run) {
+        const std::shared_ptr<RunRecord> last = runTests(run, settings, false, first);
+        d->setting_up = false;
+        // A run whose last test a stop took is ended by that stop.
+        if (last && last->endOwnedBy(run)) {
+            const RunResult result = last->finish();
+            post(this, [this, run, result] {
+                // Only the current run's end makes the engine idle.
+                if (d->token == run) {
+                    d->run_state = false;
+                }
+                emitEnd(result, false);
+            });
         }
-        // Only a run the user has not stopped meanwhile may end the current one; queued behind
-        // the run's log entries.
-        TestThreadRunner::postUnlessStopped(this, run, [this, last] {
-            d->run_state = false;
-            emitEnd(last, last->claimDelivery());
-        });
     });
     return true;
 }
@@ -303,18 +308,23 @@ void RfEngine::stop()
     if (!d->run_state) {
         return;
     }
-    // The run sends nothing after this point, so the stop's exchanges are the last ones.
-    d->token.requestStop();
-    d->flags.tx_wait_flag = false;
-    d->flags.rx_wait_flag = false;
     const EngineSettings s = d->stopSettings();
-    const std::shared_ptr<RunRecord> record = d->currentRecord();
-    const TestRunToken own;
-    d->stopExchange(RunContext{own, *record}, s);
-    if (!d->steady) {
-        record->stopped();
-    }
-    endRun(record);
+    d->exchanger.underLock([this, &s] {
+        const TestRunToken own;
+        const std::shared_ptr<RunRecord> record = claimForStop(own, true);
+        if (!record) {
+            return;
+        }
+        d->stopExchange(RunContext{own, *record}, s);
+        // A stop exchange that failed may have left the board in its test.
+        if (record->failed()) {
+            d->endOnBoard(*record, s);
+        }
+        if (!d->steady) {
+            record->stopped();
+        }
+        endRun(record, s);
+    });
 }
 
 void RfEngine::setStopQuestionOpen(bool open)
@@ -327,8 +337,6 @@ void RfEngine::setStopQuestionOpen(bool open)
 
 void RfEngine::confirmStop()
 {
-    d->flags.rx_wait_flag = false;
-    d->flags.tx_wait_flag = false;
     d->flags.stop_ask = false;
     d->token.wake();
     // The test may have ended by itself while the question was open.
@@ -336,35 +344,40 @@ void RfEngine::confirmStop()
         return;
     }
     const EngineSettings s = d->stopSettings();
-    const std::shared_ptr<RunRecord> record = d->currentRecord();
-    if (!isBluetooth(s) && s.rf24g.rf_mode != Rf24gSettings::TX_MODE) {
-        // Once the count-down ran out the run sends its own end command and ends the test;
-        // otherwise the end command is sent here, and the run sends nothing more.
-        if (!d->token.claimOnce()) {
+    d->exchanger.underLock([this, &s] {
+        const TestRunToken own;
+        // Auto-open mode goes on with the next board.
+        const std::shared_ptr<RunRecord> record = claimForStop(own, !d->auto_start);
+        // Otherwise the test ended by itself meanwhile (its end report or count came).
+        if (!record) {
             return;
         }
-        d->token.requestStop();
-        const TestRunToken own;
-        d->rf24g.setEnd(RunContext{own, *record}, s.rf24g, true);
-    }
-    d->token.requestStop();
-    record->stopped();
-    // After every line of the run, so it is the last line of the test.
-    d->note({LogSpan{QString(), (200 << 16) | (127 << 8), view_str::TEST_USER_STOP_STR}});
-    endRun(record);
+        if (!isBluetooth(s) && s.rf24g.rf_mode == Rf24gSettings::RX_MODE &&
+            !d->rf24g.setEnd(RunContext{own, *record}, s.rf24g, true)) {
+            d->endOnBoard(*record, s);
+        }
+        record->stopped();
+        d->logger.note(
+            {LogSpan{QString(), (200 << 16) | (127 << 8), view_str::TEST_USER_STOP_STR}});
+        endRun(record, s);
+    });
 }
 
 void RfEngine::halt()
 {
-    d->token.requestStop();
-    d->flags.tx_wait_flag = false;
-    d->flags.rx_wait_flag = false;
     if (!d->run_state) {
+        d->token.requestStop();
+        endWaits();
         return;
     }
-    const std::shared_ptr<RunRecord> record = d->currentRecord();
-    record->stopped();
-    endRun(record);
+    const EngineSettings s = d->stopSettings();
+    d->exchanger.underLock([this, &s] {
+        const TestRunToken own;
+        if (const std::shared_ptr<RunRecord> record = claimForStop(own, true)) {
+            record->stopped();
+            endRun(record, s);
+        }
+    });
 }
 
 bool RfEngine::readRxCount()
@@ -377,27 +390,59 @@ bool RfEngine::readRxCount()
     const EngineSettings s = d->stopSettings();
     const std::shared_ptr<RunRecord> record = d->currentRecord();
     const TestRunToken own;
-    const RunContext ctx{own, *record};
+    // A failed step is told here: the test goes on after a bad LE Test End reply.
+    const RunContext ctx{own, *record, false, false};
     const bool ok =
         d->bluetooth.readRxCount(ctx, s.bluetooth) && d->bluetooth.rxTest(ctx, s.bluetooth, false);
     if (!ok && !d->auto_start && d->run_state) {
-        d->token.requestStop();
-        endRun(record);
+        d->exchanger.underLock([this, &s, &record, &own] {
+            // Unless the run ended the test meanwhile (the board was lost).
+            if (record->claimEnd(own)) {
+                d->token.requestStop();
+                d->endOnBoard(*record, s);
+                endRun(record, s);
+            }
+        });
     }
     return ok;
 }
 
-void RfEngine::endRun(const std::shared_ptr<RunRecord> &record)
+std::shared_ptr<RunRecord> RfEngine::claimForStop(const TestRunToken &own, bool stop_run)
 {
-    d->run_state = false;
-    const bool deliver = record->claimDelivery();
-    // Queued behind the log entries made so far.
-    post(this, [this, record, deliver] { emitEnd(record, deliver); });
+    const std::shared_ptr<RunRecord> record = d->currentRecord();
+    const bool mine = record->claimEnd(own);
+    // The run sends nothing after this point, so the stop's exchanges are the last ones.
+    if (stop_run) {
+        d->token.requestStop();
+    }
+    endWaits();
+    return mine ? record : nullptr;
 }
 
-void RfEngine::emitEnd(const std::shared_ptr<RunRecord> &record, bool deliver)
+void RfEngine::endWaits()
+{
+    d->flags.tx_wait_flag = false;
+    d->flags.rx_wait_flag = false;
+}
+
+void RfEngine::endRun(const std::shared_ptr<RunRecord> &record, const EngineSettings &s)
 {
     const RunResult result = record->finish();
+    if (!isBluetooth(s) && s.rf24g.rf_mode == Rf24gSettings::RX_MODE) {
+        // The run shows no figure after the stop (its count-down looks at the stop first).
+        post(this, [this, s] { emit countDown(-1, s.rf24g.rx_wait); });
+    }
+    if (d->auto_start) {
+        post(this, [this, result] { emit resultReady(result); });
+        return;
+    }
+    d->run_state = false;
+    // Queued behind the log entries made so far.
+    post(this, [this, result] { emitEnd(result, true); });
+}
+
+void RfEngine::emitEnd(const RunResult &result, bool deliver)
+{
     // The record first, so that whoever counts the runs at their end has it already.
     if (deliver) {
         emit resultReady(result);
@@ -405,39 +450,145 @@ void RfEngine::emitEnd(const std::shared_ptr<RunRecord> &record, bool deliver)
     emit runEnded(result);
 }
 
-std::shared_ptr<RunRecord> RfEngine::runSweep(const TestRunToken &run,
-                                              const EngineSettings &settings, bool no_stop)
+void RfEngine::deliver(RunRecord &record)
 {
-    std::shared_ptr<RunRecord> last = d->currentRecord();
-    const QVector<int> &channels = settings.sweep_channels;
-    const ChannelList::Band band = ChannelSweep::band(settings);
-    // Cleared once for the whole sweep, so that the log shows every channel.
-    d->exchanger.underLock([this] { d->logger.clearBoth(); });
-    for (int i = 0; i < channels.size() && !run.stopRequested(); ++i) {
-        const EngineSettings s = ChannelSweep::onChannel(settings, channels[i]);
-        const std::shared_ptr<RunRecord> record = d->beginChannel(s);
-        last = record;
-        run.renewClaim();
-        d->steady = false;
-        d->setting_up = true;
-        d->note(ChannelSweep::channelLine(i, channels.size(), channels[i], band));
-        const RunContext ctx{run, *record, false};
-        const bool over = d->runSequence(ctx, s, no_stop, i > 0);
-        d->setting_up = false;
-        if (!over) {
-            d->steady = true;
-            if (run.sleepMs(settings.sweep_dwell_ms)) {
-                d->stopExchange(ctx, s);
+    const RunResult result = record.finish();
+    post(this, [this, result] { emit resultReady(result); });
+}
+
+EngineSettings RfEngine::firstTestSettings(const EngineSettings &settings)
+{
+    return ChannelSweep::applies(settings)
+               ? ChannelSweep::onChannel(settings, settings.sweep_channels.first())
+               : settings;
+}
+
+int RfEngine::repetitions(const EngineSettings &settings)
+{
+    const BluetoothSettings &bt = settings.bluetooth;
+    const bool counted =
+        isBluetooth(settings) && bt.rf_mode == BluetoothSettings::TX_MODE && bt.tx_pk_num > 0;
+    return counted ? std::max(1, bt.tx_cont) : 1;
+}
+
+std::shared_ptr<RunRecord> RfEngine::runTests(const TestRunToken &run,
+                                              const EngineSettings &settings, bool auto_mode,
+                                              const std::shared_ptr<RunRecord> &first)
+{
+    const bool sweep = ChannelSweep::applies(settings);
+    const QVector<int> channels = sweep ? settings.sweep_channels : QVector<int>{-1};
+    const int repeat = repetitions(settings);
+    if (sweep) {
+        // Cleared once for the whole sweep, so that the log shows every channel.
+        d->exchanger.underLockUnlessStopped(run, [this] { d->logger.clearBoth(); });
+    }
+    std::shared_ptr<RunRecord> last;
+    for (int c = 0; c < channels.size(); ++c) {
+        const EngineSettings s = sweep ? ChannelSweep::onChannel(settings, channels[c]) : settings;
+        for (int i = 0; i < repeat; ++i) {
+            std::shared_ptr<RunRecord> record;
+            // A test begins only while the run goes on: a stop between two tests finds the one
+            // before taken, and the run ends with it.
+            const bool begun = d->exchanger.underLockUnlessStopped(run, [&] {
+                record = !last && first ? first : d->beginTest(s);
+                if (sweep && i == 0) {
+                    d->logger.note(ChannelSweep::channelLine(c, channels.size(), channels[c],
+                                                             ChannelSweep::band(settings)));
+                }
+            });
+            if (!begun) {
+                return last;
+            }
+            last = record;
+            const RunContext ctx{run, *record, !sweep && c == 0 && i == 0};
+            if (runTest(ctx, s, sweep ? settings.sweep_dwell_ms : -1, auto_mode, c + i > 0) ==
+                TestEnd::Stopped) {
+                return last;
+            }
+            const bool receiving = auto_mode && !sweep && isBluetooth(s) &&
+                                   s.bluetooth.rf_mode == BluetoothSettings::RX_MODE &&
+                                   !record->failed();
+            if (receiving) {
+                // Nothing received yet: the record waits for the counts read until the board
+                // leaves.
+                const std::lock_guard<std::mutex> lock(d->mutex);
+                d->receiving_record = record;
+            } else {
+                deliver(*record);
+            }
+            if (record->boardState() == RunResult::BoardState::Unreachable) {
+                return last;
+            }
+            // A failed repetition ends its channel's repetitions.
+            if (record->failed()) {
+                break;
             }
         }
-        // A stop hands on the record of the channel it cut short itself.
-        if (run.stopRequested() || !record->claimDelivery()) {
-            break;
-        }
-        const RunResult result = record->finish();
-        post(this, [this, result] { emit resultReady(result); });
     }
     return last;
+}
+
+RfEngine::TestEnd RfEngine::runTest(const RunContext &ctx, const EngineSettings &s, int dwell_ms,
+                                    bool auto_mode, bool continued)
+{
+    d->steady = false;
+    d->setting_up = true;
+    const bool over = d->runSequence(ctx, s, continued);
+    d->setting_up = false;
+    if (!ChannelSweep::applies(s) && !s.sweep_channels.isEmpty()) {
+        d->exchanger.underLockUnlessStopped(ctx.run, [this] {
+            d->logger.note({LogSpan{QString(), (255 << 16) | (100 << 8), view_str::SWEEP_HOP_STR}});
+        });
+    }
+    if (!over) {
+        d->steady = true;
+        workOnItsOwn(ctx, s, dwell_ms, auto_mode);
+    }
+    if (!ctx.record.endOwnedBy(ctx.run)) {
+        // No step took the test's end: it ended without a word (a mode without a test), or a
+        // stop or the closing of the device cut it short. In hand-open mode the stop takes it
+        // (closing the device halts the run); stopping auto-open mode takes none, and the test
+        // ends here with the board put idle.
+        const bool stopped = ctx.run.stopRequested();
+        if ((!auto_mode && (stopped || !d->channel.isOpen())) || !ctx.record.claimEnd(ctx.run)) {
+            return TestEnd::Stopped;
+        }
+        if (stopped) {
+            ctx.record.stopped();
+            d->endOnBoard(ctx.record, s);
+        }
+    } else if (ctx.record.failed()) {
+        d->endOnBoard(ctx.record, s);
+    }
+    return TestEnd::Owned;
+}
+
+void RfEngine::workOnItsOwn(const RunContext &ctx, const EngineSettings &s, int dwell_ms,
+                            bool auto_mode)
+{
+    if (auto_mode && dwell_ms < 0) {
+        // Auto-open mode leaves the board working until it leaves; the loop watches for that.
+        return;
+    }
+    ctx.run.setWatching(dwell_ms < 0);
+    const TestExchange::WaitEnd end = d->exchanger.watchBoard(ctx.run, dwell_ms);
+    ctx.run.setWatching(false);
+    if (end == TestExchange::WaitEnd::Stopped) {
+        return;
+    }
+    d->exchanger.underLockUnlessStopped(ctx.run, [&] {
+        if (!ctx.record.claimEnd(ctx.run)) {
+            return;
+        }
+        if (end == TestExchange::WaitEnd::Lost) {
+            d->logger.boardLost();
+            ctx.record.lost(QStringLiteral("Test running"));
+            return;
+        }
+        // The channel's time is up: the test is ended as Stop ends it.
+        const TestRunToken own;
+        d->stopExchange(RunContext{own, ctx.record, false}, s);
+    });
 }
 
 void RfEngine::startAutoOpen(const EngineSettings &settings)
@@ -471,7 +622,7 @@ void RfEngine::startAutoOpen(const EngineSettings &settings)
                 received.swap(d->receiving_record);
             }
             if (received) {
-                post(this, [this, received] { emit resultReady(received->finish()); });
+                deliver(*received);
             }
             setDeviceIdentity(QByteArray(), DeviceVersionDatas());
             post(this, [this, status] { emit deviceClosed(status); });
@@ -480,27 +631,9 @@ void RfEngine::startAutoOpen(const EngineSettings &settings)
             }
         };
         events.test = [this, settings](const TestRunToken &test_run) {
-            if (!test_run.sleepMs(AUTO_OPEN_WAIT_MS)) {
-                return;
+            if (test_run.sleepMs(AUTO_OPEN_WAIT_MS)) {
+                runTests(test_run, settings, true, nullptr);
             }
-            if (ChannelSweep::applies(settings)) {
-                runSweep(test_run, settings, true);
-                return;
-            }
-            const std::shared_ptr<RunRecord> record = d->newRecord(settings);
-            d->steady = false;
-            d->setting_up = true;
-            d->runSequence(RunContext{test_run, *record}, settings, true);
-            d->setting_up = false;
-            d->steady = true;
-            if (isBluetooth(settings) && settings.bluetooth.rf_mode == BluetoothSettings::RX_MODE) {
-                // Nothing received yet: the record waits for the counts read until the
-                // board leaves.
-                const std::lock_guard<std::mutex> lock(d->mutex);
-                d->receiving_record = record;
-                return;
-            }
-            post(this, [this, record] { emit resultReady(record->finish()); });
         };
         AutoOpenLoop loop(d->channel, events);
         loop.run(run, d->auto_start);
@@ -509,9 +642,10 @@ void RfEngine::startAutoOpen(const EngineSettings &settings)
 
 void RfEngine::stopAutoOpen()
 {
-    d->flags.rx_wait_flag = false;
     d->auto_start = false;
+    // Stopped first: the test under way sees the stop before its wait ends.
     d->token.requestStop();
+    endWaits();
     d->run_state = false;
 }
 
@@ -527,7 +661,7 @@ void RfEngine::deliverEvents()
 
 bool RfEngine::threadsRunning() const
 {
-    return d->runner.isRunning();
+    return d->runner.isWorking();
 }
 
 void RfEngine::shutdown()

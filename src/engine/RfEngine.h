@@ -14,6 +14,7 @@ class HidBackend;
 class HidDeviceControl;
 class RunRecord;
 class TestRunToken;
+struct RunContext;
 
 // The test runs of one board, without widgets: the Bluetooth and 2.4G exchange sequences,
 // their waits (end report of a counted transmission, the 2.4G receive count-down with its
@@ -35,9 +36,19 @@ class TestRunToken;
 //   engine.stop();                                          // or end a run that goes on
 // Auto-open mode: startAutoOpen(settings) searches usb_vid/usb_pid/usb_filter, opens a board,
 // reads its information and runs the test once per arrival; stopAutoOpen() ends it.
-// Channel sweep: with settings.sweep_channels set, a start (or each arrival in auto-open mode)
-// runs the test once per channel, each with its own resultReady; runEnded comes once, after
-// the last channel or the stop.
+// Tests of a run: a channel sweep (settings.sweep_channels) runs the test once per channel, a
+// counted Bluetooth transmission once per repetition (tx_cont), on each channel; each test has
+// its own record and resultReady. runEnded comes once, after the last test or the stop.
+//
+// The board is left idle whenever the run can: a test that fails after its commands reached
+// the board is ended with the family's end command (LE Test End, the 2.4G end command), unless
+// the board is gone; each record tells what the run left the board doing (board_state). A
+// hand-open test without an end of its own watches for the board's loss while it works, and
+// ends as failed within LOSS_CHECK_MS of it.
+//
+// One order of events: the last lines of a test and its record come from whoever took its end,
+// the run finishing it or a stop; a stop that finds the test finished leaves it as it was, so
+// the record says what the board reported and the log shows the same.
 //
 // A run works on a thread of its own; the operations below return at once, except stop(),
 // confirmStop() and readRxCount(), which make their exchanges on the calling thread (every
@@ -105,7 +116,9 @@ public:
 
     // Emits now the events made so far (on the engine's thread, e.g. right after stop()).
     void deliverEvents();
-    // Whether a thread of this engine has not ended yet (a stopped run may still be finishing).
+    // Whether a thread of this engine is at work: setting a test up, finishing one, or still
+    // ending after a stop. A run that only watches a board left working until Stop does not
+    // count.
     bool threadsRunning() const;
     // Ends every run and joins the threads (the window closes); nothing starts afterwards.
     void shutdown();
@@ -118,7 +131,9 @@ signals:
     void commLogged(const CommLogEntry &entry);
     // Auto-open mode found, opened and proved a board.
     void deviceOpened(const QString &name, const QByteArray &path, const DeviceVersionDatas &info);
-    // Auto-open mode closed its board: lost (status -2) or auto-open ended (status -1).
+    // Auto-open mode closed its board: lost (status -2) or auto-open ended (status -1). Stopping
+    // auto-open mode lets a test that is under way end now: a counted transmission's wait for
+    // its end report is cut short, and a test cut short gets its end command.
     void deviceClosed(int status);
     // Auto-open mode could not open a matching board (reported once per board; the board is
     // tried again about once a second).
@@ -131,18 +146,43 @@ signals:
     void resultReady(const RunResult &result);
 
 private:
-    // The run is over: idle at once; runEnded and resultReady follow the log entries emitted so
-    // far (queued on this object's thread).
-    void endRun(const std::shared_ptr<RunRecord> &record);
-    // On the engine's thread: resultReady (when deliver) and runEnded with the record.
-    void emitEnd(const std::shared_ptr<RunRecord> &record, bool deliver);
-    // The run's test once on each channel of settings.sweep_channels, in order, on the run's
-    // thread: each channel's record is handed on with resultReady as it is finished; a test
-    // without an end works for sweep_dwell_ms and is then ended as Stop ends it. A stop ends
-    // the sweep (its own record is the one of the channel it cut short). Gives the last
-    // channel's record.
-    std::shared_ptr<RunRecord> runSweep(const TestRunToken &run, const EngineSettings &settings,
-                                        bool no_stop);
+    enum class TestEnd
+    {
+        Owned,   // the run finished the test: its record is to be handed on
+        Stopped, // a stop took the test (or the run was stopped before it began)
+    };
+
+    // Under the exchange lock, for a stop on the controlling thread: claims the current test's
+    // end for own, stops the run (stop_run) and ends its waits. The test's record when its end
+    // is own's; nothing when the run finished the test meanwhile.
+    std::shared_ptr<RunRecord> claimForStop(const TestRunToken &own, bool stop_run);
+    // Ends the counted transmission's wait and the receive count-down; a stop does so once it
+    // took the test's end (or found it taken), so the run never sees a wait cut short first.
+    void endWaits();
+    // The stopper took the test's end: runEnded (auto-open mode: resultReady) with its record,
+    // after the log entries made so far; the panel is idle at once.
+    void endRun(const std::shared_ptr<RunRecord> &record, const EngineSettings &s);
+    // On the engine's thread: resultReady (when deliver) and runEnded.
+    void emitEnd(const RunResult &result, bool deliver);
+    void deliver(RunRecord &record);
+    // The run's tests in order on the run's thread: each channel of a sweep, each repetition
+    // of a counted Bluetooth transmission; a failed repetition ends its channel's, a lost board
+    // the run. first: the first test's record, made when the run was started. Gives the last
+    // test's record.
+    std::shared_ptr<RunRecord> runTests(const TestRunToken &run, const EngineSettings &settings,
+                                        bool auto_mode, const std::shared_ptr<RunRecord> &first);
+    // One test: its sequence, then for a test without an end of its own the time it works
+    // (workOnItsOwn); a failed test or one that stopping auto-open mode cut short gets the end
+    // command.
+    TestEnd runTest(const RunContext &ctx, const EngineSettings &s, int dwell_ms, bool auto_mode,
+                    bool continued);
+    // A test that works on its own: for dwell_ms (a sweep's time per channel) and then ended as
+    // Stop ends it; with dwell_ms negative, in hand-open mode until a stop; in both watching
+    // for the board's loss. Auto-open mode leaves it to the board's leaving.
+    void workOnItsOwn(const RunContext &ctx, const EngineSettings &s, int dwell_ms, bool auto_mode);
+    static EngineSettings firstTestSettings(const EngineSettings &settings);
+    // Tests per channel: tx_cont for a counted Bluetooth transmission, else one.
+    static int repetitions(const EngineSettings &settings);
 
     struct State;
     std::unique_ptr<State> d;

@@ -57,13 +57,9 @@ void fillBluetooth(const BluetoothSettings &s, RunResult &r)
         {QString::fromLatin1(FACE_I_BLUETOOTH_CAR_CH), s.carrier_channel},
         {QString::fromLatin1(FACE_I_BLUETOOTH_CAR_POW), s.carrier_pow},
     };
-    // LE channel index c is 2402 + 2c MHz.
     switch (s.rf_mode) {
     case BluetoothSettings::TX_MODE:
         r.channel = s.tx_channel;
-        if (s.tx_pk_num > 0) {
-            r.tx_packets = s.tx_pk_num;
-        }
         break;
     case BluetoothSettings::RX_MODE:
         r.channel = s.rx_channel;
@@ -72,7 +68,8 @@ void fillBluetooth(const BluetoothSettings &s, RunResult &r)
         r.channel = s.carrier_channel;
         break;
     }
-    r.frequency_mhz = 2402 + 2 * r.channel;
+    // LE channel index c is 2402 + 2c MHz.
+    r.frequency_mhz = 2402 + 2 * *r.channel;
 }
 
 void fillRf24g(const Rf24gSettings &s, RunResult &r)
@@ -101,20 +98,16 @@ void fillRf24g(const Rf24gSettings &s, RunResult &r)
         break;
     case Rf24gSettings::TX_MODE:
         r.channel = s.tx_channel;
-        if (s.tx_count > 0) {
-            r.tx_packets = s.tx_count;
-        }
         break;
     case Rf24gSettings::RX_MODE:
         r.channel = s.rx_channel;
         r.rx_target = s.rx_count;
         break;
     default:
-        // The hop test covers the whole band; its record names the lowest channel.
-        r.channel = 0;
-        break;
+        // The hop test covers the whole band: no channel of its own.
+        return;
     }
-    r.frequency_mhz = 2402 + r.channel;
+    r.frequency_mhz = 2402 + *r.channel;
 }
 
 } // namespace
@@ -163,6 +156,13 @@ void RunRecord::fail(const QString &step, const QString &reason)
     result.reason = reason;
 }
 
+void RunRecord::lost(const QString &step)
+{
+    fail(step, QString::fromLatin1(LOST_REASON));
+    const std::lock_guard<std::mutex> lock(mutex);
+    result.board_state = RunResult::BoardState::Unreachable;
+}
+
 void RunRecord::stopped()
 {
     const std::lock_guard<std::mutex> lock(mutex);
@@ -172,6 +172,63 @@ void RunRecord::stopped()
     }
 }
 
+bool RunRecord::failed()
+{
+    const std::lock_guard<std::mutex> lock(mutex);
+    return result.outcome == RunResult::Outcome::Failed;
+}
+
+void RunRecord::sent(bool reached, std::optional<RunResult::BoardState> after)
+{
+    const std::lock_guard<std::mutex> lock(mutex);
+    if (!reached) {
+        result.board_state = RunResult::BoardState::Unreachable;
+        return;
+    }
+    reached_board = true;
+    if (after) {
+        result.board_state = *after;
+    }
+}
+
+void RunRecord::transmissionEnded(bool reported, int packets)
+{
+    const std::lock_guard<std::mutex> lock(mutex);
+    result.tx_end_report = reported;
+    if (reported) {
+        result.tx_packets = packets;
+        // The board's test is over.
+        result.board_state = RunResult::BoardState::Idle;
+    }
+}
+
+bool RunRecord::touched()
+{
+    const std::lock_guard<std::mutex> lock(mutex);
+    return reached_board;
+}
+
+RunResult::BoardState RunRecord::boardState()
+{
+    const std::lock_guard<std::mutex> lock(mutex);
+    return result.board_state;
+}
+
+bool RunRecord::claimEnd(const TestRunToken &by)
+{
+    const std::lock_guard<std::mutex> lock(mutex);
+    if (!end_owner) {
+        end_owner = by;
+    }
+    return *end_owner == by;
+}
+
+bool RunRecord::endOwnedBy(const TestRunToken &by)
+{
+    const std::lock_guard<std::mutex> lock(mutex);
+    return end_owner && *end_owner == by;
+}
+
 RunResult RunRecord::finish()
 {
     const std::lock_guard<std::mutex> lock(mutex);
@@ -179,11 +236,6 @@ RunResult RunRecord::finish()
         result.end_time = QDateTime::currentDateTime();
     }
     return result;
-}
-
-bool RunRecord::claimDelivery()
-{
-    return !delivered.exchange(true);
 }
 
 QString RunRecord::reasonText(int code)

@@ -13,6 +13,7 @@
 
 class HidDeviceControl;
 class EngineLogger;
+struct RunContext;
 
 // What one command exchange sends and how its sent line appears in the logs.
 struct ExchangeRequest
@@ -23,6 +24,9 @@ struct ExchangeRequest
     QVector<LogLine> params; // test log parameter lines
     bool first = false;      // the first command of a test: both logs are emptied first
     bool log_view = true;
+    // Told under the lock what became of the board: true once the frame went out; false when
+    // the device failed, at the send or while the reply was awaited (the board is gone).
+    std::function<void(bool reached)> on_board;
 };
 
 // A reply judged by the caller: whether it matched, and the bytes the communication log shows
@@ -61,23 +65,53 @@ public:
     std::optional<int> exchange(const TestRunToken &run, const Prepare &prepare, const Check &check,
                                 const LogResult &log_result, int timeout_ms = CMD_RPT_TIMEOUT_MS);
 
+    // How a wait on the board ended.
+    enum class WaitEnd
+    {
+        Elapsed,
+        Stopped, // the run was stopped, the wait's flag cleared, or the device closed on purpose
+        Lost,    // the device failed: the board is gone
+    };
+    struct BoardReport
+    {
+        std::optional<ByteList> report;
+        WaitEnd end = WaitEnd::Elapsed; // without a report: why the wait ended
+    };
+    // Between two looks for a lost board while a wait has no report to wait for.
+    static constexpr int LOSS_CHECK_MS = 100;
+
     // Waits ms on the board, taking any report it sends: false when the device failed or was
     // closed meanwhile (a read ends early only then).
     bool idleOnBoard(int ms);
+    // Waits ms (negative: without end) while the board works on its own, looking every
+    // LOSS_CHECK_MS whether it is still there; a stop ends the wait at once.
+    WaitEnd watchBoard(const TestRunToken &run, int ms);
 
     // Runs fn under the exchange lock (a log line that must follow every exchange so far).
     void underLock(const std::function<void()> &fn);
+    // As underLock, unless run was stopped by then: false, fn not run. What a run logs outside
+    // an exchange goes through it, so nothing of a stopped run follows the stop's lines.
+    bool underLockUnlessStopped(const TestRunToken &run, const std::function<void()> &fn);
 
     HidDeviceControl &device() { return channel; }
 
+    // The end of a wait that is the last step of a test, under the lock unless the run was
+    // stopped: the test's end is claimed for the run (nothing more when a stop took it); a board
+    // lost during the wait is noted and recorded as lost at step; otherwise judge(report) logs
+    // and records what came (nothing: the time ran out).
+    void endOfTest(const RunContext &ctx, const BoardReport &got, const QString &step,
+                   const std::function<void(const std::optional<ByteList> &report)> &judge);
+
     // Waits up to wait_ms for a report the board sends by itself, without the lock (another
-    // thread's exchange may go between the slices). Nothing when the time ran out, the run was
-    // stopped, keep_waiting (if given) turned false, or the device failed or was closed.
-    std::optional<ByteList> waitReport(const TestRunToken &run, int wait_ms,
-                                       const std::atomic<bool> *keep_waiting = nullptr);
+    // thread's exchange may go between the slices). No report when the time ran out, the run
+    // was stopped, keep_waiting (if given) turned false, or the device failed or was closed.
+    BoardReport waitReport(const TestRunToken &run, int wait_ms,
+                           const std::atomic<bool> *keep_waiting = nullptr);
 
 private:
     int sendAndCheck(const Prepare &prepare, const Check &check, int timeout_ms);
+    // A read that ended early: lost, unless the device was closed on purpose.
+    WaitEnd earlyEnd() const;
 
     HidDeviceControl &channel;
     EngineLogger &log;

@@ -10,7 +10,7 @@ struct TestRunToken::State
     std::atomic<bool> stop{false};
     std::atomic<bool> closing{false};
     std::atomic<bool> finished{false};
-    std::atomic<bool> claimed{false};
+    std::atomic<bool> watching{false};
     std::mutex mutex;
     std::condition_variable wake;
 };
@@ -98,12 +98,12 @@ void TestRunToken::wake() const
     state->wake.notify_all();
 }
 
-bool TestRunToken::claimOnce() const
+void TestRunToken::setWatching(bool watching) const
 {
-    return !state->claimed.exchange(true);
+    state->watching = watching;
 }
 
-void TestRunToken::renewClaim() const
+bool TestRunToken::watching() const
 {
-    state->claimed = false;
+    return state->watching;
 }

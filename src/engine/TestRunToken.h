@@ -38,12 +38,12 @@ public:
     // Any thread: wakes waitWhileSet and sleepUntilSet to look at their flag again.
     void wake() const;
 
-    // Any thread: true for the first caller only. For a last step that either the run or a
-    // stop on the GUI thread takes, never both (a receive run's end command).
-    bool claimOnce() const;
-    // The run's thread, before its next test of a sweep: that test's last step may be claimed
-    // again.
-    void renewClaim() const;
+    // The run's thread: it only watches a board left working, until a stop (or its loss).
+    void setWatching(bool watching) const;
+    bool watching() const;
+
+    // Copies of one token are the same run.
+    bool operator==(const TestRunToken &other) const { return state == other.state; }
 
 private:
     friend class TestThreadRunner;

@@ -1,7 +1,5 @@
 #include "TestThreadRunner.h"
 
-#include <QMetaObject>
-#include <QObject>
 #include <QThread>
 
 #include <algorithm>
@@ -50,6 +48,12 @@ bool TestThreadRunner::isRunning() const
                        [](const TestRunToken &run) { return !run.finished(); });
 }
 
+bool TestThreadRunner::isWorking() const
+{
+    return std::any_of(runs.begin(), runs.end(),
+                       [](const TestRunToken &run) { return !run.finished() && !run.watching(); });
+}
+
 void TestThreadRunner::shutdown()
 {
     shut_down = true;
@@ -67,17 +71,4 @@ void TestThreadRunner::forgetFinished()
     runs.erase(std::remove_if(runs.begin(), runs.end(),
                               [](const TestRunToken &run) { return run.finished(); }),
                runs.end());
-}
-
-void TestThreadRunner::postUnlessStopped(QObject *context, const TestRunToken &run,
-                                         std::function<void()> fn)
-{
-    QMetaObject::invokeMethod(
-        context,
-        [run, fn = std::move(fn)] {
-            if (!run.stopRequested()) {
-                fn();
-            }
-        },
-        Qt::QueuedConnection);
 }

@@ -5,11 +5,8 @@
 #include <QString>
 
 #include <functional>
-#include <memory>
 #include <thread>
 #include <vector>
-
-class QObject;
 
 // The background threads of the test controllers on one device channel. The RF test dialog
 // owns one runner, so at most one test thread works on the channel at any time:
@@ -44,13 +41,9 @@ public:
     void requestStopAll();
     // Whether any run's thread has not ended yet.
     bool isRunning() const;
+    // Whether any run's thread is at work: not ended, and not only watching (setWatching).
+    bool isWorking() const;
     void shutdown();
-
-    // Any thread: runs fn later on the thread of context (the GUI thread for a widget) unless
-    // the run was stopped by then or context is gone. For a run's end-of-test signal, so that a
-    // run the user already stopped can never end a newer run.
-    static void postUnlessStopped(QObject *context, const TestRunToken &run,
-                                  std::function<void()> fn);
 
 private:
     void forgetFinished();

@@ -15,15 +15,16 @@ QVector<FrequencySeries::Line> FrequencySeries::lines(const QVector<ResultRecord
     for (const ResultRecord &record : records) {
         const RunResult &run = record.run;
         const std::optional<double> value = RecordFields::measuredValue(run);
-        if (!value || run.frequency_mhz <= 0) {
+        // A test over the whole band has no place on the frequency axis.
+        if (!value || !run.frequency_mhz) {
             continue;
         }
+        const int mhz = *run.frequency_mhz;
         const QString key = run.mac + QLatin1Char('\n') + run.mode_name;
         const auto open = open_line.constFind(key);
-        const bool again =
-            open != open_line.constEnd() &&
-            std::any_of(made[*open].points.cbegin(), made[*open].points.cend(),
-                        [&run](const QPointF &p) { return int(p.x()) == run.frequency_mhz; });
+        const bool again = open != open_line.constEnd() &&
+                           std::any_of(made[*open].points.cbegin(), made[*open].points.cend(),
+                                       [mhz](const QPointF &p) { return int(p.x()) == mhz; });
         if (open == open_line.constEnd() || again) {
             Line line;
             line.mac = run.mac;
@@ -33,7 +34,7 @@ QVector<FrequencySeries::Line> FrequencySeries::lines(const QVector<ResultRecord
             open_line[key] = made.size();
             made.append(line);
         }
-        made[open_line[key]].points.append(QPointF(run.frequency_mhz, *value));
+        made[open_line[key]].points.append(QPointF(mhz, *value));
     }
     for (Line &line : made) {
         std::stable_sort(line.points.begin(), line.points.end(),

@@ -68,6 +68,12 @@ bool LineDatabase::open()
         query.exec(RecordFields::createTableSql()) &&
         query.exec(QStringLiteral(
             "CREATE INDEX IF NOT EXISTS results_start_time ON results (start_time)")) &&
+        // A table made before the whole-band tests and the board state.
+        query.exec(QStringLiteral("ALTER TABLE results ALTER COLUMN channel DROP NOT NULL")) &&
+        query.exec(
+            QStringLiteral("ALTER TABLE results ALTER COLUMN frequency_mhz DROP NOT NULL")) &&
+        query.exec(QStringLiteral("ALTER TABLE results ADD COLUMN IF NOT EXISTS board_state "
+                                  "INTEGER NOT NULL DEFAULT 0")) &&
         db.commit();
     if (!created) {
         last_error = query.lastError().text();

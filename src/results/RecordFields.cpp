@@ -23,8 +23,8 @@ const Column kColumns[] = {
     {"family", "INTEGER NOT NULL"},
     {"mode", "INTEGER NOT NULL"},
     {"mode_name", "TEXT NOT NULL"},
-    {"channel", "INTEGER NOT NULL"},
-    {"frequency_mhz", "INTEGER NOT NULL"},
+    {"channel", "INTEGER"},
+    {"frequency_mhz", "INTEGER"},
     {"parameters", "TEXT NOT NULL"},
     {"rx_count", "INTEGER"},
     {"rssi_dbm", "INTEGER"},
@@ -38,6 +38,7 @@ const Column kColumns[] = {
     {"verdict", "TEXT NOT NULL"},
     {"verdict_limit", "TEXT NOT NULL"},
     {"verdict_detail", "TEXT NOT NULL"},
+    {"board_state", "INTEGER NOT NULL DEFAULT 0"},
 };
 
 template <typename T> QVariant optional(const std::optional<T> &v)
@@ -125,8 +126,8 @@ QVariantList RecordFields::values(const ResultRecord &record)
             int(r.family),
             r.mode,
             text(r.mode_name),
-            r.channel,
-            r.frequency_mhz,
+            optional(r.channel),
+            optional(r.frequency_mhz),
             QString::fromUtf8(parameters),
             optional(r.rx_count),
             optional(r.rssi_dbm),
@@ -139,7 +140,8 @@ QVariantList RecordFields::values(const ResultRecord &record)
             text(r.reason),
             Verdict::kindName(record.verdict.kind),
             text(record.verdict.failed_limit),
-            text(record.verdict.detail)};
+            text(record.verdict.detail),
+            int(r.board_state)};
 }
 
 ResultRecord RecordFields::fromValues(const QVariantList &v)
@@ -161,8 +163,8 @@ ResultRecord RecordFields::fromValues(const QVariantList &v)
     r.family = RunResult::Family(v[i++].toInt());
     r.mode = v[i++].toInt();
     r.mode_name = v[i++].toString();
-    r.channel = v[i++].toInt();
-    r.frequency_mhz = v[i++].toInt();
+    r.channel = toInt(v[i++]);
+    r.frequency_mhz = toInt(v[i++]);
     r.parameters = QJsonDocument::fromJson(v[i++].toString().toUtf8()).object().toVariantMap();
     r.rx_count = toInt(v[i++]);
     r.rssi_dbm = toInt(v[i++]);
@@ -179,6 +181,7 @@ ResultRecord RecordFields::fromValues(const QVariantList &v)
         Verdict::kindFromName(v[i++].toString()).value_or(Verdict::Kind::NoLimits);
     record.verdict.failed_limit = v[i++].toString();
     record.verdict.detail = v[i++].toString();
+    r.board_state = RunResult::BoardState(v[i++].toInt());
     return record;
 }
 

@@ -24,6 +24,24 @@ QStringList migrationStep(int from)
     case 1:
         return {QStringLiteral("CREATE TABLE upload_queue (record_id TEXT PRIMARY KEY "
                                "REFERENCES results (record_id))")};
+    case 2: {
+        // channel and frequency_mhz may be empty (a test over the whole band), and board_state
+        // is new. SQLite cannot drop a NOT NULL: the table is made anew, the upload queue that
+        // refers to it kept aside meanwhile.
+        QStringList kept = RecordFields::names();
+        kept.removeAll(QStringLiteral("board_state"));
+        const QString columns = kept.join(QStringLiteral(", "));
+        return {
+            QStringLiteral("CREATE TEMP TABLE queue_kept AS SELECT record_id FROM upload_queue"),
+            QStringLiteral("DELETE FROM upload_queue"),
+            QStringLiteral("CREATE TABLE results_new (%1)").arg(RecordFields::columnsSql()),
+            QStringLiteral("INSERT INTO results_new (%1) SELECT %1 FROM results").arg(columns),
+            QStringLiteral("DROP TABLE results"),
+            QStringLiteral("ALTER TABLE results_new RENAME TO results"),
+            QStringLiteral("CREATE INDEX IF NOT EXISTS results_start_time ON results (start_time)"),
+            QStringLiteral("INSERT INTO upload_queue SELECT record_id FROM queue_kept"),
+            QStringLiteral("DROP TABLE queue_kept")};
+    }
     default:
         return {};
     }

@@ -16,7 +16,7 @@
 class ResultStore
 {
 public:
-    static constexpr int SCHEMA_VERSION = 2;
+    static constexpr int SCHEMA_VERSION = 3;
 
     // results.sqlite in the per-user data folder (QStandardPaths::AppDataLocation).
     static QString defaultPath();

@@ -126,6 +126,13 @@ ByteList withoutTrailingZeros(const ByteList &report)
     return ByteList(report.begin(), end);
 }
 
+// The frame a report carries, cut to the length the firmware parses (a frame it does not know:
+// the report without its trailing zeros).
+ByteList parsedFrame(const ByteList &report, int length)
+{
+    return length > 0 ? leadingBytes(report, length) : withoutTrailingZeros(report);
+}
+
 std::atomic<int> next_board_number{1};
 
 } // namespace
@@ -276,9 +283,50 @@ void SimBoard::setSilentGroup(std::uint8_t group, bool silent)
     }
 }
 
+void SimBoard::setRandomFaults(const RandomFaults &faults)
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    random_faults_ = faults;
+    random_.seed(faults.seed);
+    random_fault_count_ = 0;
+}
+
+int SimBoard::randomFaultCount() const
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    return random_fault_count_;
+}
+
+void SimBoard::drawRandomFault(OneShotFaults &faults)
+{
+    if (!random_faults_) {
+        return;
+    }
+    const RandomFaults &chances = *random_faults_;
+    double draw = std::uniform_real_distribution<double>(0.0, 1.0)(random_);
+    const auto hit = [&draw](double chance) {
+        draw -= chance;
+        return draw < 0;
+    };
+    if (hit(chances.drop)) {
+        faults.drop = true;
+    } else if (hit(chances.late)) {
+        faults.delay_ms += chances.late_ms;
+    } else if (hit(chances.corrupt)) {
+        faults.corrupt = true;
+    } else if (hit(chances.shorten)) {
+        faults.shorten += std::uniform_int_distribution<int>(1, 3)(random_);
+    } else {
+        return;
+    }
+    ++random_fault_count_;
+}
+
 void SimBoard::clearFaults()
 {
     std::lock_guard<std::mutex> guard(mutex_);
+    frame_fault_.reset();
+    random_faults_.reset();
     next_faults_ = OneShotFaults();
     drop_all_ = false;
     delay_all_ms_ = 0;
@@ -384,14 +432,55 @@ std::optional<std::uint64_t> SimBoard::connect()
 
 bool SimBoard::write(std::uint64_t session, const ByteList &report)
 {
+    bool unplug_now = false;
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        if (!plugged_ || session != session_) {
+            return false;
+        }
+        const Clock::time_point now = Clock::now();
+        advance(now);
+        unplug_now = applyFrameFault(report);
+        if (!unplug_now) {
+            handleReport(report, now);
+        } else {
+            recordReport(report, parsedFrame(report, frameLength(report)));
+        }
+    }
+    if (unplug_now) {
+        unplug();
+    }
+    return true;
+}
+
+void SimBoard::recordReport(const ByteList &report, const ByteList &frame)
+{
+    if (recording_) {
+        received_reports_.push_back(report);
+        received_frames_.push_back(frame);
+    }
+}
+
+void SimBoard::faultOnFrame(const ByteList &prefix, int nth, const ReplyFault &fault)
+{
     std::lock_guard<std::mutex> guard(mutex_);
-    if (!plugged_ || session != session_) {
+    frame_fault_ = FrameFault{prefix, std::max(1, nth), fault};
+}
+
+bool SimBoard::applyFrameFault(const ByteList &report)
+{
+    if (!frame_fault_ || report.size() < frame_fault_->prefix.size() ||
+        !std::equal(frame_fault_->prefix.begin(), frame_fault_->prefix.end(), report.begin()) ||
+        --frame_fault_->left > 0) {
         return false;
     }
-    const Clock::time_point now = Clock::now();
-    advance(now);
-    handleReport(report, now);
-    return true;
+    const ReplyFault fault = frame_fault_->fault;
+    frame_fault_.reset();
+    next_faults_.drop |= fault.drop;
+    next_faults_.corrupt |= fault.corrupt;
+    next_faults_.shorten += fault.shorten;
+    next_faults_.delay_ms += fault.delay_ms;
+    return fault.unplug;
 }
 
 int SimBoard::read(std::uint64_t session, ByteList &report, int timeout_ms)
@@ -451,8 +540,9 @@ void SimBoard::advance(Clock::time_point now)
 
 void SimBoard::emitReport(ByteList bytes, Clock::time_point at)
 {
-    const OneShotFaults faults = next_faults_;
+    OneShotFaults faults = next_faults_;
     next_faults_ = OneShotFaults();
+    drawRandomFault(faults);
     if (faults.drop || drop_all_) {
         return;
     }
@@ -499,11 +589,8 @@ int SimBoard::receivedCount(Clock::time_point now) const
 void SimBoard::handleReport(const ByteList &report, Clock::time_point now)
 {
     const int length = frameLength(report);
-    const ByteList frame = length > 0 ? leadingBytes(report, length) : withoutTrailingZeros(report);
-    if (recording_) {
-        received_reports_.push_back(report);
-        received_frames_.push_back(frame);
-    }
+    const ByteList frame = parsedFrame(report, length);
+    recordReport(report, frame);
     if (length == 0 ||
         std::find(silent_groups_.begin(), silent_groups_.end(), frame[1]) != silent_groups_.end()) {
         return;

@@ -13,6 +13,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <random>
 #include <vector>
 
 // How the board appears in the device list. A board made with an empty path gets a
@@ -154,6 +155,36 @@ public:
     void setReportDelay(int ms); // every report, wall-clock
     // Frames of this group (e.g. 0x35, the MAC request) get no answer.
     void setSilentGroup(std::uint8_t group, bool silent);
+    // What the board does to its reply to one frame (faultOnFrame).
+    struct ReplyFault
+    {
+        bool drop = false;
+        bool corrupt = false;
+        int shorten = 0;
+        int delay_ms = 0;
+        // The board takes the frame, then is unplugged before it answers.
+        bool unplug = false;
+    };
+    // The nth frame from now that begins with prefix gets fault on its reply (matched as the
+    // board parsed it, e.g. {0x0A, 0x31, 0x1D} for the 2.4G receive command). One at a time;
+    // clearFaults forgets it.
+    void faultOnFrame(const ByteList &prefix, int nth, const ReplyFault &fault);
+    // Faults drawn for every report the board sends, a spontaneous one included, from a
+    // generator seeded with seed: each report is dropped, made late by late_ms (wall-clock),
+    // corrupted as corruptNextReport does or cut short by one to three bytes, with these
+    // chances; the others go out as they are. For fault campaigns, reproducible from the seed.
+    struct RandomFaults
+    {
+        std::uint32_t seed = 0;
+        double drop = 0;
+        double late = 0;
+        double corrupt = 0;
+        double shorten = 0;
+        int late_ms = 150;
+    };
+    void setRandomFaults(const RandomFaults &faults);
+    // The reports the random faults changed since they were set.
+    int randomFaultCount() const;
     void clearFaults();
 
     // Plugging: unplug ends every open session (their writes fail, their reads return -1)
@@ -220,6 +251,7 @@ private:
     int receivedCount(Clock::time_point now) const;
 
     void handleReport(const ByteList &report, Clock::time_point now);
+    void recordReport(const ByteList &report, const ByteList &frame);
     void handleHci(const ByteList &frame, Clock::time_point now);
     void handleRf24g(const ByteList &frame, int length, Clock::time_point now);
     std::uint8_t startBtTest(Activity activity, Clock::time_point now);
@@ -243,7 +275,23 @@ private:
     std::uint8_t num_hci_command_packets_ = 1;
     int reply_latency_us_ = DEFAULT_REPLY_LATENCY_US;
 
+    // Adds the next random fault, if one is drawn, to faults.
+    void drawRandomFault(OneShotFaults &faults);
+    // The frame fault, when frame is the one it waits for: true when the board is to be
+    // unplugged once the frame is handled.
+    bool applyFrameFault(const ByteList &frame);
+
+    struct FrameFault
+    {
+        ByteList prefix;
+        int left = 0;
+        ReplyFault fault;
+    };
+    std::optional<FrameFault> frame_fault_;
     OneShotFaults next_faults_;
+    std::optional<RandomFaults> random_faults_;
+    std::mt19937 random_;
+    int random_fault_count_ = 0;
     bool drop_all_ = false;
     int delay_all_ms_ = 0;
     std::vector<std::uint8_t> silent_groups_;

@@ -113,6 +113,8 @@ TEST_F(BluetoothAuto, EachArrivalOfTheBoardIsTestedOnceAndALossClearsTheView)
         [&] { return statusText() == statusHtml(view_str::DEV_NO_OPEN_STR, RED); }, 1000));
 }
 
+// Stopping auto-open mode while a counted transmission waits for its end report ends the wait
+// at once; the board, which would go on sending, gets LE Test End before it is closed.
 TEST_F(BluetoothAuto, StopDuringASequenceEndsItAtOnceAndAutoModeCanStartAgain)
 {
     board->setTimeScale(100); // the counted transmission's end report would take minutes
@@ -128,11 +130,14 @@ TEST_F(BluetoothAuto, StopDuringASequenceEndsItAtOnceAndAutoModeCanStartAgain)
     timer.start();
     ASSERT_TRUE(waitThreadsEnded());
     EXPECT_LT(timer.elapsed(), 500);
-    EXPECT_EQ(hciOpcodes(), setup);
+    std::vector<int> ended = setup;
+    ended.push_back(OP_LE_END);
+    EXPECT_EQ(hciOpcodes(), ended);
+    EXPECT_EQ(board->radioState().activity, SimBoard::Activity::Idle);
     EXPECT_EQ(backend->openDevices(), 0);
 
     clickStart();
-    std::vector<int> twice = setup;
+    std::vector<int> twice = ended;
     twice.insert(twice.end(), setup.begin(), setup.end());
     ASSERT_TRUE(QTest::qWaitFor([&] { return hciOpcodes() == twice; }, 4000));
     clickStart();

@@ -85,6 +85,68 @@ TEST_F(BluetoothResults, AHandReceiveRunIsStoredOnceAndItsVerdictShown)
     }
 }
 
+// A board opened by hand (Open device, then Start) is named in every record made while it is
+// open: its path, version, MAC and paired MAC; once it is closed, records name none.
+TEST_F(BluetoothResults, AHandOpenedBoardIsNamedInItsRecords)
+{
+    setIntCfg(FACE_I_BLUETOOTH_T_MODE, BluetoothRfTest::BLUETOOTH_CARRIER_MODE);
+    startWindow();
+    openDevice();
+    const int before = storedCount();
+    clickStart();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hciOpcodes().size() == 3; }, 5000));
+    ASSERT_TRUE(waitThreadsEnded());
+    clickStart();
+    ASSERT_TRUE(waitIdle());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return storedCount() == before + 1; }, 5000));
+    const RunResult run = results().store()->records().constLast().run;
+    EXPECT_EQ(run.device_path, QString::fromLatin1(board->identity().path));
+    // As the panel shows them.
+    EXPECT_EQ(run.device_version, usb().dev_version);
+    EXPECT_EQ(run.mac, usb().dev_mac.trimmed());
+    EXPECT_EQ(run.paired_mac, usb().dev_pair_mac.trimmed());
+    EXPECT_FALSE(run.mac.isEmpty());
+    EXPECT_FALSE(run.paired_mac.isEmpty());
+    EXPECT_FALSE(run.device_version.isEmpty());
+}
+
+// The tally counts a board once whatever its records say: failed when one of them failed,
+// passed when none failed and one passed.
+TEST_F(BluetoothResults, TheTallyCountsEachBoardOnceWithItsWorstVerdict)
+{
+    struct Case
+    {
+        const char *name;
+        std::vector<Verdict::Kind> records;
+        int passed;
+        int failed;
+    };
+    using K = Verdict::Kind;
+    const Case cases[] = {
+        {"pass, pass", {K::Pass, K::Pass}, 1, 0},
+        {"pass, fail, pass", {K::Pass, K::Fail, K::Pass}, 0, 1},
+        {"no limits, pass", {K::NoLimits, K::Pass}, 1, 0},
+        {"pass, no limits", {K::Pass, K::NoLimits}, 1, 0},
+        {"no limits only", {K::NoLimits, K::NoLimits}, 0, 0},
+    };
+    AutoOpenTally tally;
+    int boards = 0;
+    int passed = 0;
+    int failed = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        tally.newBoard();
+        for (const K kind : c.records) {
+            tally.addResult(QStringLiteral("11 22 33 44 55 66"), Verdict{kind, {}, {}});
+        }
+        passed += c.passed;
+        failed += c.failed;
+        EXPECT_EQ(tally.tested(), ++boards);
+        EXPECT_EQ(tally.passed(), passed);
+        EXPECT_EQ(tally.failed(), failed);
+    }
+}
+
 TEST_F(BluetoothResults, AnAutoOpenRunCountsInTheTallyWhichSurvivesUnplugging)
 {
     board->unplug();

@@ -77,8 +77,6 @@ protected:
     }
 
     int occurrences(const QString &log, const QString &part) const { return log.count(part); }
-
-    QString lastTranLine() const { return tranLog().split(QLatin1Char('\n')).last(); }
 };
 
 TEST_F(BluetoothRun, CountedTransmitRepeatsAndEndsAtTheFirstFailure)
@@ -89,9 +87,12 @@ TEST_F(BluetoothRun, CountedTransmitRepeatsAndEndsAtTheFirstFailure)
         std::vector<int> opcodes;
         int waits;
     };
+    std::vector<int> failed = repeat(TX_SETUP, 2);
+    // The board may have started: LE Test End ends it.
+    failed.push_back(OP_LE_END);
     const Case cases[] = {
         {false, repeat(TX_SETUP, 3), 3},
-        {true, repeat(TX_SETUP, 2), 1},
+        {true, failed, 1},
     };
     setIntCfg(FACE_I_BLUETOOTH_TX_CONT, 3);
     startWindow();
@@ -111,8 +112,9 @@ TEST_F(BluetoothRun, CountedTransmitRepeatsAndEndsAtTheFirstFailure)
         const QString log = testLog();
         EXPECT_EQ(occurrences(log, QStringLiteral("[Wait LE Test End Command]")), c.waits);
         EXPECT_EQ(occurrences(log, QStringLiteral("[Reset Command]")), c.fail_second_tx ? 2 : 3);
+        // The reports stay away, the end command's reply too.
         EXPECT_EQ(occurrences(log, QStringLiteral("No reply for timeout!")),
-                  c.fail_second_tx ? 1 : 0);
+                  c.fail_second_tx ? 2 : 0);
         EXPECT_TRUE(log.contains(QStringLiteral("Power: -45 dBm")));
         EXPECT_TRUE(log.contains(QStringLiteral("Packet Count: 1000")));
         EXPECT_TRUE(log.contains(QStringLiteral(">>> Frequency: 2402 MHz\n>>> Payload Length: 37 "
@@ -313,12 +315,19 @@ TEST_F(BluetoothRun, RepliesWithWrongFrameBytesOrTooShortFailAndEndTheTest)
         startAgain();
         ASSERT_TRUE(waitIdle());
         ASSERT_TRUE(waitThreadsEnded());
-        EXPECT_EQ(hciOpcodes(), c.sent);
-        EXPECT_TRUE(testLog().endsWith(QStringLiteral(">>> Reply failed!\n")))
+        // The failed step, then LE Test End for whatever the board may have started.
+        std::vector<int> sent = c.sent;
+        sent.push_back(OP_LE_END);
+        EXPECT_EQ(hciOpcodes(), sent);
+        const QString log = testLog();
+        const int failure = log.indexOf(QStringLiteral(">>> Reply failed!\n"));
+        ASSERT_GE(failure, 0) << log.toStdString();
+        EXPECT_GT(log.indexOf(QStringLiteral("[LE Test End Command]"), failure), failure);
+        EXPECT_TRUE(testLog().endsWith(QStringLiteral("[LE Test End Command]\n>>> Success!\n")))
             << testLog().toStdString();
-        // Nothing could be cut out of the report: an empty received line.
-        EXPECT_TRUE(lastTranLine().endsWith(QStringLiteral("<-: ")))
-            << lastTranLine().toStdString();
+        // Nothing could be cut out of the failed report: an empty received line.
+        EXPECT_TRUE(tranLog().contains(QStringLiteral("<-: \n"))) << tranLog().toStdString();
+        EXPECT_EQ(board->radioState().activity, SimBoard::Activity::Idle);
         EXPECT_EQ(ui().bluetoothStartBt->text(), QStringLiteral("Start"));
     }
 }
@@ -330,7 +339,8 @@ TEST_F(BluetoothRun, StopOfAReceiveTestCompletesAfterAWrongLeTestEndReply)
     waitSequence({OP_RESET, OP_LE_RX});
     clickStart();
     EXPECT_FALSE(bt().isBusy());
-    EXPECT_EQ(hciOpcodes(), (std::vector<int>{OP_RESET, OP_LE_RX, OP_LE_END, OP_RSSI}));
+    // The stop's exchange failed: LE Test End goes out once more, last.
+    EXPECT_EQ(hciOpcodes(), (std::vector<int>{OP_RESET, OP_LE_RX, OP_LE_END, OP_RSSI, OP_LE_END}));
     // Only-read-information mode: the failure is shown after its command's name.
     EXPECT_TRUE(testLog().contains(QStringLiteral("LE Test End Command\n>>> Reply failed!")))
         << testLog().toStdString();

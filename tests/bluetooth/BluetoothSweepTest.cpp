@@ -5,9 +5,11 @@
 #include "gol/gol.h"
 #include "language/view_str.h"
 #include "main_face/MenuCtrl.h"
+#include "results/AutoOpenTally.h"
 #include "results/ResultsCenter.h"
 #include "rf_test/BluetoothRfTest.h"
 #include "rf_test/RfTestDlg.h"
+#include "rf_test/UsbSettingCtrl.h"
 
 #include <QFile>
 #include <QTest>
@@ -58,6 +60,38 @@ TEST_F(BluetoothSweep, StartRunsTheTestOnEachChannel)
     EXPECT_TRUE(log.contains(heading + " 2/2: CH 39, 2480 MHz")) << log.toStdString();
     EXPECT_EQ(hciOpcodes(), (std::vector<int>{OP_RESET, OP_LE_RX, OP_LE_END, OP_RSSI, OP_RESET,
                                               OP_LE_RX, OP_LE_END, OP_RSSI}));
+}
+
+// In auto-open mode a board swept over three channels is one board in the tally; the same board
+// plugged again is another one.
+TEST_F(BluetoothSweep, TheTallyCountsBoardsNotChannels)
+{
+    board->unplug();
+    gol::face_cfg->setIntCfg(QString::fromLatin1(FACE_I_AUTO_OPEN), 1);
+    gol::face_cfg->setIntCfg(QString::fromLatin1(FACE_I_BLUETOOTH_T_MODE),
+                             BluetoothRfTest::BLUETOOTH_CARRIER_MODE);
+    startWindow();
+    SweepSettings sweep;
+    sweep.enabled = true;
+    sweep.bt_channels = QStringLiteral("0-2");
+    sweep.dwell_ms = 100;
+    ASSERT_TRUE(results().setSweep(sweep));
+    ResultStore *store = results().store();
+    ASSERT_NE(store, nullptr);
+    const int before = store->records().size();
+    clickStart();
+    for (int visit = 1; visit <= 2; ++visit) {
+        SCOPED_TRACE(visit);
+        board->plug();
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return store->records().size() == before + 3 * visit; }, 10000));
+        QTest::qWait(100);
+        EXPECT_EQ(dlg().auto_open_tally->tested(), visit);
+        board->unplug();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !usb().isOpen(); }, 3000));
+    }
+    clickStart();
+    ASSERT_TRUE(waitThreadsEnded());
 }
 
 } // namespace

@@ -249,6 +249,21 @@ TEST(CliBoardsTest, RunTimeEndsACarrierLikeStop)
     EXPECT_TRUE(cli.out().contains("sim-hidraw1: completed bt-carrier, 1/1 runs completed"));
 }
 
+// A test without an end whose board is unplugged, with no run time given, ends as failed
+// soon after the loss (the runner would otherwise wait for Ctrl+C).
+TEST(CliBoardsTest, UnpluggingEndsAnOpenEndedTestWithoutARunTime)
+{
+    for (const char *mode : {"bt-carrier", "bt-rx", "24g-hop"}) {
+        SCOPED_TRACE(mode);
+        CliProcess cli;
+        cli.start({"--demo", "--demo-unplug", "1", "--set", "LANGUAGE=1", "--mode", mode});
+        // The board goes 0.5 s after the start; a second later the run must be over.
+        ASSERT_EQ(cli.finish(5000), 1) << cli.err().toStdString();
+        EXPECT_TRUE(cli.out().contains("Device lost connection!")) << cli.out().toStdString();
+        EXPECT_TRUE(cli.out().contains("sim-hidraw1: failed")) << cli.out().toStdString();
+    }
+}
+
 #ifndef _WIN32
 // Ctrl+C during a transmission ends it as Stop does and leaves the board idle: the end command
 // of the family goes out and the board acknowledges it (also after a counted transmission,

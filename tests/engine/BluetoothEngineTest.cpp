@@ -94,9 +94,12 @@ TEST_F(BluetoothEngine, SequencesSendTheirFramesAndRecordTheRun)
         frames.insert(frames.end(), c.stop_frames.begin(), c.stop_frames.end());
         EXPECT_EQ(hciOpcodes(*board), frames);
 
+        // Each repetition of a counted transmission is a test of its own.
+        const std::size_t tests = c.run_frames.size() == 8 ? 2 : 1;
         ASSERT_EQ(events.ended.size(), 1u);
-        ASSERT_EQ(events.results.size(), 1u);
+        ASSERT_EQ(events.results.size(), tests);
         const RunResult &result = events.ended.front();
+        EXPECT_EQ(result.record_id, events.results.back().record_id);
         EXPECT_EQ(result.outcome, c.outcome) << result.reason.toStdString();
         EXPECT_EQ(result.failed_step, c.failed_step);
         EXPECT_EQ(result.family, RunResult::Family::Bluetooth);
@@ -108,7 +111,7 @@ TEST_F(BluetoothEngine, SequencesSendTheirFramesAndRecordTheRun)
                   settings.bluetooth.tx_pk_num);
         if (c.outcome == Outcome::Failed) {
             // Nothing went out, and the test log says why.
-            EXPECT_EQ(result.reason, QStringLiteral("Send failed!"));
+            EXPECT_EQ(result.reason, QStringLiteral("Parameter out of range"));
             ASSERT_FALSE(events.test_log.empty());
             EXPECT_EQ(events.test_log.back().code, CMD_SEND_FAIL);
             EXPECT_TRUE(events.comm_log.empty());
@@ -118,8 +121,12 @@ TEST_F(BluetoothEngine, SequencesSendTheirFramesAndRecordTheRun)
             EXPECT_TRUE(result.rssi_dbm.has_value());
         }
         if (c.run_frames.size() == 8) {
-            EXPECT_EQ(result.tx_packets, 1000);
-            EXPECT_EQ(result.tx_end_report, true);
+            for (const RunResult &repetition : events.results) {
+                EXPECT_EQ(repetition.tx_packets, 1000);
+                EXPECT_EQ(repetition.tx_end_report, true);
+                EXPECT_EQ(repetition.outcome, Outcome::Completed);
+            }
+            EXPECT_NE(events.results[0].record_id, events.results[1].record_id);
         }
     }
 }

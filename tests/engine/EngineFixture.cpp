@@ -4,20 +4,37 @@
 
 void EngineEvents::listen(RfEngine &engine, QObject *context)
 {
-    QObject::connect(&engine, &RfEngine::testLogged, context,
-                     [this](const TestLogEntry &entry) { test_log.push_back(entry); });
-    QObject::connect(&engine, &RfEngine::commLogged, context,
-                     [this](const CommLogEntry &entry) { comm_log.push_back(entry); });
-    QObject::connect(&engine, &RfEngine::runEnded, context,
-                     [this](const RunResult &result) { ended.push_back(result); });
-    QObject::connect(&engine, &RfEngine::resultReady, context,
-                     [this](const RunResult &result) { results.push_back(result); });
+    QObject::connect(&engine, &RfEngine::testLogged, context, [this](const TestLogEntry &entry) {
+        order += 't';
+        test_log.push_back(entry);
+    });
+    QObject::connect(&engine, &RfEngine::commLogged, context, [this](const CommLogEntry &entry) {
+        order += 'c';
+        comm_log.push_back(entry);
+    });
+    QObject::connect(&engine, &RfEngine::runEnded, context, [this](const RunResult &result) {
+        order += 'e';
+        ended.push_back(result);
+    });
+    QObject::connect(&engine, &RfEngine::resultReady, context, [this](const RunResult &result) {
+        order += 'r';
+        results.push_back(result);
+    });
     QObject::connect(&engine, &RfEngine::deviceOpened, context, [this] { ++opened; });
     QObject::connect(&engine, &RfEngine::deviceClosed, context,
                      [this](int status) { closed.push_back(status); });
     QObject::connect(&engine, &RfEngine::openFailed, context, [this] { ++open_failed; });
-    QObject::connect(&engine, &RfEngine::countDown, context,
-                     [this](int remaining, int) { count_down.push_back(remaining); });
+    QObject::connect(&engine, &RfEngine::countDown, context, [this](int remaining, int) {
+        order += remaining < 0 ? 'x' : 'd';
+        count_down.push_back(remaining);
+    });
+}
+
+bool EngineEvents::eventsAfterTheEnd() const
+{
+    const std::size_t end = order.find('e');
+    // A count-down cleared after the end changes nothing anyone sees.
+    return end != std::string::npos && order.find_first_not_of("ex", end) != std::string::npos;
 }
 
 void RefusingBackend::refuse(const QByteArray &path)

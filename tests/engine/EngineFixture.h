@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 // 2.4G sub-commands (byte 2 of a 0A 31 frame); start and end share 0x1A (byte 3 tells).
@@ -30,6 +31,9 @@ inline constexpr int RF_TX = 0x1E;
 // Everything one engine reported, collected on the test's thread.
 struct EngineEvents
 {
+    // Every signal in the order it came: 't' test log, 'c' communication log, 'r' record,
+    // 'e' run ended, 'd' count-down figure, 'x' count-down cleared.
+    std::string order;
     std::vector<TestLogEntry> test_log;
     std::vector<CommLogEntry> comm_log;
     std::vector<RunResult> ended;
@@ -40,6 +44,8 @@ struct EngineEvents
     std::vector<int> count_down;
 
     void listen(RfEngine &engine, QObject *context);
+    // Whether any log entry, record or count-down came after the (first) end of the run.
+    bool eventsAfterTheEnd() const;
 };
 
 // A HidBackend over SimBackend that refuses to open the paths it is told to, and counts every

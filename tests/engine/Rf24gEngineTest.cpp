@@ -55,7 +55,7 @@ TEST_F(Rf24gEngine, SequencesSendTheirFramesAndRecordTheRun)
         {"carrier channel out of range",
          Rf24gSettings::CARRIER_MODE,
          [](Rf24gSettings &s) { s.carrier_channel = 79; },
-         {RF_START},
+         {},
          {},
          Outcome::Failed,
          QStringLiteral("Carrier Command")},

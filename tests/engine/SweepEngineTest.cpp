@@ -54,7 +54,7 @@ protected:
     {
         std::vector<int> channels;
         for (const RunResult &r : results) {
-            channels.push_back(r.channel);
+            channels.push_back(r.channel.value_or(-1));
         }
         return channels;
     }

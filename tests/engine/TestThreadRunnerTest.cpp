@@ -79,19 +79,4 @@ TEST(TestThreadRunner, ShutdownEndsLongWaitsAtOnceAndStartsNothingAfter)
     EXPECT_FALSE(ran);
 }
 
-TEST(TestThreadRunner, PostedCallIsDroppedWhenTheRunWasStoppedMeanwhile)
-{
-    QObject context;
-    for (const bool stop : {false, true}) {
-        const TestRunToken run;
-        bool called = false;
-        TestThreadRunner::postUnlessStopped(&context, run, [&] { called = true; });
-        if (stop) {
-            run.requestStop();
-        }
-        QTest::qWait(20);
-        EXPECT_EQ(called, !stop) << "stopped: " << stop;
-    }
-}
-
 } // namespace

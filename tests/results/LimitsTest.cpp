@@ -1,6 +1,8 @@
 #include "LimitsFile.h"
 #include "TestLimits.h"
 #include "config/FaceConfig.h"
+#include "gol/gol.h"
+#include "language/LanguageControl.h"
 #include "rf_test/RunResult.h"
 
 #include <QFile>
@@ -30,15 +32,39 @@ RunResult rf24gRx(int count, int target)
     return r;
 }
 
+// A transmission of packets asked for; the board reports their count with its end report.
 RunResult tx(RunResult::Family family, int packets, std::optional<bool> end_report)
 {
     RunResult r;
     r.family = family;
     r.mode = family == RunResult::Family::Bluetooth ? 0 : 2;
-    r.tx_packets = packets;
+    r.parameters.insert(QString::fromLatin1(family == RunResult::Family::Bluetooth
+                                                ? FACE_I_BLUETOOTH_TX_PK_N
+                                                : FACE_I_RF_24G_TX_COUNT),
+                        packets);
+    if (end_report == true) {
+        r.tx_packets = packets;
+    }
     r.tx_end_report = end_report;
     return r;
 }
+
+// The language the verdict details are written in, for one test.
+class ScopedLanguage
+{
+public:
+    explicit ScopedLanguage(int model) : language(model), before(gol::language)
+    {
+        gol::language = &language;
+    }
+    ~ScopedLanguage() { gol::language = before; }
+    ScopedLanguage(const ScopedLanguage &) = delete;
+    ScopedLanguage &operator=(const ScopedLanguage &) = delete;
+
+private:
+    LanguageControl language;
+    LanguageControl *const before;
+};
 
 TestLimits perLimits()
 {
@@ -136,8 +162,44 @@ TEST(VerdictRules, TableOfResultsAndLimits)
 
 TEST(VerdictRules, FailDetailTellsMeasuredAgainstLimit)
 {
+    const ScopedLanguage english(LGM_EN);
     EXPECT_EQ(perLimits().judge(btRx(1000)).detail,
               QStringLiteral("PER 33.3 %, maximum 30.8 % (1000 of 1500 received)"));
+}
+
+// A detail shows the limit as it was set and the value with the digits that tell it apart from
+// the limit, in the language the user reads.
+TEST(VerdictRules, FailDetailTellsValueAndLimitApartInTheUsersLanguage)
+{
+    TestLimits per = perLimits();
+    per.bt_rx_max_per_percent = 30.85;
+    TestLimits percent;
+    percent.rf24g_rx_min_percent = 99.96;
+    TestLimits close;
+    close.rf24g_rx_min_percent = 50;
+    struct Case
+    {
+        const char *name;
+        int language;
+        TestLimits limits;
+        RunResult run;
+        QString detail;
+    };
+    const Case cases[] = {
+        {"PER 30.87 against 30.85", LGM_EN, per, btRx(1037),
+         QStringLiteral("PER 30.87 %, maximum 30.85 % (1037 of 1500 received)")},
+        {"percentage 99.95 against 99.96", LGM_EN, percent, rf24gRx(19990, 20000),
+         QStringLiteral("received 99.95 %, minimum 99.96 %")},
+        {"a value a hair below a whole limit", LGM_EN, close, rf24gRx(49999, 100000),
+         QStringLiteral("received 49.999 %, minimum 50.000 %")},
+        {"in Chinese", LGM_CN, per, btRx(1037),
+         QStringLiteral("误包率 30.87 %，最大 30.85 %（收到 1037 / 1500）")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const ScopedLanguage language(c.language);
+        EXPECT_EQ(c.limits.judge(c.run).detail, c.detail);
+    }
 }
 
 class LimitsFileTest : public ::testing::Test

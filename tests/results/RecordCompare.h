@@ -30,6 +30,7 @@ inline void expectSameRecord(const ResultRecord &a, const ResultRecord &b)
     EXPECT_EQ(a.run.outcome, b.run.outcome);
     EXPECT_EQ(a.run.failed_step, b.run.failed_step);
     EXPECT_EQ(a.run.reason, b.run.reason);
+    EXPECT_EQ(a.run.board_state, b.run.board_state);
     EXPECT_EQ(a.verdict.kind, b.verdict.kind);
     EXPECT_EQ(a.verdict.failed_limit, b.verdict.failed_limit);
     EXPECT_EQ(a.verdict.detail, b.verdict.detail);

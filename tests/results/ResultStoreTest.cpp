@@ -4,6 +4,7 @@
 #include "RecordSamples.h"
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <csignal>
@@ -130,7 +131,7 @@ TEST_F(ResultStoreTest, VersionOneDatabaseIsMigrated)
 
     ResultStore store(dbPath());
     ASSERT_TRUE(store.open()) << store.lastError().toStdString();
-    EXPECT_EQ(store.schemaVersion(), 2);
+    EXPECT_EQ(store.schemaVersion(), ResultStore::SCHEMA_VERSION);
     EXPECT_EQ(store.queuedCount(), 0);
     ASSERT_EQ(store.records().size(), 1);
     expectSameRecord(store.records()[0], old);
@@ -195,4 +196,70 @@ TEST_F(ResultStoreTest, QueueHoldsRecordsUntilDequeued)
     ASSERT_TRUE(store.dequeue(records[1].run.record_id));
     EXPECT_EQ(store.queuedCount(), 1);
     EXPECT_EQ(store.records().size(), 3) << "sending does not remove the local record";
+}
+
+// A database of the second schema version (channel and frequency required, no board state) is
+// migrated on open: its records and its upload queue stay, and a record over the whole band
+// (no channel) can then be stored.
+TEST_F(ResultStoreTest, VersionTwoDatabaseTakesRecordsWithoutAChannel)
+{
+    ResultRecord old = RecordSamples::btReceive(QStringLiteral("AA:01"), 1400, kStart);
+    old.run.record_id = QStringLiteral("old-record");
+    {
+        QDir().mkpath(QFileInfo(dbPath()).absolutePath());
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("v2"));
+        db.setDatabaseName(dbPath());
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        QString columns = RecordFields::columnsSql();
+        columns.replace(QStringLiteral("channel INTEGER"),
+                        QStringLiteral("channel INTEGER NOT NULL"));
+        columns.replace(QStringLiteral("frequency_mhz INTEGER"),
+                        QStringLiteral("frequency_mhz INTEGER NOT NULL"));
+        columns.remove(QStringLiteral(", board_state INTEGER NOT NULL DEFAULT 0"));
+        ASSERT_TRUE(
+            q.exec(QStringLiteral("CREATE TABLE schema_version (version INTEGER NOT NULL)")));
+        ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO schema_version VALUES (2)")));
+        ASSERT_TRUE(q.exec(QStringLiteral("CREATE TABLE results (%1)").arg(columns)))
+            << q.lastError().text().toStdString();
+        ASSERT_TRUE(q.exec(QStringLiteral("CREATE TABLE upload_queue (record_id TEXT PRIMARY KEY "
+                                          "REFERENCES results (record_id))")));
+        QStringList names = RecordFields::names();
+        names.removeAll(QStringLiteral("board_state"));
+        QStringList marks;
+        for (int i = 0; i < names.size(); ++i) {
+            marks << QStringLiteral("?");
+        }
+        ASSERT_TRUE(q.prepare(
+            QStringLiteral("INSERT INTO results (%1) VALUES (%2)")
+                .arg(names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")))));
+        QVariantList values = RecordFields::values(old);
+        values.removeLast();
+        for (const QVariant &v : values) {
+            q.addBindValue(v);
+        }
+        ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+        ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO upload_queue VALUES ('old-record')")));
+        q.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("v2"));
+
+    ResultStore store(dbPath());
+    ASSERT_TRUE(store.open()) << store.lastError().toStdString();
+    EXPECT_EQ(store.schemaVersion(), ResultStore::SCHEMA_VERSION);
+    EXPECT_EQ(store.queuedCount(), 1);
+    ASSERT_EQ(store.records().size(), 1);
+    expectSameRecord(store.records()[0], old);
+    ResultRecord hop = RecordSamples::btReceive(QStringLiteral("AA:02"), 1, kStart);
+    hop.run.channel.reset();
+    hop.run.frequency_mhz.reset();
+    hop.run.board_state = RunResult::BoardState::Working;
+    ASSERT_TRUE(store.append(hop, true)) << store.lastError().toStdString();
+    const ResultRecord read = store.records().constLast();
+    EXPECT_FALSE(read.run.channel.has_value());
+    EXPECT_FALSE(read.run.frequency_mhz.has_value());
+    EXPECT_EQ(read.run.board_state, RunResult::BoardState::Working);
+    EXPECT_EQ(store.queuedCount(), 2);
 }

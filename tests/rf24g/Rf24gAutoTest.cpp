@@ -90,6 +90,8 @@ TEST_F(Rf24gAuto, EachArrivalIsTestedOnceAndALossClearsTheView)
     EXPECT_EQ(board->radioState().activity, SimBoard::Activity::Rf24gCarrier);
 }
 
+// Stopping auto-open mode while a counted transmission waits for its end report ends the wait
+// at once; the board, which would go on sending, gets the end command before it is closed.
 TEST_F(Rf24gAuto, StopDuringACountedTransmissionsWaitEndsItAndAutoModeCanStartAgain)
 {
     board->setRf24gPacketTime(10'000'000); // the end report would come after 10 s
@@ -108,14 +110,15 @@ TEST_F(Rf24gAuto, StopDuringACountedTransmissionsWaitEndsItAndAutoModeCanStartAg
     timer.start();
     ASSERT_TRUE(waitThreadsEnded());
     EXPECT_LT(timer.elapsed(), 500);
-    EXPECT_EQ(rf24gBytes(), (Frames{START, TX_100_FRAME}));
+    EXPECT_EQ(rf24gBytes(), (Frames{START, TX_100_FRAME, END}));
+    EXPECT_EQ(board->radioState().activity, SimBoard::Activity::Idle);
     EXPECT_EQ(backend->openDevices(), 0);
     EXPECT_FALSE(testLog().contains(QStringLiteral("[Wait End Command]")));
 
     clickRf24gStart();
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            return rf24gBytes() == Frames{START, TX_100_FRAME, START, TX_100_FRAME};
+            return rf24gBytes() == Frames{START, TX_100_FRAME, END, START, TX_100_FRAME};
         },
         4000));
     clickRf24gStart();

@@ -220,14 +220,25 @@ TEST_F(Rf24gRun, CountedTransmitWaitsForTheEndReport)
     struct Case
     {
         bool end_report;
+        const char *wait_result;
+        Frames frames;
         const char *log_end;
         const char *last_tran;
     };
-    // The case without a report goes last: its report would come 10 s later.
+    const ByteList tx{0x0A, 0x31, 0x1E, 0x62, 0x09, 0x64, 0x00, 0xD3, 0x01, 0x01};
+    // The case without a report goes last: its report would come 10 s later. The board may
+    // still be sending then: the end command ends it.
     const Case cases[] = {
-        {true, "[Wait End Command]\n>>> Success!\n", "<-: 0A 31 1A 00 00"},
-        {false, "[Wait End Command]\n>>> No reply for timeout!\n",
-         "<-: 0A 31 1E 62 09 64 00 D3 01 00"},
+        {true,
+         "[Wait End Command]\n>>> Success!\n",
+         {START, tx},
+         "[Wait End Command]\n>>> Success!\n",
+         "<-: 0A 31 1A 00 00"},
+        {false,
+         "[Wait End Command]\n>>> No reply for timeout!\n",
+         {START, tx, END},
+         "[End Command]\n>>> Success!\n",
+         "<-: 0A 31 1A 00 00"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.end_report);
@@ -245,16 +256,17 @@ TEST_F(Rf24gRun, CountedTransmitWaitsForTheEndReport)
             EXPECT_GE(timer.elapsed(), 1000);
             EXPECT_LT(timer.elapsed(), 1800);
         }
-        EXPECT_EQ(rf24gBytes(),
-                  (Frames{START, {0x0A, 0x31, 0x1E, 0x62, 0x09, 0x64, 0x00, 0xD3, 0x01, 0x01}}));
+        EXPECT_EQ(rf24gBytes(), c.frames);
         const QString log = testLog();
         EXPECT_TRUE(log.contains(QStringLiteral("[Tx Command]\n>>> Frequency: 2402 MHz\n>>> "
                                                 "Power: -45 dbm\n>>> PHY: 1M\n>>> Tx Count: 100\n"
                                                 ">>> Success!\n")))
             << log.toStdString();
+        EXPECT_TRUE(log.contains(QString::fromLatin1(c.wait_result))) << log.toStdString();
         EXPECT_TRUE(log.endsWith(QString::fromLatin1(c.log_end))) << log.toStdString();
         EXPECT_TRUE(lastTranLine().endsWith(QString::fromLatin1(c.last_tran)))
             << tranLog().toStdString();
+        EXPECT_EQ(board->radioState().activity, SimBoard::Activity::Idle);
         EXPECT_EQ(page().rf24gStartBt->text(), QStringLiteral("Start"));
     }
 }
@@ -329,46 +341,56 @@ TEST_F(Rf24gRun, FaultsEndTheTestAtTheirStep)
         std::function<void()> before; // before Start
         std::function<void()> during; // once the count-down shows
         Frames frames;
+        const char *failure; // in the log
         const char *log_end;
     };
     const Settings receive{
         {FACE_I_RF_24G_T_MODE, RX}, {FACE_I_RF_24G_RX_WAIT, 1}, {FACE_I_RF_24G_RX_V_MD, 0}};
     const Settings receive_info_only{{FACE_I_RF_24G_T_MODE, RX}, {FACE_I_RF_24G_RX_WAIT, 1}};
+    // A failure after the start command reached the board is followed by the end command; a
+    // setting the command cannot carry sends nothing at all.
     const Case cases[] = {
         {"start reply lost",
          {},
          [this] { faultOnFrame(START, 1, [](SimBoard &b) { b.dropNextReport(); }); },
          {},
-         {START},
-         "[Start Command]\n>>> No reply for timeout!\n"},
+         {START, END},
+         "[Start Command]\n>>> No reply for timeout!\n",
+         "[End Command]\n>>> Success!\n"},
         {"carrier reply wrong",
          {},
          [this] {
              faultOnFrame({0x0A, 0x31, 0x1B}, 1, [](SimBoard &b) { b.corruptNextReport(); });
          },
          {},
-         {START, CARRIER_FRAME},
-         "[Carrier Command]\n>>> Frequency: 2402 MHz\n>>> Power: -45 dbm\n>>> Reply failed!\n"},
+         {START, CARRIER_FRAME, END},
+         "[Carrier Command]\n>>> Frequency: 2402 MHz\n>>> Power: -45 dbm\n>>> Reply failed!\n",
+         "[End Command]\n>>> Success!\n"},
         {"carrier channel out of range",
          {{FACE_I_RF_24G_CAR_CH, 79}},
          {},
          {},
-         {START},
-         ">>> Success!\n\n>>> Send failed!\n"},
+         {},
+         "] Carrier Command: a setting is outside the range this command can carry; nothing was "
+         "sent.\n",
+         ">>> Send failed!\n"},
         {"receive reply lost, information only",
          receive_info_only,
          [this] {
              faultOnFrame({0x0A, 0x31, 0x1D}, 1, [](SimBoard &b) { b.dropNextReport(); });
          },
          {},
-         {START, RX_FRAME},
+         {START, RX_FRAME, END},
+         ">>> No reply for timeout!\n",
          ">>> No reply for timeout!\n"},
         {"receive channel out of range, information only",
          {{FACE_I_RF_24G_T_MODE, RX}, {FACE_I_RF_24G_RX_CH, 79}},
          {},
          {},
-         {START},
-         "\n>>> Send failed!\n"},
+         {},
+         "] Rx Command: a setting is outside the range this command can carry; nothing was "
+         "sent.\n",
+         "\nRx Command\n>>> Send failed!\n"},
         {"end reply too short for the count",
          receive,
          [this] {
@@ -376,19 +398,22 @@ TEST_F(Rf24gRun, FaultsEndTheTestAtTheirStep)
              faultOnFrame(END, 1, [](SimBoard &b) { b.shortenNextReport(1); });
          },
          {},
-         {START, RX_FRAME, END},
-         "[End Command]\n>>> Reply failed!\n"},
+         {START, RX_FRAME, END, END},
+         "[End Command]\n>>> Reply failed!\n",
+         "[End Command]\n>>> Success!\n"},
         {"unplugged during the count-down",
          receive,
          {},
          [this] { board->unplug(); },
          {START, RX_FRAME},
+         "",
          "] Device lost connection!"},
         {"device closed during the count-down",
          receive,
          {},
          [this] { ui().usbOpenCtrlBt->click(); },
          {START, RX_FRAME},
+         "",
          "[Rx Command]\n>>> Frequency: 2402 MHz\n>>> PHY: 1M\n>>> Success!\n"},
     };
     for (const Case &c : cases) {
@@ -408,6 +433,7 @@ TEST_F(Rf24gRun, FaultsEndTheTestAtTheirStep)
         ASSERT_TRUE(waitRf24gIdle());
         ASSERT_TRUE(waitThreadsEnded());
         EXPECT_EQ(rf24gBytes(), c.frames);
+        EXPECT_TRUE(testLog().contains(QString::fromLatin1(c.failure))) << testLog().toStdString();
         EXPECT_TRUE(testLog().endsWith(QString::fromLatin1(c.log_end))) << testLog().toStdString();
         EXPECT_FALSE(testLog().contains(QStringLiteral("Rx Count:")));
         EXPECT_EQ(page().rf24gStartBt->text(), QStringLiteral("Start"));

@@ -192,6 +192,14 @@ const TextTable chinese_str_dict = {{
     {view_str::FILE_NO_SETTINGS_STR, "文件中没有任何设置。"},
     {view_str::FILE_NOT_FLAG_STR, "只能为 0 或 1："},
     {view_str::FILE_WRITE_FAIL_STR, "无法写入该文件："},
+    // Test engine: refused commands, verdict details.
+    {view_str::ENGINE_CMD_REFUSED_STR, "设置超出该命令可承载的范围，未发送。"},
+    {view_str::RES_DETAIL_MIN_COUNT_STR, "收到 %1，最少 %2"},
+    {view_str::RES_DETAIL_MAX_PER_STR, "误包率 %1 %，最大 %2 %（收到 %3 / %4）"},
+    {view_str::RES_DETAIL_RSSI_MIN_STR, "RSSI %1 dBm，最小 %2 dBm"},
+    {view_str::RES_DETAIL_RSSI_MAX_STR, "RSSI %1 dBm，最大 %2 dBm"},
+    {view_str::RES_DETAIL_MIN_PERCENT_STR, "接收 %1 %，最少 %2 %"},
+    {view_str::RES_DETAIL_TX_END_STR, "发送 %1 个包后没有结束报告"},
 }};
 
 } // namespace cn

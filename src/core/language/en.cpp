@@ -203,6 +203,15 @@ const TextTable english_str_dict = {{
     {view_str::FILE_NO_SETTINGS_STR, "The file holds no setting."},
     {view_str::FILE_NOT_FLAG_STR, "Must be 0 or 1:"},
     {view_str::FILE_WRITE_FAIL_STR, "The file could not be written:"},
+    // Test engine: refused commands, verdict details.
+    {view_str::ENGINE_CMD_REFUSED_STR,
+     "a setting is outside the range this command can carry; nothing was sent."},
+    {view_str::RES_DETAIL_MIN_COUNT_STR, "received %1, minimum %2"},
+    {view_str::RES_DETAIL_MAX_PER_STR, "PER %1 %, maximum %2 % (%3 of %4 received)"},
+    {view_str::RES_DETAIL_RSSI_MIN_STR, "RSSI %1 dBm, minimum %2 dBm"},
+    {view_str::RES_DETAIL_RSSI_MAX_STR, "RSSI %1 dBm, maximum %2 dBm"},
+    {view_str::RES_DETAIL_MIN_PERCENT_STR, "received %1 %, minimum %2 %"},
+    {view_str::RES_DETAIL_TX_END_STR, "no end report after %1 packets"},
 }};
 
 } // namespace en

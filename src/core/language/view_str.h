@@ -169,6 +169,14 @@ inline constexpr char CFG_FILE_STR[] = "CFG_FILE_STR";
 inline constexpr char CFG_PART_READ_STR[] = "CFG_PART_READ_STR";
 inline constexpr char CFG_SAVE_FAIL_STR[] = "CFG_SAVE_FAIL_STR";
 inline constexpr char LOG_SAVE_CAPTURE_STR[] = "LOG_SAVE_CAPTURE_STR";
+// Test engine: refused commands, verdict details.
+inline constexpr char ENGINE_CMD_REFUSED_STR[] = "ENGINE_CMD_REFUSED_STR";
+inline constexpr char RES_DETAIL_MIN_COUNT_STR[] = "RES_DETAIL_MIN_COUNT_STR";
+inline constexpr char RES_DETAIL_MAX_PER_STR[] = "RES_DETAIL_MAX_PER_STR";
+inline constexpr char RES_DETAIL_RSSI_MIN_STR[] = "RES_DETAIL_RSSI_MIN_STR";
+inline constexpr char RES_DETAIL_RSSI_MAX_STR[] = "RES_DETAIL_RSSI_MAX_STR";
+inline constexpr char RES_DETAIL_MIN_PERCENT_STR[] = "RES_DETAIL_MIN_PERCENT_STR";
+inline constexpr char RES_DETAIL_TX_END_STR[] = "RES_DETAIL_TX_END_STR";
 
 // File safety: why a file the tool reads cannot be used.
 inline constexpr char FILE_LINE_STR[] = "FILE_LINE_STR";

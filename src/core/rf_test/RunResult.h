@@ -22,6 +22,18 @@ struct RunResult
         Stopped, // stopped by the user (Stop, SIGINT)
         Failed,
     };
+    // What the run left the board doing when it ended.
+    enum class BoardState
+    {
+        // No test runs on it: nothing was sent, its test ended (its end report came), or an
+        // end command (LE Test End, Reset, the 2.4G end command) reached it last.
+        Idle = 0,
+        // A test command reached it last and nothing ended that test: auto-open mode's tests
+        // without an end, a counted transmission stopped by the user (it sends its packets).
+        Working = 1,
+        // The board was gone (unplugged, a send failed): nothing could end its test.
+        Unreachable = 2,
+    };
 
     // Unique over every station and every run, so a record sent twice is stored once.
     QString record_id;
@@ -41,9 +53,9 @@ struct RunResult
     int mode = 0;
     QString mode_name;
     // The channel index the run used and its frequency in MHz (a sweep gives one record per
-    // channel).
-    int channel = 0;
-    int frequency_mhz = 0;
+    // channel); empty for a test over the whole band (the 2.4G hop test).
+    std::optional<int> channel;
+    std::optional<int> frequency_mhz;
     // Every setting the run used, by its settings-file key.
     QVariantMap parameters;
 
@@ -52,12 +64,13 @@ struct RunResult
     std::optional<int> rssi_dbm;       // Bluetooth receive with RSSI read
     std::optional<int> rx_target;      // 2.4G receive target count
     std::optional<double> rx_percent;  // 2.4G receive: rx_count / rx_target × 100
-    std::optional<int> tx_packets;     // counted transmit: packets asked for (per repetition)
+    std::optional<int> tx_packets;     // counted transmit: packets sent, by the board's end report
     std::optional<bool> tx_end_report; // counted transmit: the board's end report came
 
     Outcome outcome = Outcome::Completed;
     QString failed_step; // the command or step that failed (Outcome::Failed)
     QString reason;      // why it failed, in plain words
+    BoardState board_state = BoardState::Idle;
 };
 
 Q_DECLARE_METATYPE(RunResult)

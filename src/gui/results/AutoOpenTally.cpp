@@ -38,21 +38,58 @@ AutoOpenTally::AutoOpenTally(QWidget *parent)
     reflashView();
 }
 
+void AutoOpenTally::newBoard()
+{
+    board_open = false;
+}
+
 void AutoOpenTally::addResult(const QString &mac, const Verdict &verdict)
 {
-    ++tested_count;
-    if (verdict.kind == Verdict::Kind::Pass) {
-        ++passed_count;
-    } else if (verdict.kind == Verdict::Kind::Fail) {
-        ++failed_count;
+    std::optional<Verdict::Kind> old_kind;
+    if (board_open && mac == last_mac) {
+        old_kind = last_kind;
+    } else {
+        ++tested_count;
+        board_open = true;
     }
+    // A fail stays a fail; a pass outweighs results without limits.
+    Verdict::Kind kind = verdict.kind;
+    if (old_kind && (*old_kind == Verdict::Kind::Fail ||
+                     (*old_kind == Verdict::Kind::Pass && kind == Verdict::Kind::NoLimits))) {
+        kind = *old_kind;
+    }
+    countBoardAs(old_kind, kind);
     last_mac = mac;
-    last_kind = verdict.kind;
+    last_kind = kind;
     reflashView();
+}
+
+void AutoOpenTally::countBoardAs(std::optional<Verdict::Kind> old_kind, Verdict::Kind new_kind)
+{
+    const auto count = [this](Verdict::Kind kind) -> int * {
+        switch (kind) {
+        case Verdict::Kind::Pass:
+            return &passed_count;
+        case Verdict::Kind::Fail:
+            return &failed_count;
+        case Verdict::Kind::NoLimits:
+            break;
+        }
+        return nullptr;
+    };
+    if (old_kind) {
+        if (int *old_count = count(*old_kind)) {
+            --*old_count;
+        }
+    }
+    if (int *new_count = count(new_kind)) {
+        ++*new_count;
+    }
 }
 
 void AutoOpenTally::reset()
 {
+    board_open = false;
     tested_count = passed_count = failed_count = 0;
     last_mac.clear();
     last_kind.reset();

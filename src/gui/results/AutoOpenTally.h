@@ -10,8 +10,9 @@ class QLabel;
 class QPushButton;
 
 // The running count of auto-open mode: boards tested, passed and failed, and the last board's
-// MAC and verdict. It keeps its count when a board is unplugged; only reset() clears it.
-// GUI thread only.
+// MAC and verdict. A board counts once however many records its test made (one per channel of
+// a sweep, one per repetition): failed when any of them failed, passed when none failed and one
+// passed. It keeps its count when a board is unplugged; only reset() clears it. GUI thread only.
 class AutoOpenTally : public QWidget
 {
     Q_OBJECT
@@ -19,7 +20,10 @@ class AutoOpenTally : public QWidget
 public:
     explicit AutoOpenTally(QWidget *parent = nullptr);
 
-    // One more board tested; a verdict without limits counts as tested only.
+    // A board arrived: the results that follow are its own.
+    void newBoard();
+    // A result of the current board, or of a new one when its MAC differs; a board whose
+    // verdicts had no limits counts as tested only.
     void addResult(const QString &mac, const Verdict &verdict);
     void reset();
     int tested() const { return tested_count; }
@@ -28,6 +32,10 @@ public:
     void reflashView();
 
 private:
+    // Moves the current board from the count of its old verdict to the one of its new.
+    void countBoardAs(std::optional<Verdict::Kind> old_kind, Verdict::Kind new_kind);
+
+    bool board_open = false;
     int tested_count = 0;
     int passed_count = 0;
     int failed_count = 0;

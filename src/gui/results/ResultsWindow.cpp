@@ -241,7 +241,7 @@ void ResultsWindow::fillTable()
             r.run.start_time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
             r.run.mac,
             r.run.mode_name,
-            r.run.frequency_mhz > 0 ? QString::number(r.run.frequency_mhz) : QString(),
+            r.run.frequency_mhz ? QString::number(*r.run.frequency_mhz) : QString(),
             measuredText(r.run),
             VerdictTexts::kindText(r.verdict.kind),
             detail};

@@ -141,6 +141,7 @@ void RfTestDlg::autoDeviceOpened(const QString &name, const DeviceVersionDatas &
 {
     // A new board: the sign waits for its own verdict (the tally keeps the last board).
     verdict_indicator->clearVerdict();
+    auto_open_tally->newBoard();
     usb_setting_ctrl->setOpenView(true, name);
     usb_setting_ctrl->setDeviceVersionDatasView(info);
     status_state = 1;

@@ -1,5 +1,7 @@
 #include "rf_test/UsbSettingCtrl.h"
 
+#include "RfEngine.h"
+
 #include "combox/MyQComboBox.h"
 #include "config/FaceConfig.h"
 #include "fun/FunBase.h"
@@ -83,6 +85,7 @@ void UsbSettingCtrl::usbOpenCtrl()
 {
     if (usb_open_state) {
         face->usb_ctrl.close_device();
+        face->engine->setDeviceIdentity(QByteArray(), DeviceVersionDatas());
         usb_open_state = false;
         setVersionIdView(QString(), QString(), QString());
     } else {
@@ -159,6 +162,8 @@ bool UsbSettingCtrl::getDeviceInfo(bool log_failure)
     const DeviceInfoDatas info = getDeviceInfoDatas();
     if (info.ok) {
         setDeviceVersionDatasView(info.datas);
+        // Every record made while the board is open carries who it is.
+        face->engine->setDeviceIdentity(face->usb_ctrl.dev_ctrl.openPath(), info.datas);
         return true;
     }
     if (log_failure) {
