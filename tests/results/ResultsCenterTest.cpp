@@ -16,6 +16,8 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 class ResultsCenterTest : public ::testing::Test
@@ -90,9 +92,8 @@ TEST_F(ResultsCenterTest, LimitsTravelWithConfigurationFiles)
     const QString ini = dir.filePath(QStringLiteral("a.ini"));
     QFile f(ini);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("LANGUAGE=1\n");
+    f.write("LANGUAGE=1\n" + center.limitsConfigLines());
     f.close();
-    ASSERT_TRUE(center.saveLimitsToConfig(ini));
 
     ASSERT_TRUE(center.setLimits({}));
     ASSERT_TRUE(center.loadLimitsFromConfig(ini));
@@ -100,6 +101,43 @@ TEST_F(ResultsCenterTest, LimitsTravelWithConfigurationFiles)
     TestLimits in_file;
     ASSERT_TRUE(LimitsFile::load(paths().limits_file, in_file));
     EXPECT_EQ(in_file, limits) << "loaded limits are kept for the next start";
+}
+
+// Files beside the settings file that cannot be used are left alone and named, each with its
+// reason; the start goes on without them. A missing file is no problem.
+TEST_F(ResultsCenterTest, UnusableSideFilesAreNamedAndLeftAlone)
+{
+    QFile limits(paths().limits_file);
+    ASSERT_TRUE(limits.open(QIODevice::WriteOnly));
+    limits.write("LIMIT_BT_RX_MIN_COUNT=1400\nLIMIT_BT_RX_MIN_COUNT=abc\n");
+    limits.close();
+    ASSERT_EQ(::mkfifo(QFile::encodeName(paths().sweep_file).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), paths().line_db_file));
+
+    ResultsCenter center(paths(), &window);
+    center.open();
+    EXPECT_EQ(center.limits(), TestLimits());
+    EXPECT_EQ(center.sweep(), SweepSettings());
+    const QVector<FileProblem> problems = center.fileProblems();
+    ASSERT_EQ(problems.size(), 3);
+    EXPECT_EQ(problems[0].path, paths().limits_file);
+    EXPECT_EQ(problems[0].line, 2);
+    EXPECT_STREQ(problems[0].reason_key, view_str::FILE_NOT_INTEGER_STR);
+    EXPECT_EQ(problems[1].path, paths().sweep_file);
+    EXPECT_STREQ(problems[1].reason_key, view_str::FILE_NOT_REGULAR_STR);
+    EXPECT_EQ(problems[2].path, paths().line_db_file);
+    EXPECT_STREQ(problems[2].reason_key, view_str::FILE_NOT_REGULAR_STR);
+    gol::language->setModel(LGM_EN);
+    EXPECT_EQ(problems[0].text(*gol::language),
+              paths().limits_file + QStringLiteral(", line 2: Not a whole number: "
+                                                   "LIMIT_BT_RX_MIN_COUNT=abc"));
+
+    QFile::remove(paths().limits_file);
+    QFile::remove(paths().sweep_file);
+    QFile::remove(paths().line_db_file);
+    ResultsCenter fresh(paths(), &window);
+    fresh.open();
+    EXPECT_TRUE(fresh.fileProblems().isEmpty()) << "missing files are normal";
 }
 
 TEST_F(ResultsCenterTest, SweepSettingsComeFromTheirFileAndGoBackToIt)

@@ -190,8 +190,15 @@ const TextTable chinese_str_dict = {{
     {view_str::FILE_NOT_INTEGER_STR, "不是整数："},
     {view_str::FILE_OUT_OF_RANGE_STR, "超出该设置的范围："},
     {view_str::FILE_NO_SETTINGS_STR, "文件中没有任何设置。"},
+    {view_str::LIMIT_NOT_NUMBER_STR, "不是数字，限值应写成 12 或 12.5 的形式："},
     {view_str::FILE_NOT_FLAG_STR, "只能为 0 或 1："},
+    {view_str::LIMIT_PER_NEEDS_EXPECTED_STR,
+     "最大误包率需要同时设置预期包数 (LIMIT_BT_RX_EXPECTED)。"},
+    {view_str::LIMIT_RSSI_INVERTED_STR, "RSSI 最小值大于最大值。"},
     {view_str::FILE_WRITE_FAIL_STR, "无法写入该文件："},
+    {view_str::RES_FILES_NOT_USED_STR, "以下文件无法使用，本工具将在没有其内容的情况下继续运行："},
+    {view_str::RES_LIMITS_SAVE_FAIL_STR, "限值无法保存到此文件："},
+    {view_str::RES_CONFIG_LIMITS_REFUSED_STR, "未采用此文件末尾的限值："},
 }};
 
 } // namespace cn

@@ -201,8 +201,16 @@ const TextTable english_str_dict = {{
     {view_str::FILE_NOT_INTEGER_STR, "Not a whole number:"},
     {view_str::FILE_OUT_OF_RANGE_STR, "Outside the range of this setting:"},
     {view_str::FILE_NO_SETTINGS_STR, "The file holds no setting."},
+    {view_str::LIMIT_NOT_NUMBER_STR, "Not a number; write a limit as 12 or 12.5:"},
     {view_str::FILE_NOT_FLAG_STR, "Must be 0 or 1:"},
+    {view_str::LIMIT_PER_NEEDS_EXPECTED_STR,
+     "A maximum PER needs the expected packet count (LIMIT_BT_RX_EXPECTED)."},
+    {view_str::LIMIT_RSSI_INVERTED_STR, "The minimum RSSI is above the maximum RSSI."},
     {view_str::FILE_WRITE_FAIL_STR, "The file could not be written:"},
+    {view_str::RES_FILES_NOT_USED_STR,
+     "These files could not be used; the tool goes on without what they hold:"},
+    {view_str::RES_LIMITS_SAVE_FAIL_STR, "The limits could not be saved to this file:"},
+    {view_str::RES_CONFIG_LIMITS_REFUSED_STR, "The limits at the end of this file were not taken:"},
 }};
 
 } // namespace en

@@ -184,7 +184,13 @@ inline constexpr char FILE_UNKNOWN_KEY_STR[] = "FILE_UNKNOWN_KEY_STR";
 inline constexpr char FILE_NOT_INTEGER_STR[] = "FILE_NOT_INTEGER_STR";
 inline constexpr char FILE_OUT_OF_RANGE_STR[] = "FILE_OUT_OF_RANGE_STR";
 inline constexpr char FILE_NO_SETTINGS_STR[] = "FILE_NO_SETTINGS_STR";
+inline constexpr char LIMIT_NOT_NUMBER_STR[] = "LIMIT_NOT_NUMBER_STR";
 inline constexpr char FILE_NOT_FLAG_STR[] = "FILE_NOT_FLAG_STR";
+inline constexpr char LIMIT_PER_NEEDS_EXPECTED_STR[] = "LIMIT_PER_NEEDS_EXPECTED_STR";
+inline constexpr char LIMIT_RSSI_INVERTED_STR[] = "LIMIT_RSSI_INVERTED_STR";
 inline constexpr char FILE_WRITE_FAIL_STR[] = "FILE_WRITE_FAIL_STR";
+inline constexpr char RES_FILES_NOT_USED_STR[] = "RES_FILES_NOT_USED_STR";
+inline constexpr char RES_LIMITS_SAVE_FAIL_STR[] = "RES_LIMITS_SAVE_FAIL_STR";
+inline constexpr char RES_CONFIG_LIMITS_REFUSED_STR[] = "RES_CONFIG_LIMITS_REFUSED_STR";
 
 } // namespace view_str
