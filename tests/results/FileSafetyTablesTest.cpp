@@ -150,7 +150,7 @@ TEST_F(FileSafetyTables, ReadersRefuseFifosDevicesAndHugeFiles)
     const struct
     {
         const char *name;
-        // The reason the reader gives, or null when it read nothing.
+        // The reason the reader gives for refusing the file.
         std::function<const char *(const QString &)> read;
     } readers[] = {
         {"limits",
