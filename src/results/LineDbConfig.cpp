@@ -23,7 +23,9 @@ std::optional<LineDbConfig> LineDbConfig::load(const QString &path, FileProblem 
     for (const KeyValueFile::Entry &entry : read.entries) {
         const QString &key = entry.key;
         const QString detail = key + QLatin1Char('=') + entry.value;
-        if (key == QLatin1String(LINE_DB_PORT)) {
+        if (key == QLatin1String(LINE_DB_PORT) && entry.value.isEmpty()) {
+            c.port = LineDbConfig().port;
+        } else if (key == QLatin1String(LINE_DB_PORT)) {
             const std::optional<int> port = parseCfgInt(entry.value);
             if (!port || *port < 1 || *port > 65535) {
                 found = FileProblem{path, entry.line,

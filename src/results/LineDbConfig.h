@@ -30,7 +30,7 @@ struct LineDbConfig
     static QString pathBeside(const QString &settings_path);
     // Nothing, with problem (when given) naming the file, the line and the reason, when the
     // file cannot be read (KeyValueFile) or a line holds an unknown key or a port outside
-    // 1..65535.
+    // 1..65535 (an empty port is the default).
     static std::optional<LineDbConfig> load(const QString &path, FileProblem *problem = nullptr);
     // Replaces the file, readable by its owner only (it names where the password is); false
     // with the reason in error (when given).
