@@ -7,12 +7,17 @@
 #include "gol/gol.h"
 #include "language/LanguageControl.h"
 #include "language/view_str.h"
+#include "results/LimitsDialog.h"
 #include "results/ResultsWindow.h"
 
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -138,6 +143,54 @@ TEST_F(ResultsCenterTest, UnusableSideFilesAreNamedAndLeftAlone)
     ResultsCenter fresh(paths(), &window);
     fresh.open();
     EXPECT_TRUE(fresh.fileProblems().isEmpty()) << "missing files are normal";
+}
+
+// The limits dialog reads the limits file again: what an editor changed since the start
+// applies, and a file that is no limits is named in the dialog with its line.
+TEST_F(ResultsCenterTest, LimitsDialogReadsTheFileAgain)
+{
+    ResultsCenter center(paths(), &window);
+    center.open();
+    const auto writeLimits = [this](const QByteArray &bytes) {
+        QFile file(paths().limits_file);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    };
+    // Looks at the dialog once it is up, then closes it without taking anything.
+    const auto look = [](QString &problem, QString &min_count) {
+        QTimer *poll = new QTimer;
+        QObject::connect(poll, &QTimer::timeout, [poll, &problem, &min_count] {
+            auto *dialog = qobject_cast<LimitsDialog *>(QApplication::activeModalWidget());
+            if (dialog == nullptr) {
+                return;
+            }
+            const auto *label = dialog->findChild<QLabel *>(QStringLiteral("limitsProblemLabel"));
+            problem = label->isHidden() ? QString() : label->text();
+            min_count = dialog->findChild<QLineEdit *>(QStringLiteral("minCountEdit"))->text();
+            dialog->reject();
+            poll->deleteLater();
+        });
+        poll->start(10);
+    };
+    gol::language->setModel(LGM_EN);
+
+    writeLimits("LIMIT_BT_RX_MIN_COUNT=1400\n");
+    QString problem;
+    QString min_count;
+    look(problem, min_count);
+    center.openLimitsDialog();
+    EXPECT_TRUE(problem.isEmpty()) << problem.toStdString();
+    EXPECT_EQ(min_count, QStringLiteral("1400"));
+    EXPECT_EQ(center.limits().bt_rx_min_count, 1400);
+
+    writeLimits("# edited\nLIMIT_BT_RX_MIN_COUNT=80%\n");
+    look(problem, min_count);
+    center.openLimitsDialog();
+    EXPECT_EQ(problem,
+              paths().limits_file +
+                  QStringLiteral(", line 2: Not a whole number: LIMIT_BT_RX_MIN_COUNT=80%"));
+    EXPECT_EQ(min_count, QStringLiteral("1400")) << "the limits in use stay";
+    EXPECT_EQ(center.limits().bt_rx_min_count, 1400);
 }
 
 TEST_F(ResultsCenterTest, SweepSettingsComeFromTheirFileAndGoBackToIt)

@@ -154,10 +154,13 @@ bool ResultsCenter::loadLimitsFromConfig(const QString &config_path, FileProblem
     if (!LimitsFile::loadFromConfig(config_path, loaded, problem)) {
         return false;
     }
+    const TestLimits before = test_limits;
     QString error;
     if (loaded == test_limits || setLimits(loaded, &error)) {
         return true;
     }
+    // Not kept for the next start: not taken now either.
+    test_limits = before;
     if (problem != nullptr) {
         *problem = FileProblem{paths.limits_file, 0, view_str::FILE_WRITE_FAIL_STR, error};
     }
@@ -192,15 +195,14 @@ void ResultsCenter::openResultsWindow()
 
 void ResultsCenter::openLimitsDialog()
 {
-    // The file may have been edited since the start: the dialog shows what it holds now, or
-    // why it cannot be used.
-    TestLimits shown = test_limits;
+    // The file may have been edited since the start: it is read again, and the dialog shows
+    // the limits it holds or why it cannot be used.
     FileProblem problem;
-    if (!LimitsFile::load(paths.limits_file, shown, &problem) &&
+    if (!LimitsFile::load(paths.limits_file, test_limits, &problem) &&
         problem.reason_key == view_str::FILE_MISSING_STR) {
         problem = FileProblem();
     }
-    LimitsDialog dialog(shown, window);
+    LimitsDialog dialog(test_limits, window);
     if (problem) {
         dialog.showProblem(problem.text(*gol::language));
     }
