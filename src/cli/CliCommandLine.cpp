@@ -45,8 +45,13 @@ CliCommandLine::CliCommandLine()
         valueOption("filter", "Text a device path must contain (default: USB_FILTER).", "text"),
         valueOption("device", "Test the device with this path; repeat for several boards.", "path"),
         QCommandLineOption(QStringList{"all"}, "Test every matching board at once."),
-        valueOption("config", "Settings file to take the test from (key=value lines).", "file"),
-        valueOption("set", "Override one setting of the settings file; repeatable.", "KEY=VALUE"),
+        valueOption("config",
+                    "Settings file to take the test from (key=value lines). A line that cannot "
+                    "be read, an unknown key or a value outside its setting's range is an error.",
+                    "file"),
+        valueOption("set",
+                    "Override one setting of the settings file, within its range; repeatable.",
+                    "KEY=VALUE"),
         valueOption("mode", "Test mode (see above).", "mode"),
         valueOption("channel",
                     "Channel index of the mode: Bluetooth 0..39 (2402 + 2 x index MHz), 2.4G "
@@ -70,7 +75,8 @@ CliCommandLine::CliCommandLine()
                            "Print the results as JSON: an array with one object per board."),
         valueOption("limits",
                     "Limits file (the window's limits format, LIMIT_...=value) that judges each "
-                    "run: the verdict goes into the output.",
+                    "run: the verdict goes into the output. A file that is not exactly limits "
+                    "is an error.",
                     "file"),
         valueOption("results",
                     "SQLite results database to append every record to (created when missing). "

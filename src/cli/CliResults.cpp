@@ -3,6 +3,7 @@
 #include "LimitsFile.h"
 #include "ResultRecorder.h"
 #include "ResultStore.h"
+#include "language/LanguageControl.h"
 
 #include <QSysInfo>
 
@@ -13,8 +14,10 @@ bool CliResults::open(const CliRequest &request, QString &error)
 {
     if (!request.limits_file.isEmpty()) {
         TestLimits loaded;
-        if (!LimitsFile::load(request.limits_file, loaded)) {
-            error = QString("Cannot read the limits file '%1'.").arg(request.limits_file);
+        FileProblem problem;
+        if (!LimitsFile::load(request.limits_file, loaded, &problem)) {
+            error =
+                QString("Cannot use the limits file %1").arg(problem.text(LanguageControl(LGM_EN)));
             return false;
         }
         limits = loaded;

@@ -1,5 +1,6 @@
 #include "CliSettings.h"
 
+#include "LimitsText.h"
 #include "config/FaceConfig.h"
 #include "language/LanguageControl.h"
 #include "rf_test/ChannelList.h"
@@ -12,6 +13,16 @@ bool setOne(FaceConfig &cfg, const QString &key, const QString &value, QString &
         const std::optional<int> number = parseCfgInt(value);
         if (!number) {
             error = QString("--set %1 wants a whole number, not '%2'.").arg(key, value);
+            return false;
+        }
+        // The same ranges as a settings file's values.
+        const auto range = FaceConfig::getIntRange(key);
+        if (range && (*number < range->first || *number > range->second)) {
+            error = QString("--set %1=%2 is outside the setting's range %3..%4.")
+                        .arg(key)
+                        .arg(*number)
+                        .arg(range->first)
+                        .arg(range->second);
             return false;
         }
         cfg.setIntCfg(key, *number);
@@ -61,9 +72,15 @@ std::optional<CliTest> CliSettings::apply(const CliRequest &request, QString &er
 {
     FaceConfig::resetToDefaults();
     FaceConfig cfg;
-    if (!request.config_file.isEmpty() && !cfg.loadConfig(request.config_file)) {
-        error = QString("Cannot read the settings file '%1'.").arg(request.config_file);
-        return std::nullopt;
+    if (!request.config_file.isEmpty()) {
+        // Unlike the window, which mends what it can, a run takes the file whole or not at
+        // all: a line it cannot read or a value out of range would run another test.
+        const ConfigReadReport report = cfg.readConfig(request.config_file, LimitsText::keys());
+        if (report.first_problem) {
+            error = QString("Cannot use the settings file %1")
+                        .arg(report.first_problem.text(LanguageControl(LGM_EN)));
+            return std::nullopt;
+        }
     }
     for (const auto &[key, value] : request.set_values) {
         if (!setOne(cfg, key, value, error)) {

@@ -1,33 +1,79 @@
 #include "KeyValueFile.h"
 
 #include "config/FaceConfig.h"
+#include "config/KeyValueReader.h"
+#include "fun/RegularFileReader.h"
+#include "language/view_str.h"
 
 #include <QFile>
-#include <QRegularExpression>
-#include <QSaveFile>
-#include <QTextCodec>
 
-std::optional<QHash<QString, QString>> KeyValueFile::read(const QString &path)
+namespace {
+
+// Enough of a line to recognise it in a message.
+constexpr int kDetailChars = 80;
+
+bool isBlankOrComment(const QString &text)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return std::nullopt;
+    const QString trimmed = text.trimmed();
+    return trimmed.isEmpty() || trimmed.startsWith(QLatin1Char('#'));
+}
+
+} // namespace
+
+KeyValueFile::Read KeyValueFile::read(const QString &path, const QString &key_prefix)
+{
+    Read result;
+    QFile file;
+    result.problem = RegularFileReader::open(file, path);
+    if (result.problem) {
+        return result;
     }
-    const QByteArray bytes = file.readAll();
-    QTextCodec::ConverterState state;
-    const QString text =
-        QTextCodec::codecForName("UTF-8")->toUnicode(bytes.constData(), bytes.size(), &state);
-    if (state.invalidChars > 0 || state.remainingChars > 0) {
-        return std::nullopt;
+    if (file.size() > RegularFileReader::KEY_VALUE_FILE_MAX_BYTES) {
+        result.problem.path = path;
+        result.problem.reason_key = view_str::FILE_TOO_LARGE_STR;
+        result.problem.detail = QString::number(RegularFileReader::KEY_VALUE_FILE_MAX_BYTES);
+        return result;
     }
-    QHash<QString, QString> values;
-    static const QRegularExpression line_end(QStringLiteral("\r\n|\r|\n"));
-    for (const QString &line : text.split(line_end)) {
-        if (const auto setting = filterCfg(line)) {
-            values.insert(setting->first, setting->second);
+    const QByteArray prefix = key_prefix.toUtf8();
+    const auto fail = [&result, &path](int line, const char *reason, const QString &detail) {
+        if (!result.problem) {
+            result.problem = FileProblem{path, line, reason, detail};
         }
+    };
+    const FileProblem whole = KeyValueReader::read(
+        file, path, RegularFileReader::KEY_VALUE_FILE_MAX_BYTES, [&](const KeyValueLine &line) {
+            if (!line.text) {
+                // With a prefix, a lost line is ours when its bytes begin with the prefix, or
+                // when it ended the reading (a read error).
+                const bool ours = prefix.isEmpty() ||
+                                  line.lost_reason == view_str::FILE_UNREADABLE_STR ||
+                                  line.bytes.trimmed().startsWith(prefix);
+                if (ours) {
+                    fail(line.number, line.lost_reason, line.detail);
+                }
+                return;
+            }
+            const QString &text = *line.text;
+            if (!prefix.isEmpty() && !text.trimmed().startsWith(key_prefix)) {
+                return;
+            }
+            if (isBlankOrComment(text)) {
+                return;
+            }
+            const auto setting = filterCfg(text);
+            if (!setting) {
+                fail(line.number, view_str::FILE_NO_SETTING_STR, text.trimmed().left(kDetailChars));
+                return;
+            }
+            result.entries.append({setting->first, setting->second, line.number});
+        });
+    if (whole) {
+        result.problem = whole;
     }
-    return values;
+    if (result.problem) {
+        result.entries.clear();
+    }
+    return result;
 }
 
 QByteArray KeyValueFile::format(const Lines &lines)
@@ -39,22 +85,8 @@ QByteArray KeyValueFile::format(const Lines &lines)
     return out;
 }
 
-bool KeyValueFile::write(const QString &path, const Lines &lines)
+bool KeyValueFile::write(const QString &path, const Lines &lines, ReplacingFile::Access access,
+                         QString *error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return false;
-    }
-    const QByteArray bytes = format(lines);
-    return file.write(bytes) == bytes.size() && file.commit();
-}
-
-bool KeyValueFile::append(const QString &path, const Lines &lines)
-{
-    QFile file(path);
-    if (!file.exists() || !file.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        return false;
-    }
-    const QByteArray bytes = format(lines);
-    return file.write(bytes) == bytes.size() && file.flush();
+    return ReplacingFile::write(path, format(lines), access, error);
 }

@@ -1,27 +1,47 @@
 #pragma once
 
-#include <QHash>
+#include "fun/FileProblem.h"
+#include "fun/ReplacingFile.h"
+
 #include <QString>
 #include <QVector>
 
-#include <optional>
 #include <utility>
 
-// The settings file's key=value format for the results layer's own files: lines are split by
-// the settings store's filterCfg, so the same files open in both; a key on several lines keeps
-// its last value.
+// The settings file's key=value format for the results layer's own files (limits, sweep, line
+// database): lines are split by the settings store's filterCfg, so the same files open in
+// both. Reading is strict, as nothing may be dropped without a word: the file must be a
+// regular file of at most 1 MiB in UTF-8 (a byte-order mark is skipped, UTF-16 refused), and
+// every line other than a blank one or a comment beginning with "#" must be KEY=VALUE.
 class KeyValueFile
 {
 public:
     using Lines = QVector<std::pair<QString, QString>>;
 
-    // Every key of the file; nothing when the file is missing, unreadable or not UTF-8.
-    static std::optional<QHash<QString, QString>> read(const QString &path);
+    struct Entry
+    {
+        QString key;
+        QString value;
+        int line = 0; // 1-based
+    };
+
+    struct Read
+    {
+        // In file order; a key on several lines appears each time.
+        QVector<Entry> entries;
+        // The file, or its first line, that could not be read; entries is then empty.
+        FileProblem problem;
+    };
+
+    // Every entry of the file. With key_prefix, only the lines that begin with it count: the
+    // results layer's lines in a file the settings store reads too (the limits at the end of a
+    // configuration file), where other lines are the store's business.
+    static Read read(const QString &path, const QString &key_prefix = QString());
     // The lines as the settings file writes them (UTF-8, "key=value", LF).
     static QByteArray format(const Lines &lines);
-    // Replaces path atomically with the lines.
-    static bool write(const QString &path, const Lines &lines);
-    // Adds the lines to the end of an existing file (a configuration file the settings store
-    // has just written).
-    static bool append(const QString &path, const Lines &lines);
+    // Replaces the file at path with the lines (ReplacingFile): a link at path is replaced,
+    // never followed. False, with the reason in error when given, when it was not written.
+    static bool write(const QString &path, const Lines &lines,
+                      ReplacingFile::Access access = ReplacingFile::Access::Shared,
+                      QString *error = nullptr);
 };

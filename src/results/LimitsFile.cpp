@@ -1,62 +1,62 @@
 #include "LimitsFile.h"
 
 #include "KeyValueFile.h"
-#include "config/FaceConfig.h"
+#include "LimitsText.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 namespace {
 
-QString text(const std::optional<int> &v)
+KeyValueFile::Lines lines(const TestLimits &limits)
 {
-    return v ? QString::number(*v) : QString();
+    KeyValueFile::Lines out;
+    for (const QString &key : LimitsText::keys()) {
+        out.append({key, LimitsText::get(limits, key)});
+    }
+    return out;
 }
 
-QString text(const std::optional<double> &v)
+bool applyEntries(const KeyValueFile::Read &read, TestLimits &limits, FileProblem *problem)
 {
-    return v ? QString::number(*v, 'g', 10) : QString();
-}
-
-KeyValueFile::Lines lines(const TestLimits &l)
-{
-    return {
-        {LIMIT_BT_RX_MIN_COUNT, text(l.bt_rx_min_count)},
-        {LIMIT_BT_RX_EXPECTED, text(l.bt_rx_expected)},
-        {LIMIT_BT_RX_MAX_PER, text(l.bt_rx_max_per_percent)},
-        {LIMIT_BT_RX_RSSI_MIN, text(l.bt_rx_rssi_min)},
-        {LIMIT_BT_RX_RSSI_MAX, text(l.bt_rx_rssi_max)},
-        {LIMIT_24G_RX_MIN_PERCENT, text(l.rf24g_rx_min_percent)},
-        {LIMIT_TX_END_REPORT, QString::number(l.tx_end_report_required ? 1 : 0)},
+    const auto fail = [problem](const FileProblem &p) {
+        if (problem != nullptr) {
+            *problem = p;
+        }
+        return false;
     };
+    if (read.problem) {
+        return fail(read.problem);
+    }
+    TestLimits loaded = limits;
+    for (const KeyValueFile::Entry &entry : read.entries) {
+        QString detail;
+        if (const char *reason = LimitsText::set(loaded, entry.key, entry.value, detail)) {
+            return fail(FileProblem{read.problem.path, entry.line, reason, detail});
+        }
+    }
+    if (const LimitsText::Contradiction c = LimitsText::contradiction(loaded)) {
+        // Blamed on the last line that set one of the limits involved.
+        int line = 0;
+        for (const KeyValueFile::Entry &entry : read.entries) {
+            if (c.keys.contains(entry.key)) {
+                line = entry.line;
+            }
+        }
+        return fail(FileProblem{QString(), line, c.reason_key, QString()});
+    }
+    limits = loaded;
+    return true;
 }
 
-void take(const QHash<QString, QString> &values, const char *key, std::optional<int> &field)
+bool loadLines(const QString &path, const QString &key_prefix, TestLimits &limits,
+               FileProblem *problem)
 {
-    const auto it = values.find(QString::fromLatin1(key));
-    if (it == values.end()) {
-        return;
+    const bool ok = applyEntries(KeyValueFile::read(path, key_prefix), limits, problem);
+    if (!ok && problem != nullptr) {
+        problem->path = path;
     }
-    if (it->isEmpty()) {
-        field.reset();
-    } else if (const auto v = parseCfgInt(*it)) {
-        field = v;
-    }
-}
-
-void take(const QHash<QString, QString> &values, const char *key, std::optional<double> &field)
-{
-    const auto it = values.find(QString::fromLatin1(key));
-    if (it == values.end()) {
-        return;
-    }
-    bool ok = false;
-    const double v = it->trimmed().toDouble(&ok);
-    if (it->isEmpty()) {
-        field.reset();
-    } else if (ok) {
-        field = v;
-    }
+    return ok;
 }
 
 } // namespace
@@ -68,32 +68,23 @@ QString LimitsFile::pathBeside(const QString &settings_path)
         .filePath(QStringLiteral("VorlinUsbDeviceRFTool.limits"));
 }
 
-bool LimitsFile::load(const QString &path, TestLimits &limits)
+bool LimitsFile::load(const QString &path, TestLimits &limits, FileProblem *problem)
 {
-    const auto values = KeyValueFile::read(path);
-    if (!values) {
-        return false;
-    }
-    take(*values, LIMIT_BT_RX_MIN_COUNT, limits.bt_rx_min_count);
-    take(*values, LIMIT_BT_RX_EXPECTED, limits.bt_rx_expected);
-    take(*values, LIMIT_BT_RX_MAX_PER, limits.bt_rx_max_per_percent);
-    take(*values, LIMIT_BT_RX_RSSI_MIN, limits.bt_rx_rssi_min);
-    take(*values, LIMIT_BT_RX_RSSI_MAX, limits.bt_rx_rssi_max);
-    take(*values, LIMIT_24G_RX_MIN_PERCENT, limits.rf24g_rx_min_percent);
-    std::optional<int> tx_end;
-    take(*values, LIMIT_TX_END_REPORT, tx_end);
-    if (tx_end) {
-        limits.tx_end_report_required = *tx_end != 0;
-    }
-    return true;
+    return loadLines(path, QString(), limits, problem);
 }
 
-bool LimitsFile::save(const QString &path, const TestLimits &limits)
+bool LimitsFile::loadFromConfig(const QString &config_path, TestLimits &limits,
+                                FileProblem *problem)
 {
-    return KeyValueFile::write(path, lines(limits));
+    return loadLines(config_path, QStringLiteral("LIMIT_"), limits, problem);
 }
 
-bool LimitsFile::appendToConfig(const QString &config_path, const TestLimits &limits)
+bool LimitsFile::save(const QString &path, const TestLimits &limits, QString *error)
 {
-    return KeyValueFile::append(config_path, lines(limits));
+    return KeyValueFile::write(path, lines(limits), ReplacingFile::Access::Shared, error);
+}
+
+QByteArray LimitsFile::configLines(const TestLimits &limits)
+{
+    return KeyValueFile::format(lines(limits));
 }

@@ -1,24 +1,33 @@
 #pragma once
 
 #include "TestLimits.h"
+#include "fun/FileProblem.h"
 
+#include <QByteArray>
 #include <QString>
 
 // Limits on disk: their own file beside the settings file, and extra lines at the end of a
-// configuration file. The settings store ignores keys it does not know, so configuration files
-// with limits still open in it, and files without limits open here leaving the limits as they
-// were.
+// configuration file. The settings store leaves the limit keys to this class, so configuration
+// files with limits open in it, and files without limits open here leaving the limits as they
+// were. The syntax of each value is LimitsText's.
 class LimitsFile
 {
 public:
     // "VorlinUsbDeviceRFTool.limits" in the folder of the settings file.
     static QString pathBeside(const QString &settings_path);
 
-    // Applies the limit keys the file holds over limits (an empty value clears that limit; a
-    // value that is no number leaves it). False, with limits unchanged, when the file is
-    // missing or unreadable.
-    static bool load(const QString &path, TestLimits &limits);
-    static bool save(const QString &path, const TestLimits &limits);
-    // Adds every limit key to a configuration file just written by the settings store.
-    static bool appendToConfig(const QString &config_path, const TestLimits &limits);
+    // Applies the limits the file holds over limits (an empty value clears that limit). The
+    // whole file or nothing: false, with limits unchanged and problem (when given) naming the
+    // file, the line and the reason, when the file cannot be read (KeyValueFile), a line holds
+    // an unknown key or a value outside its syntax or range, or the limits then contradict each
+    // other.
+    static bool load(const QString &path, TestLimits &limits, FileProblem *problem = nullptr);
+    // load() of the lines of a configuration file that begin with "LIMIT_"; its other lines
+    // are the settings store's.
+    static bool loadFromConfig(const QString &config_path, TestLimits &limits,
+                               FileProblem *problem = nullptr);
+    // Replaces the file with every limit; false with the reason in error (when given).
+    static bool save(const QString &path, const TestLimits &limits, QString *error = nullptr);
+    // Every limit as the lines a configuration file ends with.
+    static QByteArray configLines(const TestLimits &limits);
 };

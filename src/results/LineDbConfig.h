@@ -1,5 +1,7 @@
 #pragma once
 
+#include "fun/FileProblem.h"
+
 #include <QString>
 
 #include <optional>
@@ -26,13 +28,18 @@ struct LineDbConfig
 
     // "VorlinUsbDeviceRFTool.linedb" in the folder of the settings file.
     static QString pathBeside(const QString &settings_path);
-    // Nothing when the file is missing or unreadable.
-    static std::optional<LineDbConfig> load(const QString &path);
-    bool save(const QString &path) const;
+    // Nothing, with problem (when given) naming the file, the line and the reason, when the
+    // file cannot be read (KeyValueFile) or a line holds an unknown key or a port outside
+    // 1..65535 (an empty port is the default).
+    static std::optional<LineDbConfig> load(const QString &path, FileProblem *problem = nullptr);
+    // Replaces the file, readable by its owner only (it names where the password is); false
+    // with the reason in error (when given).
+    bool save(const QString &path, QString *error = nullptr) const;
 
     // Host and database set: records go to the server.
     bool isConfigured() const { return !host.isEmpty() && !database.isEmpty(); }
-    // The password file's first line if a file is named, else the environment variable's value
-    // (empty when neither is set, for servers that trust the station).
+    // The password file's first line if a file is named (read only when it is a regular file of
+    // at most 64 KiB), else the environment variable's value (empty when neither is set, for
+    // servers that trust the station).
     QString password() const;
 };

@@ -1,11 +1,11 @@
 #include "RecordExporter.h"
 
 #include "RecordFields.h"
+#include "fun/ReplacingFile.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 namespace {
 
@@ -68,6 +68,5 @@ bool RecordExporter::exportTo(const QString &path, Format format,
                               const QVector<ResultRecord> &records)
 {
     const QByteArray bytes = format == Format::Csv ? toCsv(records) : toJson(records);
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    return ReplacingFile::write(path, bytes);
 }

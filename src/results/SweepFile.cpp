@@ -2,6 +2,7 @@
 
 #include "KeyValueFile.h"
 #include "config/FaceConfig.h"
+#include "language/view_str.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -13,10 +14,46 @@ constexpr char SWEEP_BT_CHANNELS[] = "SWEEP_BT_CHANNELS";
 constexpr char SWEEP_24G_CHANNELS[] = "SWEEP_24G_CHANNELS";
 constexpr char SWEEP_DWELL_MS[] = "SWEEP_DWELL_MS";
 
-std::optional<QString> value(const QHash<QString, QString> &values, const char *key)
+// What is wrong with value under key, or null when it was taken into settings.
+const char *take(SweepSettings &settings, const QString &key, const QString &value, QString &detail)
 {
-    const auto it = values.find(QString::fromLatin1(key));
-    return it == values.end() ? std::nullopt : std::optional<QString>(*it);
+    detail = key + QLatin1Char('=') + value;
+    if (key == QLatin1String(SWEEP_ENABLED)) {
+        const auto v = parseCfgInt(value);
+        if (!v || (*v != 0 && *v != 1)) {
+            return view_str::FILE_NOT_FLAG_STR;
+        }
+        settings.enabled = *v != 0;
+        return nullptr;
+    }
+    if (key == QLatin1String(SWEEP_BT_CHANNELS) || key == QLatin1String(SWEEP_24G_CHANNELS)) {
+        const bool bluetooth = key == QLatin1String(SWEEP_BT_CHANNELS);
+        const ChannelList::Band band =
+            bluetooth ? ChannelList::Band::Bluetooth : ChannelList::Band::Rf24g;
+        const ChannelList::Parsed parsed = ChannelList::parse(value, band);
+        if (!parsed.ok()) {
+            detail = parsed.item.isEmpty() ? detail : parsed.item;
+            return parsed.error_key;
+        }
+        (bluetooth ? settings.bt_channels : settings.rf24g_channels) = value;
+        return nullptr;
+    }
+    if (key == QLatin1String(SWEEP_DWELL_MS)) {
+        const auto v = parseCfgInt(value);
+        if (!v) {
+            return view_str::FILE_NOT_INTEGER_STR;
+        }
+        if (*v < SweepSettings::MIN_DWELL_MS || *v > SweepSettings::MAX_DWELL_MS) {
+            detail += QStringLiteral(" (%1..%2)")
+                          .arg(SweepSettings::MIN_DWELL_MS)
+                          .arg(SweepSettings::MAX_DWELL_MS);
+            return view_str::FILE_OUT_OF_RANGE_STR;
+        }
+        settings.dwell_ms = *v;
+        return nullptr;
+    }
+    detail = key;
+    return view_str::FILE_UNKNOWN_KEY_STR;
 }
 
 } // namespace
@@ -28,38 +65,36 @@ QString SweepFile::pathBeside(const QString &settings_path)
         .filePath(QStringLiteral("VorlinUsbDeviceRFTool.sweep"));
 }
 
-bool SweepFile::load(const QString &path, SweepSettings &settings)
+bool SweepFile::load(const QString &path, SweepSettings &settings, FileProblem *problem)
 {
-    const auto values = KeyValueFile::read(path);
-    if (!values) {
+    const KeyValueFile::Read read = KeyValueFile::read(path);
+    FileProblem found = read.problem;
+    SweepSettings loaded = settings;
+    for (const KeyValueFile::Entry &entry : read.entries) {
+        QString detail;
+        if (const char *reason = take(loaded, entry.key, entry.value, detail)) {
+            found = FileProblem{path, entry.line, reason, detail};
+            break;
+        }
+    }
+    if (found) {
+        if (problem != nullptr) {
+            *problem = found;
+        }
         return false;
     }
-    if (const auto enabled = value(*values, SWEEP_ENABLED)) {
-        if (const auto v = parseCfgInt(*enabled)) {
-            settings.enabled = *v != 0;
-        }
-    }
-    if (const auto text = value(*values, SWEEP_BT_CHANNELS)) {
-        settings.bt_channels = *text;
-    }
-    if (const auto text = value(*values, SWEEP_24G_CHANNELS)) {
-        settings.rf24g_channels = *text;
-    }
-    if (const auto dwell = value(*values, SWEEP_DWELL_MS)) {
-        const auto v = parseCfgInt(*dwell);
-        if (v && *v >= SweepSettings::MIN_DWELL_MS && *v <= SweepSettings::MAX_DWELL_MS) {
-            settings.dwell_ms = *v;
-        }
-    }
+    settings = loaded;
     return true;
 }
 
-bool SweepFile::save(const QString &path, const SweepSettings &settings)
+bool SweepFile::save(const QString &path, const SweepSettings &settings, QString *error)
 {
-    return KeyValueFile::write(path, {
-                                         {SWEEP_ENABLED, QString::number(settings.enabled ? 1 : 0)},
-                                         {SWEEP_BT_CHANNELS, settings.bt_channels},
-                                         {SWEEP_24G_CHANNELS, settings.rf24g_channels},
-                                         {SWEEP_DWELL_MS, QString::number(settings.dwell_ms)},
-                                     });
+    return KeyValueFile::write(path,
+                               {
+                                   {SWEEP_ENABLED, QString::number(settings.enabled ? 1 : 0)},
+                                   {SWEEP_BT_CHANNELS, settings.bt_channels},
+                                   {SWEEP_24G_CHANNELS, settings.rf24g_channels},
+                                   {SWEEP_DWELL_MS, QString::number(settings.dwell_ms)},
+                               },
+                               ReplacingFile::Access::Shared, error);
 }

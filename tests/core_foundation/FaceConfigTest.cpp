@@ -1,4 +1,6 @@
 #include "config/FaceConfig.h"
+#include "language/LanguageControl.h"
+#include "language/view_str.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,6 +10,8 @@
 
 #include <map>
 #include <string>
+
+#include <sys/stat.h>
 
 using namespace std::string_literals;
 
@@ -250,10 +254,13 @@ const LoadCase kLoadCases[] = {
      true,
      {{"USB_PID", "49271"}, {"BLUETOOTH_TX_PK_N", "65535"}}},
     {"KeysAreCaseSensitive", "language=1\nUsb_Dev=x\nUNKNOWN=3\n", true, {}},
-    {"ByteOrderMarkSpoilsFirstKey",
+    // A UTF-8 byte-order mark is skipped; a UTF-16 file is not read at all.
+    {"ByteOrderMarkIsSkipped",
      "\xEF\xBB\xBFLANGUAGE=1\nAUTO_OPEN=1\n",
      true,
-     {{"AUTO_OPEN", "1"}}},
+     {{"LANGUAGE", "1"}, {"AUTO_OPEN", "1"}}},
+    {"Utf16IsNotRead", "\xFF\xFEL\0A\0N\0G\0=\0001\0\n\0"s, false, {}},
+    {"Utf16BigEndianIsNotRead", "\xFE\xFF\0L\0A\0N\0G\0=\0001\0\n"s, false, {}},
     {"EveryLineEnd",
      "LANGUAGE=1\rAUTO_OPEN=1\r\nDEV_MODE=1\n\nUSB_VID=2",
      true,
@@ -278,6 +285,54 @@ const LoadCase kLoadCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Files, LoadConfigTest, ::testing::ValuesIn(kLoadCases),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// What a strict reader (the command line) refuses: the first line that does not set exactly
+// what it says, by its number (a CR LF pair ends one line), or the file itself.
+TEST_F(FaceConfigTest, FirstProblemNamesTheLineAndReason)
+{
+    const struct
+    {
+        const char *name;
+        std::string bytes;
+        int line;
+        const char *reason; // null: no problem
+    } cases[] = {
+        {"clean, with comments and a byte-order mark",
+         "\xEF\xBB\xBF# station 3\r\n\r\nLANGUAGE=1\r\nLIMIT_BT_RX_MIN_COUNT=5\r\n", 0, nullptr},
+        {"out of range after CR LF", "LANGUAGE=1\r\nDEV_MODE=7\r\n", 2,
+         view_str::FILE_OUT_OF_RANGE_STR},
+        {"count beyond its field", "BLUETOOTH_TX_PK_N=70000\n", 1, view_str::FILE_OUT_OF_RANGE_STR},
+        {"Latin-1 byte after a value", "LANGUAGE=1\nBLUETOOTH_TX_PK_N=50\xE9\n", 2,
+         view_str::FILE_NOT_UTF8_STR},
+        {"no whole number", "# a\n\nLANGUAGE=x\n", 3, view_str::FILE_NOT_INTEGER_STR},
+        {"misspelt key", "LANGUAGE=1\rBLUETOOTH_TX_PKN=5\r", 2, view_str::FILE_UNKNOWN_KEY_STR},
+        {"no key=value", "LANGUAGE=1\njunk\n", 2, view_str::FILE_NO_SETTING_STR},
+        {"random bytes", "\x93\x01\xAA=\xFE\n", 1, view_str::FILE_NOT_UTF8_STR},
+        {"empty", "", 0, view_str::FILE_NO_SETTINGS_STR},
+        {"UTF-16", "\xFF\xFEL\0A\0N\0G\0"s, 0, view_str::FILE_UTF16_STR},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = writeFile(QByteArray::fromStdString(c.bytes));
+        const ConfigReadReport report =
+            cfg.readConfig(file, {QStringLiteral("LIMIT_BT_RX_MIN_COUNT")});
+        if (c.reason == nullptr) {
+            EXPECT_FALSE(report.first_problem)
+                << report.first_problem.text(LanguageControl(LGM_EN)).toStdString();
+            continue;
+        }
+        EXPECT_EQ(report.first_problem.path, file);
+        EXPECT_EQ(report.first_problem.line, c.line);
+        EXPECT_STREQ(report.first_problem.reason_key, c.reason);
+    }
+    const QString fifo = path(QStringLiteral("fifo.ini"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    EXPECT_STREQ(cfg.readConfig(fifo).first_problem.reason_key, view_str::FILE_NOT_REGULAR_STR);
+    EXPECT_EQ(cfg.readConfig(writeFile("LANGUAGE=1\nDEV_MODE=7\n"))
+                  .first_problem.text(LanguageControl(LGM_EN)),
+              path(QStringLiteral("in.ini")) +
+                  QStringLiteral(", line 2: Outside the range of this setting: DEV_MODE=7 (0..1)"));
+}
 
 TEST_F(FaceConfigTest, LoadFailsWithoutAFile)
 {

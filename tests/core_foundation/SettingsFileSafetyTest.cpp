@@ -175,8 +175,7 @@ TEST_F(SettingsFileSafety, FailedSaveGivesTheReason)
 // only copies of this file's own name, and only stale ones.
 TEST_F(SettingsFileSafety, StaleTempCopiesOfItsOwnAreRemoved)
 {
-    // QSaveFile's temporary file is "<name>.XXXXXX" where the file system offers no unnamed
-    // temporary files.
+    // A save writes its new file as "<name>.XXXXXX" before renaming it over the name.
     const QDateTime old = QDateTime::currentDateTime().addSecs(-3600);
     const struct
     {

@@ -332,6 +332,24 @@ TEST_F(LogView, SavingWritesThePanesAndOpensTheFile)
         EXPECT_EQ(file.readAll(), expected);
         EXPECT_EQ(opener.opened(), QFileInfo(written).absoluteFilePath());
     }
+
+    // A link planted at the chosen name is replaced by the log, never written through.
+    const QString victim = dir.filePath(QStringLiteral("victim"));
+    QFile planted(victim);
+    ASSERT_TRUE(planted.open(QIODevice::WriteOnly));
+    planted.write("precious");
+    planted.close();
+    const QString linked = dir.filePath(QStringLiteral("linked.txt"));
+    ASSERT_TRUE(QFile::link(victim, linked));
+    FakeOpener opener;
+    ASSERT_TRUE(log->saveLogToPath(linked));
+    EXPECT_FALSE(QFileInfo(linked).isSymLink());
+    QFile log_file(linked);
+    ASSERT_TRUE(log_file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(log_file.readAll(), expected);
+    ASSERT_TRUE(planted.open(QIODevice::ReadOnly));
+    EXPECT_EQ(planted.readAll(), QByteArray("precious"));
+    EXPECT_EQ(opener.opened(), linked);
 }
 
 TEST_F(LogView, SaveFailuresShowTheBoxAndLoseNothing)

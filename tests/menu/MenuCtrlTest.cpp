@@ -13,6 +13,7 @@
 #include "main_face/MenuCtrl.h"
 #include "res/Font.h"
 #include "res/Icon.h"
+#include "results/ResultsCenter.h"
 #include "rf_test/RfTestDlg.h"
 #include "version/Version.h"
 
@@ -35,6 +36,8 @@
 
 #include <memory>
 #include <mutex>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -334,6 +337,7 @@ TEST_F(MenuTest, SaveProposesAFreeNameAndEndsInIni)
         const QString saved = folder + "/" + c.saved;
         EXPECT_TRUE(
             readFile(saved).contains(QByteArray("USB_PID=") + QByteArray::number(4000 + n)));
+        EXPECT_TRUE(readFile(saved).endsWith("\nLIMIT_TX_END_REPORT=0\n")) << "limits at the end";
         ASSERT_EQ(answerer.seen().size(), 1u);
         const MessageBoxAnswerer::Seen &box = answerer.seen()[0];
         EXPECT_EQ(box.title, str(view_str::RF_SAVE_CONFIG_STR));
@@ -409,7 +413,8 @@ TEST_F(MenuTest, OpeningAnEnglishConfigurationSwitchesEverythingAfterTheSuccessB
     EXPECT_EQ(dialogs[1].folder, tmp.path());
 }
 
-// A file without a single readable setting line is refused and changes nothing.
+// A file without a single readable setting line is refused and changes nothing; the box says
+// why, with the line where it applies.
 TEST_F(MenuTest, ConfigurationWithoutSettingsIsRefused)
 {
     makeWindow();
@@ -417,24 +422,58 @@ TEST_F(MenuTest, ConfigurationWithoutSettingsIsRefused)
     {
         const char *name;
         QByteArray bytes;
+        int line;
+        const char *reason;
+        const char *detail;
     } files[] = {
-        {"empty.ini", ""},
-        {"notes.ini", "hello\n[section]\nlanguage=1\n"},
-        {"lost.ini", "LANGUAGE=\xff\xfe\n"},
+        {"empty.ini", "", 0, view_str::FILE_NO_SETTINGS_STR, ""},
+        {"notes.ini", "hello\n[section]\nlanguage=1\n", 1, view_str::FILE_NO_SETTING_STR, "hello"},
+        {"lost.ini", "LANGUAGE=\xff\xfe\n", 1, view_str::FILE_NOT_UTF8_STR, ""},
+        {"utf16.ini", QByteArray("\xFF\xFEL\0=\0\x31\0", 8), 0, view_str::FILE_UTF16_STR, ""},
+        {"fifo.ini", QByteArray(), 0, view_str::FILE_NOT_REGULAR_STR, ""},
     };
     for (const auto &f : files) {
         SCOPED_TRACE(f.name);
         const QString path = tmp.filePath(f.name);
-        ASSERT_TRUE(writeFile(path, f.bytes));
+        if (f.reason == view_str::FILE_NOT_REGULAR_STR) {
+            ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else {
+            ASSERT_TRUE(writeFile(path, f.bytes));
+        }
         answer = path;
         MessageBoxAnswerer answerer({QMessageBox::Ok});
         menu->open_cfg_action->trigger();
         ASSERT_EQ(answerer.seen().size(), 1u);
         EXPECT_EQ(answerer.seen()[0].icon, QMessageBox::Critical);
-        EXPECT_EQ(answerer.seen()[0].informative_text, html(view_str::OPEN_FAIL_STR, 4, RED));
+        const FileProblem why{path, f.line, f.reason, QString::fromLatin1(f.detail)};
+        EXPECT_EQ(answerer.seen()[0].informative_text,
+                  html(view_str::OPEN_FAIL_STR, 4, RED) + QStringLiteral("<br>") +
+                      why.text(*gol::language).toHtmlEscaped());
         EXPECT_TRUE(gol::language->isChineseModel());
         EXPECT_EQ(menuTitles().value(0), str(view_str::FILE_STR, LGM_CN));
     }
+}
+
+// Limits at the end of a configuration file that are no limits are refused with their line;
+// the settings of the file still apply and the limits stay as they were.
+TEST_F(MenuTest, ConfigurationLimitsThatAreNoLimitsAreRefusedAndNamed)
+{
+    makeWindow();
+    const QString path = tmp.filePath("limits.ini");
+    ASSERT_TRUE(writeFile(path, "USB_PID=4660\nLIMIT_BT_RX_MIN_COUNT=1,000\n"));
+    answer = path;
+    MessageBoxAnswerer answerer({QMessageBox::Ok});
+    menu->open_cfg_action->trigger();
+    ASSERT_EQ(answerer.seen().size(), 1u);
+    const QString informative = answerer.seen()[0].informative_text;
+    EXPECT_TRUE(informative.startsWith(html(view_str::OPEN_SUCCESS_STR, 4, GREEN)));
+    EXPECT_TRUE(informative.contains(str(view_str::RES_CONFIG_LIMITS_REFUSED_STR, LGM_CN)));
+    const FileProblem why{path, 2, view_str::FILE_NOT_INTEGER_STR,
+                          QStringLiteral("LIMIT_BT_RX_MIN_COUNT=1,000")};
+    EXPECT_TRUE(informative.contains(why.text(*gol::language).toHtmlEscaped()))
+        << informative.toStdString();
+    EXPECT_EQ(gol::face_cfg->getIntCfg(QString::fromLatin1(FACE_I_USB_PID)), 4660);
+    EXPECT_EQ(menu->results->limits(), TestLimits());
 }
 
 // A line that is not UTF-8 loses only itself; the box says the file was read in part and

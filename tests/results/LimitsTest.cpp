@@ -3,6 +3,7 @@
 #include "config/FaceConfig.h"
 #include "gol/gol.h"
 #include "language/LanguageControl.h"
+#include "language/view_str.h"
 #include "rf_test/RunResult.h"
 
 #include <QFile>
@@ -209,11 +210,13 @@ protected:
     QTemporaryDir dir;
 };
 
+// Every digit survives a save and a load, and saving again writes the same bytes.
 TEST_F(LimitsFileTest, SaveAndLoadGiveTheSameLimits)
 {
     TestLimits saved = perLimits();
+    saved.bt_rx_max_per_percent = 30.123456789012345;
     saved.bt_rx_rssi_min = -70;
-    saved.rf24g_rx_min_percent = 92.5;
+    saved.rf24g_rx_min_percent = 0.1 + 0.2; // 0.30000000000000004
     saved.tx_end_report_required = true;
     ASSERT_TRUE(LimitsFile::save(path("l.limits"), saved));
 
@@ -221,6 +224,12 @@ TEST_F(LimitsFileTest, SaveAndLoadGiveTheSameLimits)
     loaded.bt_rx_min_count = 5; // not set in the file's limits: cleared by its empty value
     ASSERT_TRUE(LimitsFile::load(path("l.limits"), loaded));
     EXPECT_EQ(loaded, saved);
+    ASSERT_TRUE(LimitsFile::save(path("again.limits"), loaded));
+    QFile a(path("l.limits")), b(path("again.limits"));
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    const QByteArray bytes = a.readAll();
+    EXPECT_EQ(bytes, b.readAll());
+    EXPECT_TRUE(bytes.contains("LIMIT_24G_RX_MIN_PERCENT=0.30000000000000004\n")) << bytes.data();
 }
 
 TEST_F(LimitsFileTest, FileBesideTheSettingsFile)
@@ -228,42 +237,107 @@ TEST_F(LimitsFileTest, FileBesideTheSettingsFile)
     EXPECT_EQ(LimitsFile::pathBeside(path("VorlinUsbDeviceRFTool.temp")),
               path("VorlinUsbDeviceRFTool.limits"));
     TestLimits limits = perLimits();
-    EXPECT_FALSE(LimitsFile::load(path("missing.limits"), limits));
+    FileProblem problem;
+    EXPECT_FALSE(LimitsFile::load(path("missing.limits"), limits, &problem));
+    EXPECT_STREQ(problem.reason_key, view_str::FILE_MISSING_STR);
     EXPECT_EQ(limits, perLimits());
 }
 
-TEST_F(LimitsFileTest, BadValuesKeepTheLimitAndOtherKeysAreIgnored)
+// Comments, blank lines, CR LF line ends, blanks around the "=" and a UTF-8 byte-order mark
+// are all fine.
+TEST_F(LimitsFileTest, WrittenByHandTheFileStillReads)
 {
-    QFile f(path("x.limits"));
+    QFile f(path("hand.limits"));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(
-        "LIMIT_BT_RX_MIN_COUNT = abc\r\nLIMIT_BT_RX_MAX_PER=25\nLANGUAGE=1\nLIMIT_TX_END_REPORT=1");
+    f.write("\xEF\xBB\xBFLIMIT_BT_RX_MIN_COUNT = 1400\r\n"
+            "# line 3, caf\xC3\xA9\r\n"
+            "\r\n"
+            "LIMIT_24G_RX_MIN_PERCENT=92.5\r\n"
+            "LIMIT_BT_RX_RSSI_MAX=\r\n"
+            "LIMIT_TX_END_REPORT=1");
     f.close();
-    TestLimits limits = perLimits();
-    limits.bt_rx_min_count = 7;
-    ASSERT_TRUE(LimitsFile::load(path("x.limits"), limits));
-    EXPECT_EQ(limits.bt_rx_min_count, 7);
-    EXPECT_EQ(limits.bt_rx_max_per_percent, 25.0);
-    EXPECT_EQ(limits.bt_rx_expected, 1500);
+    TestLimits limits;
+    limits.bt_rx_rssi_max = -10;
+    FileProblem problem;
+    ASSERT_TRUE(LimitsFile::load(path("hand.limits"), limits, &problem))
+        << problem.text(LanguageControl(LGM_EN)).toStdString();
+    EXPECT_EQ(limits.bt_rx_min_count, 1400);
+    EXPECT_EQ(limits.rf24g_rx_min_percent, 92.5);
+    EXPECT_FALSE(limits.bt_rx_rssi_max);
     EXPECT_TRUE(limits.tx_end_report_required);
 }
 
-// Configuration files: limits ride along as extra keys, which the settings store ignores.
+// A limits file that does not say exactly what limits apply is refused whole, with its line
+// and the reason, and the limits stay as they were: never "no limits" in its place.
+TEST_F(LimitsFileTest, BadFilesAreRefusedWithTheirLineAndReason)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+        int line;
+        const char *reason;
+    } cases[] = {
+        {"letters", "LIMIT_BT_RX_MIN_COUNT=abc\n", 1, view_str::FILE_NOT_INTEGER_STR},
+        {"misspelt key", "LIMIT_BT_RX_MIN_COUNT=1\nLIMIT_BT_RX_MIN_CUONT=5\n", 2,
+         view_str::FILE_UNKNOWN_KEY_STR},
+        {"setting of the window", "LANGUAGE=1\n", 1, view_str::FILE_UNKNOWN_KEY_STR},
+        {"thousands separator", "LIMIT_BT_RX_MIN_COUNT=1,000\n", 1, view_str::FILE_NOT_INTEGER_STR},
+        {"percent sign", "LIMIT_24G_RX_MIN_PERCENT=80%\n", 1, view_str::LIMIT_NOT_NUMBER_STR},
+        {"decimal comma", "LIMIT_24G_RX_MIN_PERCENT=80,5\n", 1, view_str::LIMIT_NOT_NUMBER_STR},
+        {"exponent", "LIMIT_24G_RX_MIN_PERCENT=1e2\n", 1, view_str::LIMIT_NOT_NUMBER_STR},
+        {"beyond int", "LIMIT_BT_RX_MIN_COUNT=99999999999\n", 1, view_str::FILE_OUT_OF_RANGE_STR},
+        {"beyond a count", "LIMIT_BT_RX_MIN_COUNT=65536\n", 1, view_str::FILE_OUT_OF_RANGE_STR},
+        {"percent over 100", "LIMIT_BT_RX_EXPECTED=1500\nLIMIT_BT_RX_MAX_PER=100.5\n", 2,
+         view_str::FILE_OUT_OF_RANGE_STR},
+        {"nan", "LIMIT_BT_RX_EXPECTED=1500\nLIMIT_BT_RX_MAX_PER=nan\n", 2,
+         view_str::LIMIT_NOT_NUMBER_STR},
+        {"-inf", "LIMIT_BT_RX_RSSI_MIN=-inf\n", 1, view_str::FILE_NOT_INTEGER_STR},
+        {"PER without expected count", "LIMIT_BT_RX_EXPECTED=\n# PER\nLIMIT_BT_RX_MAX_PER=30.8\n",
+         3, view_str::LIMIT_PER_NEEDS_EXPECTED_STR},
+        {"inverted RSSI window", "LIMIT_BT_RX_RSSI_MAX=-80\nLIMIT_BT_RX_RSSI_MIN=-40\n", 2,
+         view_str::LIMIT_RSSI_INVERTED_STR},
+        {"end report 2", "LIMIT_TX_END_REPORT=2\n", 1, view_str::FILE_NOT_FLAG_STR},
+        {"no key=value", "LIMIT_BT_RX_MIN_COUNT 5\n", 1, view_str::FILE_NO_SETTING_STR},
+        {"Latin-1 byte in a comment", "LIMIT_BT_RX_MIN_COUNT=5\n# caf\xE9\n", 2,
+         view_str::FILE_NOT_UTF8_STR},
+        {"UTF-16", QByteArray("\xFF\xFEL\0I\0M\0", 8), 0, view_str::FILE_UTF16_STR},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = path("bad.limits");
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.bytes);
+        f.close();
+        TestLimits limits = perLimits();
+        FileProblem problem;
+        EXPECT_FALSE(LimitsFile::load(file, limits, &problem));
+        EXPECT_EQ(limits, perLimits());
+        EXPECT_EQ(problem.path, file);
+        EXPECT_EQ(problem.line, c.line);
+        EXPECT_STREQ(problem.reason_key, c.reason);
+    }
+}
+
+// Configuration files: limits ride along as extra lines, which the settings store leaves to
+// the limits.
 TEST_F(LimitsFileTest, ConfigurationFilesOldAndNewStillLoad)
 {
     FaceConfig::resetToDefaults();
     FaceConfig cfg;
     cfg.setIntCfg(FACE_I_USB_VID, 0x1234);
-    const QString with_limits = path("new.ini");
-    ASSERT_TRUE(cfg.saveConfig(with_limits));
     const QString old_file = path("old.ini");
-    ASSERT_TRUE(QFile::copy(with_limits, old_file));
+    ASSERT_TRUE(cfg.saveConfig(old_file));
+    const QString with_limits = path("new.ini");
     TestLimits saved = perLimits();
-    ASSERT_TRUE(LimitsFile::appendToConfig(with_limits, saved));
+    ASSERT_TRUE(cfg.saveConfig(with_limits, nullptr, LimitsFile::configLines(saved)));
 
     // The settings store reads the new file as before.
     FaceConfig::resetToDefaults();
-    ASSERT_TRUE(cfg.loadConfig(with_limits));
+    const ConfigReadReport report = cfg.readConfig(with_limits);
+    ASSERT_TRUE(report.read);
+    EXPECT_EQ(report.lost_lines, 0);
     EXPECT_EQ(cfg.getIntCfg(FACE_I_USB_VID), 0x1234);
     const QString resaved = path("resaved.ini");
     ASSERT_TRUE(cfg.saveConfig(resaved));
@@ -272,14 +346,27 @@ TEST_F(LimitsFileTest, ConfigurationFilesOldAndNewStillLoad)
     EXPECT_EQ(a.readAll(), b.readAll()) << "the settings file keeps its keys";
 
     TestLimits loaded;
-    ASSERT_TRUE(LimitsFile::load(with_limits, loaded));
+    ASSERT_TRUE(LimitsFile::loadFromConfig(with_limits, loaded));
     EXPECT_EQ(loaded, saved);
 
-    // An old file (no limit keys) loads and leaves the limits as they were.
+    // An old file (no limit lines) loads and leaves the limits as they were.
     TestLimits kept = perLimits();
     kept.tx_end_report_required = true;
     TestLimits after = kept;
-    ASSERT_TRUE(LimitsFile::load(old_file, after));
+    ASSERT_TRUE(LimitsFile::loadFromConfig(old_file, after));
     EXPECT_EQ(after, kept);
+
+    // A bad limit line is refused with its line; a settings line that is not UTF-8 is the
+    // settings store's business.
+    QFile f(with_limits);
+    ASSERT_TRUE(f.open(QIODevice::Append));
+    f.write("USB_DEV=caf\xE9\nLIMIT_24G_RX_MIN_PERCENT=95%\n");
+    f.close();
+    FileProblem problem;
+    after = kept;
+    EXPECT_FALSE(LimitsFile::loadFromConfig(with_limits, after, &problem));
+    EXPECT_EQ(after, kept);
+    EXPECT_EQ(problem.line, 37 + 7 + 2);
+    EXPECT_STREQ(problem.reason_key, view_str::LIMIT_NOT_NUMBER_STR);
     FaceConfig::resetToDefaults();
 }

@@ -7,14 +7,21 @@
 #include "gol/gol.h"
 #include "language/LanguageControl.h"
 #include "language/view_str.h"
+#include "results/LimitsDialog.h"
 #include "results/ResultsWindow.h"
 
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -90,9 +97,8 @@ TEST_F(ResultsCenterTest, LimitsTravelWithConfigurationFiles)
     const QString ini = dir.filePath(QStringLiteral("a.ini"));
     QFile f(ini);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("LANGUAGE=1\n");
+    f.write("LANGUAGE=1\n" + center.limitsConfigLines());
     f.close();
-    ASSERT_TRUE(center.saveLimitsToConfig(ini));
 
     ASSERT_TRUE(center.setLimits({}));
     ASSERT_TRUE(center.loadLimitsFromConfig(ini));
@@ -100,6 +106,91 @@ TEST_F(ResultsCenterTest, LimitsTravelWithConfigurationFiles)
     TestLimits in_file;
     ASSERT_TRUE(LimitsFile::load(paths().limits_file, in_file));
     EXPECT_EQ(in_file, limits) << "loaded limits are kept for the next start";
+}
+
+// Files beside the settings file that cannot be used are left alone and named, each with its
+// reason; the start goes on without them. A missing file is no problem.
+TEST_F(ResultsCenterTest, UnusableSideFilesAreNamedAndLeftAlone)
+{
+    QFile limits(paths().limits_file);
+    ASSERT_TRUE(limits.open(QIODevice::WriteOnly));
+    limits.write("LIMIT_BT_RX_MIN_COUNT=1400\nLIMIT_BT_RX_MIN_COUNT=abc\n");
+    limits.close();
+    ASSERT_EQ(::mkfifo(QFile::encodeName(paths().sweep_file).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), paths().line_db_file));
+
+    ResultsCenter center(paths(), &window);
+    center.open();
+    EXPECT_EQ(center.limits(), TestLimits());
+    EXPECT_EQ(center.sweep(), SweepSettings());
+    const QVector<FileProblem> problems = center.fileProblems();
+    ASSERT_EQ(problems.size(), 3);
+    EXPECT_EQ(problems[0].path, paths().limits_file);
+    EXPECT_EQ(problems[0].line, 2);
+    EXPECT_STREQ(problems[0].reason_key, view_str::FILE_NOT_INTEGER_STR);
+    EXPECT_EQ(problems[1].path, paths().sweep_file);
+    EXPECT_STREQ(problems[1].reason_key, view_str::FILE_NOT_REGULAR_STR);
+    EXPECT_EQ(problems[2].path, paths().line_db_file);
+    EXPECT_STREQ(problems[2].reason_key, view_str::FILE_NOT_REGULAR_STR);
+    gol::language->setModel(LGM_EN);
+    EXPECT_EQ(problems[0].text(*gol::language),
+              paths().limits_file + QStringLiteral(", line 2: Not a whole number: "
+                                                   "LIMIT_BT_RX_MIN_COUNT=abc"));
+
+    QFile::remove(paths().limits_file);
+    QFile::remove(paths().sweep_file);
+    QFile::remove(paths().line_db_file);
+    ResultsCenter fresh(paths(), &window);
+    fresh.open();
+    EXPECT_TRUE(fresh.fileProblems().isEmpty()) << "missing files are normal";
+}
+
+// The limits dialog reads the limits file again: what an editor changed since the start
+// applies, and a file that is no limits is named in the dialog with its line.
+TEST_F(ResultsCenterTest, LimitsDialogReadsTheFileAgain)
+{
+    ResultsCenter center(paths(), &window);
+    center.open();
+    const auto writeLimits = [this](const QByteArray &bytes) {
+        QFile file(paths().limits_file);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    };
+    // Looks at the dialog once it is up, then closes it without taking anything.
+    const auto look = [](QString &problem, QString &min_count) {
+        QTimer *poll = new QTimer;
+        QObject::connect(poll, &QTimer::timeout, [poll, &problem, &min_count] {
+            auto *dialog = qobject_cast<LimitsDialog *>(QApplication::activeModalWidget());
+            if (dialog == nullptr) {
+                return;
+            }
+            const auto *label = dialog->findChild<QLabel *>(QStringLiteral("limitsProblemLabel"));
+            problem = label->isHidden() ? QString() : label->text();
+            min_count = dialog->findChild<QLineEdit *>(QStringLiteral("minCountEdit"))->text();
+            dialog->reject();
+            poll->deleteLater();
+        });
+        poll->start(10);
+    };
+    gol::language->setModel(LGM_EN);
+
+    writeLimits("LIMIT_BT_RX_MIN_COUNT=1400\n");
+    QString problem;
+    QString min_count;
+    look(problem, min_count);
+    center.openLimitsDialog();
+    EXPECT_TRUE(problem.isEmpty()) << problem.toStdString();
+    EXPECT_EQ(min_count, QStringLiteral("1400"));
+    EXPECT_EQ(center.limits().bt_rx_min_count, 1400);
+
+    writeLimits("# edited\nLIMIT_BT_RX_MIN_COUNT=80%\n");
+    look(problem, min_count);
+    center.openLimitsDialog();
+    EXPECT_EQ(problem,
+              paths().limits_file +
+                  QStringLiteral(", line 2: Not a whole number: LIMIT_BT_RX_MIN_COUNT=80%"));
+    EXPECT_EQ(min_count, QStringLiteral("1400")) << "the limits in use stay";
+    EXPECT_EQ(center.limits().bt_rx_min_count, 1400);
 }
 
 TEST_F(ResultsCenterTest, SweepSettingsComeFromTheirFileAndGoBackToIt)

@@ -12,12 +12,14 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -147,6 +149,9 @@ TEST_F(ResultsWidgetsTest, LimitsDialogEditsEveryLimit)
     expected.bt_rx_rssi_min = -70;
     expected.rf24g_rx_min_percent = 92.5;
     expected.tx_end_report_required = true;
+    auto *ok = dialog.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
+    ok->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(dialog.limits(), expected);
     QTest::keyClicks(edit("rssiMaxEdit"), QStringLiteral("x-2y0"));
     EXPECT_EQ(edit("rssiMaxEdit")->text(), QStringLiteral("-20")) << "digits only";
@@ -154,6 +159,40 @@ TEST_F(ResultsWidgetsTest, LimitsDialogEditsEveryLimit)
     gol::language->setModel(LGM_EN);
     dialog.reflashView();
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Test Limits"));
+
+    // OK keeps the dialog open while a field holds no limit or the limits contradict each
+    // other, and says why.
+    auto *problem = dialog.findChild<QLabel *>(QStringLiteral("limitsProblemLabel"));
+    const struct
+    {
+        const char *field;
+        const char *text;
+        const char *says;
+    } refused[] = {
+        {"rssiMinEdit", "-", "Minimum RSSI (dBm): Not a whole number: -"},
+        {"rssiMinEdit", "-40", nullptr},
+        {"rssiMaxEdit", "-80", "The minimum RSSI is above the maximum RSSI."},
+        {"rssiMaxEdit", "", nullptr},
+        {"maxPerEdit", "30.8", nullptr},
+    };
+    edit("expectedEdit")->clear();
+    for (const auto &r : refused) {
+        SCOPED_TRACE(r.field);
+        edit(r.field)->setText(QString::fromLatin1(r.text));
+        if (r.says == nullptr) {
+            continue;
+        }
+        dialog.setResult(QDialog::Rejected);
+        ok->click();
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);
+        EXPECT_EQ(problem->text(), QString::fromLatin1(r.says));
+        EXPECT_FALSE(problem->isHidden());
+    }
+    ok->click();
+    EXPECT_EQ(problem->text(), QStringLiteral("A maximum PER needs the expected packet count "
+                                              "(LIMIT_BT_RX_EXPECTED)."));
+    EXPECT_EQ(dialog.limits(), expected) << "what OK last accepted";
+    shoot(dialog, QStringLiteral("limits-refused"));
     const auto labels = dialog.findChildren<QLabel *>();
     EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [](const QLabel *l) {
         return l->text() == QStringLiteral("Maximum PER (%)");

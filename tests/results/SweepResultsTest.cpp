@@ -156,13 +156,31 @@ TEST_F(SweepWidgetsTest, SweepFileKeepsItsKeysBesideTheSettingsFile)
     ASSERT_TRUE(SweepFile::load(path, loaded));
     EXPECT_EQ(loaded, saved);
 
-    // A dwell out of range or no number leaves the setting as it was.
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::Append));
-    file.write("SWEEP_DWELL_MS=5\n");
-    file.close();
-    ASSERT_TRUE(SweepFile::load(path, loaded));
-    EXPECT_EQ(loaded.dwell_ms, 2500);
+    // A value that does not fit refuses the file with its line; the settings stay as they were.
+    const struct
+    {
+        const char *line;
+        const char *reason;
+    } bad[] = {
+        {"SWEEP_DWELL_MS=5", view_str::FILE_OUT_OF_RANGE_STR},
+        {"SWEEP_DWELL_MS=1s", view_str::FILE_NOT_INTEGER_STR},
+        {"SWEEP_ENABLED=yes", view_str::FILE_NOT_FLAG_STR},
+        {"SWEEP_BT_CHANNELS=0-40", view_str::SWEEP_ERR_RANGE_STR},
+        {"SWEEP_CHANNELS=0-39", view_str::FILE_UNKNOWN_KEY_STR},
+    };
+    for (const auto &b : bad) {
+        SCOPED_TRACE(b.line);
+        ASSERT_TRUE(SweepFile::save(path, saved));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write(QByteArray(b.line) + '\n');
+        file.close();
+        FileProblem problem;
+        EXPECT_FALSE(SweepFile::load(path, loaded, &problem));
+        EXPECT_EQ(loaded, saved);
+        EXPECT_EQ(problem.line, 5);
+        EXPECT_STREQ(problem.reason_key, b.reason);
+    }
     EXPECT_FALSE(SweepFile::load(dir.filePath(QStringLiteral("missing.sweep")), loaded));
 }
 

@@ -1,12 +1,13 @@
 #include "config/FaceConfig.h"
 
+#include "config/KeyValueReader.h"
 #include "config/SettingsFileKeeper.h"
+#include "fun/RegularFileReader.h"
+#include "fun/ReplacingFile.h"
+#include "language/view_str.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
-#include <QTextCodec>
 
 #include <algorithm>
 #include <climits>
@@ -137,90 +138,75 @@ bool writeLine(QIODevice &file, const QString &key, const QByteArray &value)
     return file.write(line) == line.size();
 }
 
-// Strict UTF-8 (RFC 3629): no overlong forms, no surrogates, nothing above
-// U+10FFFF, no sequence cut off at the end.
-bool isUtf8(const QByteArray &bytes)
+FileProblem lineProblem(const QString &path, int line, const char *reason_key,
+                        const QString &detail = {})
 {
-    int need = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    const auto expect = [&](int n, unsigned char lo, unsigned char hi) {
-        need = n;
-        low = lo;
-        high = hi;
-    };
-    for (const char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        if (need > 0) {
-            if (b < low || b > high) {
-                return false;
-            }
-            expect(need - 1, 0x80, 0xBF);
-        } else if (b < 0x80) {
-            continue;
-        } else if (b >= 0xC2 && b <= 0xDF) {
-            expect(1, 0x80, 0xBF);
-        } else if (b == 0xE0) {
-            expect(2, 0xA0, 0xBF);
-        } else if (b == 0xED) {
-            expect(2, 0x80, 0x9F);
-        } else if (b >= 0xE1 && b <= 0xEF) {
-            expect(2, 0x80, 0xBF);
-        } else if (b == 0xF0) {
-            expect(3, 0x90, 0xBF);
-        } else if (b >= 0xF1 && b <= 0xF3) {
-            expect(3, 0x80, 0xBF);
-        } else if (b == 0xF4) {
-            expect(3, 0x80, 0x8F);
-        } else {
-            return false;
-        }
-    }
-    return need == 0;
-}
-
-// Decodes one line of already validated UTF-8. QString::fromUtf8 would drop a
-// leading byte-order mark, which must stay part of the first key, and its
-// QByteArray overload stops at a NUL byte.
-QString decodeLine(const QByteArray &bytes)
-{
-    static QTextCodec *const utf8 = QTextCodec::codecForName("UTF-8");
-    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
-    return utf8->toUnicode(bytes.constData(), bytes.size(), &state);
+    FileProblem p;
+    p.path = path;
+    p.line = line;
+    p.reason_key = reason_key;
+    p.detail = detail;
+    return p;
 }
 
 // Settings found in a file, applied only once the file has been read to its end.
 class PendingSettings
 {
 public:
-    PendingSettings() : ints_(tables().ints.size()), strs_(tables().strs.size()) {}
+    PendingSettings(const QString &path, const QStringList &other_keys)
+        : path_(path), other_keys_(other_keys), ints_(tables().ints.size()),
+          strs_(tables().strs.size())
+    {}
 
-    void takeLine(const QByteArray &bytes, ConfigReadReport &report)
+    void takeLine(const KeyValueLine &line, ConfigReadReport &report)
     {
-        if (!isUtf8(bytes)) {
+        if (!line.text) {
             // A Latin-1 or GBK byte costs only its own line.
             ++report.lost_lines;
+            note(report, lineProblem(path_, line.number, line.lost_reason, line.detail));
             return;
         }
-        const auto setting = filterCfg(decodeLine(bytes));
+        const QString &text = *line.text;
+        const auto setting = filterCfg(text);
         if (!setting) {
-            return;
-        }
-        const int i = intIndex(setting->first);
-        if (i >= 0) {
-            ++report.settings;
-            if (const auto value = parseCfgInt(setting->second)) {
-                const IntDefault &d = kIntDefaults[i];
-                const bool in_range = *value >= d.min && *value <= d.max;
-                report.corrected += in_range ? 0 : 1;
-                ints_[size_t(i)] = in_range ? *value : d.value;
+            const QString trimmed = text.trimmed();
+            if (!trimmed.isEmpty() && !trimmed.startsWith(QLatin1Char('#'))) {
+                note(report, lineProblem(path_, line.number, view_str::FILE_NO_SETTING_STR,
+                                         trimmed.left(kDetailChars)));
             }
             return;
         }
-        const int s = strIndex(setting->first);
+        const auto &[key, value] = *setting;
+        const int i = intIndex(key);
+        if (i >= 0) {
+            ++report.settings;
+            const IntDefault &d = kIntDefaults[i];
+            const auto number = parseCfgInt(value);
+            if (!number) {
+                note(report, lineProblem(path_, line.number, view_str::FILE_NOT_INTEGER_STR,
+                                         key + QLatin1Char('=') + value.left(kDetailChars)));
+                return;
+            }
+            const bool in_range = *number >= d.min && *number <= d.max;
+            if (!in_range) {
+                ++report.corrected;
+                note(report, lineProblem(path_, line.number, view_str::FILE_OUT_OF_RANGE_STR,
+                                         QStringLiteral("%1=%2 (%3..%4)")
+                                             .arg(key)
+                                             .arg(*number)
+                                             .arg(d.min)
+                                             .arg(d.max)));
+            }
+            ints_[size_t(i)] = in_range ? *number : d.value;
+            return;
+        }
+        const int s = strIndex(key);
         if (s >= 0) {
             ++report.settings;
-            strs_[size_t(s)] = setting->second;
+            strs_[size_t(s)] = value;
+        } else if (!key.startsWith(QLatin1Char('#')) && !other_keys_.contains(key)) {
+            note(report, lineProblem(path_, line.number, view_str::FILE_UNKNOWN_KEY_STR,
+                                     key.left(kDetailChars)));
         }
     }
 
@@ -240,71 +226,25 @@ public:
     }
 
 private:
+    // Enough of a line to recognise it in a message.
+    static constexpr int kDetailChars = 80;
+
+    static void note(ConfigReadReport &report, const FileProblem &problem)
+    {
+        if (!report.first_problem) {
+            report.first_problem = problem;
+        }
+    }
+
+    QString path_;
+    QStringList other_keys_;
     std::vector<std::optional<int>> ints_;
     std::vector<std::optional<QString>> strs_;
 };
 
-// A real settings line is well under a kilobyte and a whole file a few; longer
-// lines hold no setting and are dropped while they are read, and reading stops
-// at the file bound, so a stray huge or growing file cannot exhaust memory or
-// hold up the start.
-constexpr int kMaxLineBytes = 1 << 20;
+// A real settings file is a few kilobytes. Reading stops at this bound, so a stray huge or
+// growing file cannot exhaust memory or hold up the start.
 constexpr qint64 kMaxFileBytes = qint64(64) << 20;
-constexpr qint64 kReadChunk = 1 << 16;
-
-// Reads the lines of file into pending, counting in report what was lost.
-void readLines(QFile &file, PendingSettings &pending, ConfigReadReport &report)
-{
-    QByteArray line;
-    bool line_too_long = false;
-    qint64 total = 0;
-    for (;;) {
-        const QByteArray chunk = file.read(std::min(kReadChunk, kMaxFileBytes - total));
-        if (chunk.isEmpty()) {
-            const bool cut_short =
-                file.error() != QFileDevice::NoError || (total >= kMaxFileBytes && !file.atEnd());
-            if (cut_short) {
-                // The unread rest, with the line it cut, counts as one lost line.
-                ++report.lost_lines;
-                return;
-            }
-            break;
-        }
-        total += chunk.size();
-        const char *data = chunk.constData();
-        const int size = chunk.size();
-        int start = 0;
-        for (int i = 0; i < size; ++i) {
-            const char c = data[i];
-            if (c != '\n' && c != '\r') {
-                continue;
-            }
-            // CR LF ends one line and then an empty one, which holds no setting.
-            if (!line_too_long && line.size() + (i - start) <= kMaxLineBytes) {
-                line.append(data + start, i - start);
-                pending.takeLine(line, report);
-            } else {
-                ++report.lost_lines;
-            }
-            line.clear();
-            line_too_long = false;
-            start = i + 1;
-        }
-        if (!line_too_long) {
-            if (line.size() + (size - start) <= kMaxLineBytes) {
-                line.append(data + start, size - start);
-            } else {
-                line_too_long = true;
-                line.clear();
-            }
-        }
-    }
-    if (line_too_long) {
-        ++report.lost_lines;
-    } else {
-        pending.takeLine(line, report);
-    }
-}
 
 } // namespace
 
@@ -415,7 +355,7 @@ bool FaceConfig::saveStrCfgToFile(QIODevice &file)
     return true;
 }
 
-bool FaceConfig::saveConfig(const QString &path, QString *error) const
+bool FaceConfig::saveConfig(const QString &path, QString *error, const QByteArray &tail) const
 {
     const auto fail = [error](const QString &why) {
         if (error != nullptr) {
@@ -431,13 +371,14 @@ bool FaceConfig::saveConfig(const QString &path, QString *error) const
     if (!SettingsFileKeeper::keepBackupBeforeSave(path, &why)) {
         return fail(why);
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    ReplacingFile file(path);
+    if (!file.open()) {
         return fail(file.errorString());
     }
-    if (!saveIntCfgToFile(file) || !saveStrCfgToFile(file)) {
-        why = file.errorString();
-        file.cancelWriting();
+    if (!saveIntCfgToFile(file.device()) || !saveStrCfgToFile(file.device()) ||
+        file.device().write(tail) != tail.size()) {
+        why = file.device().errorString();
+        file.cancel();
         return fail(why);
     }
     if (!file.commit()) {
@@ -451,21 +392,30 @@ bool FaceConfig::loadConfig(const QString &path)
     return readConfig(path).read;
 }
 
-ConfigReadReport FaceConfig::readConfig(const QString &path)
+ConfigReadReport FaceConfig::readConfig(const QString &path, const QStringList &other_keys)
 {
     ConfigReadReport report;
-    // Only a regular file: opening a FIFO or a device could wait for ever.
-    if (path.isEmpty() || !QFileInfo(path).isFile()) {
+    QFile file;
+    report.first_problem = RegularFileReader::open(file, path);
+    if (report.first_problem) {
         return report;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.isSequential()) {
+    PendingSettings pending(path, other_keys);
+    const FileProblem whole =
+        KeyValueReader::read(file, path, kMaxFileBytes,
+                             [&](const KeyValueLine &line) { pending.takeLine(line, report); });
+    if (whole) {
+        // Not a line could be read: the file is kept before a save replaces it.
+        report.first_problem = whole;
+        report.backup = SettingsFileKeeper::noteIncompleteRead(path);
         return report;
     }
-    PendingSettings pending;
-    readLines(file, pending, report);
     pending.apply();
     report.read = true;
+    if (report.settings == 0 && !report.first_problem) {
+        report.first_problem.path = path;
+        report.first_problem.reason_key = view_str::FILE_NO_SETTINGS_STR;
+    }
     if (report.lost_lines > 0) {
         report.backup = SettingsFileKeeper::noteIncompleteRead(path);
     }

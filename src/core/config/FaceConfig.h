@@ -1,6 +1,9 @@
 #pragma once
 
+#include "fun/FileProblem.h"
+
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <utility>
@@ -61,6 +64,11 @@ struct ConfigReadReport
     int corrected = 0;
     // Where the file is kept before it is overwritten, when lines were lost.
     QString backup;
+    // The first thing a strict reader refuses: the file itself (not a regular file, UTF-16,
+    // no setting in it) or its first line that is lost, holds no setting, names an unknown
+    // key, or holds a value that is no whole number or outside its setting's range. Blank
+    // lines and lines beginning with "#" are no problem.
+    FileProblem first_problem;
 };
 
 // The settings store. The two ordered tables are process-wide: every instance
@@ -80,19 +88,25 @@ public:
     std::optional<QString> getStrCfg(const QString &key) const;
     void setStrCfg(const QString &key, const QString &value);
 
-    // Writes a temporary file beside path and renames it over path, so a
-    // failure leaves any previous file whole. True when the file was replaced;
-    // otherwise error, when given, says why. Stale temporary copies of earlier
-    // saves are removed first, and a file that was read only in part is first
-    // moved to its backup name (no save when that fails).
-    bool saveConfig(const QString &path, QString *error = nullptr) const;
+    // Writes a new file beside path and renames it over path (ReplacingFile), so a
+    // failure leaves any previous file whole and a link at path is replaced, not
+    // followed. tail goes after the settings (the limits of a configuration file).
+    // True when the file was replaced; otherwise error, when given, says why.
+    // Stale temporary copies of earlier saves are removed first, and a file that
+    // was read only in part is first moved to its backup name (no save when that
+    // fails).
+    bool saveConfig(const QString &path, QString *error = nullptr,
+                    const QByteArray &tail = QByteArray()) const;
     // Applies the file's settings over the current values. False, with nothing
     // changed, when no regular file can be read at path.
     bool loadConfig(const QString &path);
-    // loadConfig with what was found. Lines that are not UTF-8 or too long are
-    // lost one by one, the rest apply; a value outside its setting's range
-    // applies as the default. A file with lost lines is noted for a backup.
-    ConfigReadReport readConfig(const QString &path);
+    // loadConfig with what was found. Only a regular file is read, without
+    // waiting. A UTF-8 byte-order mark is skipped; a UTF-16 file is not read
+    // (and noted for a backup). Lines that are not UTF-8 or too long are lost one
+    // by one, the rest apply; a value outside its setting's range applies as the
+    // default. A file with lost lines is noted for a backup. other_keys: keys
+    // that other readers take from the same file (the limits), no problem here.
+    ConfigReadReport readConfig(const QString &path, const QStringList &other_keys = {});
 
     // The range a setting's value must lie in when it is read from a file.
     static std::optional<std::pair<int, int>> getIntRange(const QString &key);

@@ -169,14 +169,6 @@ inline constexpr char CFG_FILE_STR[] = "CFG_FILE_STR";
 inline constexpr char CFG_PART_READ_STR[] = "CFG_PART_READ_STR";
 inline constexpr char CFG_SAVE_FAIL_STR[] = "CFG_SAVE_FAIL_STR";
 inline constexpr char LOG_SAVE_CAPTURE_STR[] = "LOG_SAVE_CAPTURE_STR";
-// Test engine: refused commands, verdict details.
-inline constexpr char ENGINE_CMD_REFUSED_STR[] = "ENGINE_CMD_REFUSED_STR";
-inline constexpr char RES_DETAIL_MIN_COUNT_STR[] = "RES_DETAIL_MIN_COUNT_STR";
-inline constexpr char RES_DETAIL_MAX_PER_STR[] = "RES_DETAIL_MAX_PER_STR";
-inline constexpr char RES_DETAIL_RSSI_MIN_STR[] = "RES_DETAIL_RSSI_MIN_STR";
-inline constexpr char RES_DETAIL_RSSI_MAX_STR[] = "RES_DETAIL_RSSI_MAX_STR";
-inline constexpr char RES_DETAIL_MIN_PERCENT_STR[] = "RES_DETAIL_MIN_PERCENT_STR";
-inline constexpr char RES_DETAIL_TX_END_STR[] = "RES_DETAIL_TX_END_STR";
 
 // File safety: why a file the tool reads cannot be used.
 inline constexpr char FILE_LINE_STR[] = "FILE_LINE_STR";
@@ -192,7 +184,21 @@ inline constexpr char FILE_UNKNOWN_KEY_STR[] = "FILE_UNKNOWN_KEY_STR";
 inline constexpr char FILE_NOT_INTEGER_STR[] = "FILE_NOT_INTEGER_STR";
 inline constexpr char FILE_OUT_OF_RANGE_STR[] = "FILE_OUT_OF_RANGE_STR";
 inline constexpr char FILE_NO_SETTINGS_STR[] = "FILE_NO_SETTINGS_STR";
+inline constexpr char LIMIT_NOT_NUMBER_STR[] = "LIMIT_NOT_NUMBER_STR";
 inline constexpr char FILE_NOT_FLAG_STR[] = "FILE_NOT_FLAG_STR";
+inline constexpr char LIMIT_PER_NEEDS_EXPECTED_STR[] = "LIMIT_PER_NEEDS_EXPECTED_STR";
+inline constexpr char LIMIT_RSSI_INVERTED_STR[] = "LIMIT_RSSI_INVERTED_STR";
 inline constexpr char FILE_WRITE_FAIL_STR[] = "FILE_WRITE_FAIL_STR";
+inline constexpr char RES_FILES_NOT_USED_STR[] = "RES_FILES_NOT_USED_STR";
+inline constexpr char RES_LIMITS_SAVE_FAIL_STR[] = "RES_LIMITS_SAVE_FAIL_STR";
+inline constexpr char RES_CONFIG_LIMITS_REFUSED_STR[] = "RES_CONFIG_LIMITS_REFUSED_STR";
+
+inline constexpr char ENGINE_CMD_REFUSED_STR[] = "ENGINE_CMD_REFUSED_STR";
+inline constexpr char RES_DETAIL_MIN_COUNT_STR[] = "RES_DETAIL_MIN_COUNT_STR";
+inline constexpr char RES_DETAIL_MAX_PER_STR[] = "RES_DETAIL_MAX_PER_STR";
+inline constexpr char RES_DETAIL_RSSI_MIN_STR[] = "RES_DETAIL_RSSI_MIN_STR";
+inline constexpr char RES_DETAIL_RSSI_MAX_STR[] = "RES_DETAIL_RSSI_MAX_STR";
+inline constexpr char RES_DETAIL_MIN_PERCENT_STR[] = "RES_DETAIL_MIN_PERCENT_STR";
+inline constexpr char RES_DETAIL_TX_END_STR[] = "RES_DETAIL_TX_END_STR";
 
 } // namespace view_str

@@ -246,9 +246,17 @@ void MenuCtrl::openFaceConfig(const QString &title)
     // A file without a single setting line is no configuration file.
     const ConfigReadReport report = gol::face_cfg->readConfig(path);
     if (report.read && report.settings > 0) {
-        results->loadLimitsFromConfig(path);
+        FileProblem limits_problem;
+        const bool limits_taken = results->loadLimitsFromConfig(path, &limits_problem);
         QString informative =
             gol::font->formatHtml(text(view_str::OPEN_SUCCESS_STR), 4, SUCCESS_COLOR, true);
+        if (!limits_taken) {
+            informative += QStringLiteral("<br>") +
+                           gol::font->formatHtml(text(view_str::RES_CONFIG_LIMITS_REFUSED_STR), 3,
+                                                 FAIL_COLOR, true) +
+                           QStringLiteral("<br>") +
+                           limits_problem.text(*gol::language).toHtmlEscaped();
+        }
         if (!report.backup.isEmpty()) {
             informative +=
                 QStringLiteral("<br>") +
@@ -258,9 +266,13 @@ void MenuCtrl::openFaceConfig(const QString &title)
         parent->viewMessageBox(title, 0, QMessageBox::NoIcon, pathHtml(path), informative,
                                [this](bool flag) { resetFaceView(flag); });
     } else {
-        parent->viewMessageBox(
-            title, 0, QMessageBox::Critical, pathHtml(path),
-            gol::font->formatHtml(text(view_str::OPEN_FAIL_STR), 4, FAIL_COLOR, true));
+        QString informative =
+            gol::font->formatHtml(text(view_str::OPEN_FAIL_STR), 4, FAIL_COLOR, true);
+        if (report.first_problem) {
+            informative +=
+                QStringLiteral("<br>") + report.first_problem.text(*gol::language).toHtmlEscaped();
+        }
+        parent->viewMessageBox(title, 0, QMessageBox::Critical, pathHtml(path), informative);
     }
 }
 
@@ -285,7 +297,7 @@ void MenuCtrl::saveFaceConfig(const QString &title)
     const QString path = withIniExtension(chosen);
     out_file_path = path;
     QString error;
-    if (gol::face_cfg->saveConfig(path, &error) && results->saveLimitsToConfig(path)) {
+    if (gol::face_cfg->saveConfig(path, &error, results->limitsConfigLines())) {
         parent->viewMessageBox(
             title, 0, QMessageBox::NoIcon, pathHtml(path),
             gol::font->formatHtml(text(view_str::SAVE_SUCCESS_STR), 4, SUCCESS_COLOR, true),

@@ -1,5 +1,6 @@
 #include "LimitsDialog.h"
 
+#include "LimitsText.h"
 #include "gol/gol.h"
 #include "language/view_str.h"
 
@@ -14,30 +15,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QString text(const std::optional<int> &v)
-{
-    return v ? QString::number(*v) : QString();
-}
-
-QString text(const std::optional<double> &v)
-{
-    return v ? QString::number(*v, 'g', 10) : QString();
-}
-
-std::optional<int> intOf(const QLineEdit *edit)
-{
-    bool ok = false;
-    const int v = edit->text().trimmed().toInt(&ok);
-    return ok ? std::optional<int>(v) : std::nullopt;
-}
-
-std::optional<double> doubleOf(const QLineEdit *edit)
-{
-    bool ok = false;
-    const double v = edit->text().trimmed().toDouble(&ok);
-    return ok ? std::optional<double>(v) : std::nullopt;
-}
 
 void setValidator(QLineEdit *edit, QValidator *validator)
 {
@@ -61,35 +38,42 @@ LimitsDialog::LimitsDialog(const TestLimits &limits, QWidget *parent)
       rssi_min(addField(bt_box, QStringLiteral("rssiMinEdit"))),
       rssi_max(addField(bt_box, QStringLiteral("rssiMaxEdit"))),
       min_percent(addField(rf24g_box, QStringLiteral("minPercentEdit"))),
-      end_report(new QCheckBox(tx_box)), hint(new QLabel(this))
+      end_report(new QCheckBox(tx_box)), hint(new QLabel(this)), problem(new QLabel(this)),
+      accepted_limits(limits)
 {
     setObjectName(QStringLiteral("limitsDialog"));
     setValidator(min_count, new QIntValidator(0, 65535, this));
     setValidator(expected, new QIntValidator(1, 65535, this));
-    setValidator(max_per, new QDoubleValidator(0, 100, 2, this));
+    // The validators keep typing to digits and signs; OK checks each value in full.
+    setValidator(max_per, new QDoubleValidator(0, 100, 15, this));
     setValidator(rssi_min, new QIntValidator(-128, 127, this));
     setValidator(rssi_max, new QIntValidator(-128, 127, this));
-    setValidator(min_percent, new QDoubleValidator(0, 100, 2, this));
+    setValidator(min_percent, new QDoubleValidator(0, 100, 15, this));
+    for (QDoubleValidator *v : findChildren<QDoubleValidator *>()) {
+        v->setNotation(QDoubleValidator::StandardNotation);
+    }
+    problem->setObjectName(QStringLiteral("limitsProblemLabel"));
+    problem->setWordWrap(true);
+    problem->setStyleSheet(QStringLiteral("color: rgb(200, 0, 0);"));
+    problem->hide();
     end_report->setObjectName(QStringLiteral("endReportCheck"));
     auto *tx_layout = new QVBoxLayout(tx_box);
     tx_layout->addWidget(end_report);
 
-    min_count->setText(text(limits.bt_rx_min_count));
-    expected->setText(text(limits.bt_rx_expected));
-    max_per->setText(text(limits.bt_rx_max_per_percent));
-    rssi_min->setText(text(limits.bt_rx_rssi_min));
-    rssi_max->setText(text(limits.bt_rx_rssi_max));
-    min_percent->setText(text(limits.rf24g_rx_min_percent));
+    for (const auto &[edit, key] : fields()) {
+        edit->setText(LimitsText::get(limits, QString::fromLatin1(key)));
+    }
     end_report->setChecked(limits.tx_end_report_required);
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::accepted, this, &LimitsDialog::tryAccept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(bt_box);
     layout->addWidget(rf24g_box);
     layout->addWidget(tx_box);
     layout->addWidget(hint);
+    layout->addWidget(problem);
     layout->addWidget(buttons);
     reflashView();
 }
@@ -106,17 +90,41 @@ QLineEdit *LimitsDialog::addField(QWidget *box, const QString &object_name)
     return edit;
 }
 
-TestLimits LimitsDialog::limits() const
+std::vector<std::pair<QLineEdit *, const char *>> LimitsDialog::fields() const
+{
+    return {{min_count, LIMIT_BT_RX_MIN_COUNT}, {expected, LIMIT_BT_RX_EXPECTED},
+            {max_per, LIMIT_BT_RX_MAX_PER},     {rssi_min, LIMIT_BT_RX_RSSI_MIN},
+            {rssi_max, LIMIT_BT_RX_RSSI_MAX},   {min_percent, LIMIT_24G_RX_MIN_PERCENT}};
+}
+
+void LimitsDialog::tryAccept()
 {
     TestLimits l;
-    l.bt_rx_min_count = intOf(min_count);
-    l.bt_rx_expected = intOf(expected);
-    l.bt_rx_max_per_percent = doubleOf(max_per);
-    l.bt_rx_rssi_min = intOf(rssi_min);
-    l.bt_rx_rssi_max = intOf(rssi_max);
-    l.rf24g_rx_min_percent = doubleOf(min_percent);
     l.tx_end_report_required = end_report->isChecked();
-    return l;
+    for (const auto &[edit, key] : fields()) {
+        QString detail;
+        if (const char *reason =
+                LimitsText::set(l, QString::fromLatin1(key), edit->text(), detail)) {
+            const auto *form = static_cast<QFormLayout *>(edit->parentWidget()->layout());
+            const auto *label = static_cast<QLabel *>(form->labelForField(edit));
+            showProblem(label->text() + QStringLiteral(": ") + gol::text(reason) +
+                        QLatin1Char(' ') + edit->text());
+            edit->setFocus();
+            return;
+        }
+    }
+    if (const LimitsText::Contradiction c = LimitsText::contradiction(l)) {
+        showProblem(gol::text(c.reason_key));
+        return;
+    }
+    accepted_limits = l;
+    accept();
+}
+
+void LimitsDialog::showProblem(const QString &text)
+{
+    problem->setText(text);
+    problem->setVisible(!text.isEmpty());
 }
 
 void LimitsDialog::reflashView()

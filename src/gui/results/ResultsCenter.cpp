@@ -9,6 +9,7 @@
 #include "SweepDialog.h"
 #include "SweepFile.h"
 #include "gol/gol.h"
+#include "language/LanguageControl.h"
 #include "language/view_str.h"
 #include "main_face/MainDlg.h"
 #include "res/Font.h"
@@ -16,7 +17,9 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QThread>
+#include <QTimer>
 
 namespace {
 
@@ -48,14 +51,46 @@ ResultsCenter::~ResultsCenter()
 
 void ResultsCenter::open()
 {
-    LimitsFile::load(paths.limits_file, test_limits);
-    if (!paths.sweep_file.isEmpty()) {
-        SweepFile::load(paths.sweep_file, sweep_settings);
+    file_problems.clear();
+    // A missing file is normal: that feature is simply not set up.
+    const auto note = [this](const FileProblem &problem) {
+        if (problem.reason_key != view_str::FILE_MISSING_STR) {
+            file_problems.append(problem);
+        }
+    };
+    FileProblem problem;
+    if (!LimitsFile::load(paths.limits_file, test_limits, &problem)) {
+        note(problem);
     }
-    line_config = LineDbConfig::load(paths.line_db_file);
+    if (!paths.sweep_file.isEmpty() &&
+        !SweepFile::load(paths.sweep_file, sweep_settings, &problem)) {
+        note(problem);
+    }
+    line_config = LineDbConfig::load(paths.line_db_file, &problem);
+    if (!line_config) {
+        note(problem);
+    }
     if (line_config && !line_config->isConfigured()) {
         line_config.reset();
     }
+    if (!file_problems.isEmpty()) {
+        QTimer::singleShot(0, this, &ResultsCenter::reportFileProblems);
+    }
+}
+
+void ResultsCenter::reportFileProblems()
+{
+    if (gol::main_dlg == nullptr || file_problems.isEmpty()) {
+        return;
+    }
+    QStringList lines;
+    for (const FileProblem &problem : file_problems) {
+        lines << problem.text(*gol::language).toHtmlEscaped();
+    }
+    gol::main_dlg->viewMessageBox(
+        gol::text(view_str::CFG_FILE_STR), 0, QMessageBox::Warning,
+        gol::font->formatHtml(gol::text(view_str::RES_FILES_NOT_USED_STR), 4, WARNING_COLOR, true),
+        lines.join(QStringLiteral("<br>")));
 }
 
 bool ResultsCenter::ensureStore()
@@ -102,21 +137,34 @@ std::optional<ResultRecord> ResultsCenter::recordRun(const RunResult &run)
     return record;
 }
 
-bool ResultsCenter::setLimits(const TestLimits &limits)
+bool ResultsCenter::setLimits(const TestLimits &limits, QString *error)
 {
     test_limits = limits;
-    return LimitsFile::save(paths.limits_file, test_limits);
+    return LimitsFile::save(paths.limits_file, test_limits, error);
 }
 
-bool ResultsCenter::saveLimitsToConfig(const QString &config_path) const
+QByteArray ResultsCenter::limitsConfigLines() const
 {
-    return LimitsFile::appendToConfig(config_path, test_limits);
+    return LimitsFile::configLines(test_limits);
 }
 
-bool ResultsCenter::loadLimitsFromConfig(const QString &config_path)
+bool ResultsCenter::loadLimitsFromConfig(const QString &config_path, FileProblem *problem)
 {
     TestLimits loaded = test_limits;
-    return LimitsFile::load(config_path, loaded) && (loaded == test_limits || setLimits(loaded));
+    if (!LimitsFile::loadFromConfig(config_path, loaded, problem)) {
+        return false;
+    }
+    const TestLimits before = test_limits;
+    QString error;
+    if (loaded == test_limits || setLimits(loaded, &error)) {
+        return true;
+    }
+    // Not kept for the next start: not taken now either.
+    test_limits = before;
+    if (problem != nullptr) {
+        *problem = FileProblem{paths.limits_file, 0, view_str::FILE_WRITE_FAIL_STR, error};
+    }
+    return false;
 }
 
 void ResultsCenter::addMenu(QMenuBar *menubar)
@@ -147,25 +195,43 @@ void ResultsCenter::openResultsWindow()
 
 void ResultsCenter::openLimitsDialog()
 {
+    // The file may have been edited since the start: it is read again, and the dialog shows
+    // the limits it holds or why it cannot be used.
+    FileProblem problem;
+    if (!LimitsFile::load(paths.limits_file, test_limits, &problem) &&
+        problem.reason_key == view_str::FILE_MISSING_STR) {
+        problem = FileProblem();
+    }
     LimitsDialog dialog(test_limits, window);
-    if (dialog.exec() == QDialog::Accepted) {
-        setLimits(dialog.limits());
+    if (problem) {
+        dialog.showProblem(problem.text(*gol::language));
+    }
+    QString error;
+    if (dialog.exec() == QDialog::Accepted && !setLimits(dialog.limits(), &error) &&
+        gol::main_dlg != nullptr) {
+        gol::main_dlg->viewMessageBox(
+            gol::text(view_str::RES_LIMITS_TITLE_STR), 0, QMessageBox::Critical,
+            gol::font->formatHtml(gol::text(view_str::RES_LIMITS_SAVE_FAIL_STR), 4, FAIL_COLOR,
+                                  true),
+            paths.limits_file.toHtmlEscaped() + QStringLiteral("<br>") + error.toHtmlEscaped());
     }
 }
 
-bool ResultsCenter::setSweep(const SweepSettings &sweep)
+bool ResultsCenter::setSweep(const SweepSettings &sweep, QString *error)
 {
     sweep_settings = sweep;
-    return SweepFile::save(paths.sweep_file, sweep_settings);
+    return SweepFile::save(paths.sweep_file, sweep_settings, error);
 }
 
 void ResultsCenter::openSweepDialog()
 {
     SweepDialog dialog(sweep_settings, window);
-    if (dialog.exec() == QDialog::Accepted && !setSweep(dialog.settings()) &&
+    QString error;
+    if (dialog.exec() == QDialog::Accepted && !setSweep(dialog.settings(), &error) &&
         gol::main_dlg != nullptr) {
         gol::main_dlg->statusUpdateView(gol::text(view_str::SWEEP_SAVE_FAIL_STR) +
-                                            QStringLiteral(" ") + paths.sweep_file,
+                                            QStringLiteral(" ") + paths.sweep_file +
+                                            QStringLiteral(" (") + error + QLatin1Char(')'),
                                         FAIL_COLOR);
     }
 }

@@ -4,10 +4,12 @@
 #include "ResultRecord.h"
 #include "SweepSettings.h"
 #include "TestLimits.h"
+#include "fun/FileProblem.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QVector>
 
 #include <memory>
 #include <optional>
@@ -44,24 +46,33 @@ public:
     ResultsCenter(const Paths &paths, QWidget *window);
     ~ResultsCenter() override;
 
-    // Reads the limits and the line database file. The database is opened (and created) at
-    // the first record or the first look at the history, and the upload starts then.
+    // Reads the limits, sweep and line database files. A file that is there but cannot be used
+    // is left as it is, its settings stay off, and the window is told once the event loop runs
+    // (fileProblems()). The database is opened (and created) at the first record or the first
+    // look at the history, and the upload starts then.
     void open();
+    // The files that were there at open() but could not be used.
+    const QVector<FileProblem> &fileProblems() const { return file_problems; }
 
     // Judges and stores a finished run; the stored record, or nothing when it could not be
     // stored. Emits recorded() first, so views show the verdict only for a stored record.
     std::optional<ResultRecord> recordRun(const RunResult &run);
 
     const TestLimits &limits() const { return test_limits; }
-    // Takes new limits and writes the limits file; false when the file was not written.
-    bool setLimits(const TestLimits &limits);
-    // Configuration files: the limits travel as extra keys at their end.
-    bool saveLimitsToConfig(const QString &config_path) const;
-    bool loadLimitsFromConfig(const QString &config_path);
+    // Takes new limits and writes the limits file; false, with the reason in error (when
+    // given), when the file was not written.
+    bool setLimits(const TestLimits &limits, QString *error = nullptr);
+    // Configuration files: the limits travel as extra lines at their end.
+    QByteArray limitsConfigLines() const;
+    // Takes the limits at the end of a configuration file; false, with limits unchanged and
+    // problem (when given) saying why, when they cannot be taken (LimitsFile::loadFromConfig)
+    // or the limits file was not written.
+    bool loadLimitsFromConfig(const QString &config_path, FileProblem *problem = nullptr);
 
     const SweepSettings &sweep() const { return sweep_settings; }
-    // Takes new sweep settings and writes their file; false when the file was not written.
-    bool setSweep(const SweepSettings &sweep);
+    // Takes new sweep settings and writes their file; false, with the reason in error (when
+    // given), when the file was not written.
+    bool setSweep(const SweepSettings &sweep, QString *error = nullptr);
 
     // Adds the Results menu (history, limits, channel sweep) to the menu bar.
     void addMenu(QMenuBar *menubar);
@@ -78,6 +89,7 @@ signals:
 
 private:
     bool ensureStore();
+    void reportFileProblems();
 
     Paths paths;
     QWidget *window;
@@ -86,6 +98,7 @@ private:
     std::optional<LineDbConfig> line_config;
     TestLimits test_limits;
     SweepSettings sweep_settings;
+    QVector<FileProblem> file_problems;
     QThread *upload_thread = nullptr;
     LineUploader *uploader = nullptr;
     QPointer<QMenu> menu;

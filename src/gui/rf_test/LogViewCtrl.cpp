@@ -2,6 +2,7 @@
 
 #include "CaptureWriter.h"
 #include "fun/Fun.h"
+#include "fun/ReplacingFile.h"
 #include "gol/gol.h"
 #include "language/LanguageControl.h"
 #include "language/view_str.h"
@@ -18,7 +19,6 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
-#include <QSaveFile>
 
 #include <chrono>
 #include <thread>
@@ -103,9 +103,7 @@ bool LogViewCtrl::writeLogs(const QString &path, const QString &test_log, const 
     const QString file_path =
         QFileInfo(path).suffix().isEmpty() ? path + QStringLiteral(".txt") : path;
     const QByteArray content = logFileContent(test_log, tran_log);
-    QSaveFile file(file_path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() ||
-        !file.commit()) {
+    if (!ReplacingFile::write(file_path, content)) {
         showSaveFailure(QString());
         return false;
     }
