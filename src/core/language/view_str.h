@@ -170,4 +170,13 @@ inline constexpr char CFG_PART_READ_STR[] = "CFG_PART_READ_STR";
 inline constexpr char CFG_SAVE_FAIL_STR[] = "CFG_SAVE_FAIL_STR";
 inline constexpr char LOG_SAVE_CAPTURE_STR[] = "LOG_SAVE_CAPTURE_STR";
 
+// Trusted records: the line database's state, records stored or refused.
+inline constexpr char LINE_DB_STR[] = "LINE_DB_STR";
+inline constexpr char LINE_DB_CONNECTED_STR[] = "LINE_DB_CONNECTED_STR";
+inline constexpr char LINE_DB_NOT_CONNECTED_STR[] = "LINE_DB_NOT_CONNECTED_STR";
+inline constexpr char LINE_DB_QUEUED_STR[] = "LINE_DB_QUEUED_STR";
+inline constexpr char LINE_DB_LAST_ERROR_STR[] = "LINE_DB_LAST_ERROR_STR";
+inline constexpr char RES_STORE_FAIL_STR[] = "RES_STORE_FAIL_STR";
+inline constexpr char RES_RECORD_STORED_STR[] = "RES_RECORD_STORED_STR";
+
 } // namespace view_str
