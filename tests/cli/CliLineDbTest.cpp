@@ -1,13 +1,10 @@
 #include "CliProcess.h"
-#include "LineDbConfig.h"
+#include "LineServer.h"
 #include "PostgresServer.h"
 #include "ResultStore.h"
 
 #include <QFile>
 #include <QSet>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -19,58 +16,22 @@ namespace {
 class CliLineDbTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        server = new PostgresServer;
-        if (!server->start()) {
-            FAIL() << server->error().toStdString();
-        }
-    }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
+    static void SetUpTestSuite() { LineServer::start(); }
+    static void TearDownTestSuite() { LineServer::stop(); }
 
-    void SetUp() override
-    {
-        ASSERT_TRUE(server->start()) << server->error().toStdString();
-        static int n = 0;
-        database = QStringLiteral("cli%1").arg(++n);
-        ASSERT_TRUE(server->createDatabase(database)) << server->error().toStdString();
-    }
+    void SetUp() override { line = LineServer::freshDatabase(); }
 
-    LineDbConfig config() const
-    {
-        LineDbConfig c;
-        c.host = server->socketDir();
-        c.port = server->port();
-        c.database = database;
-        c.user = server->user();
-        c.password_file = server->passwordFile();
-        return c;
-    }
+    static PostgresServer &server() { return LineServer::server(); }
+    LineDbConfig config() const { return line; }
 
     // The record ids on the server, as often as they are stored there.
     QStringList serverIds() const
     {
         QStringList ids;
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), "check");
-            const LineDbConfig c = config();
-            db.setHostName(c.host);
-            db.setPort(c.port);
-            db.setDatabaseName(c.database);
-            db.setUserName(c.user);
-            db.setPassword(c.password());
-            EXPECT_TRUE(db.open()) << db.lastError().text().toStdString();
-            QSqlQuery query(db);
-            EXPECT_TRUE(query.exec(QStringLiteral("SELECT record_id FROM results")));
-            while (query.next()) {
-                ids << query.value(0).toString();
-            }
+        for (const QVariantList &row :
+             LineServer::rows(line, QStringLiteral("SELECT record_id FROM results"), 1)) {
+            ids << row[0].toString();
         }
-        QSqlDatabase::removeDatabase(QStringLiteral("check"));
         return ids;
     }
 
@@ -91,13 +52,10 @@ protected:
                more;
     }
 
-    static PostgresServer *server;
-    QString database;
+    LineDbConfig line;
     QTemporaryDir dir;
     const QString db = dir.filePath(QStringLiteral("station.sqlite"));
 };
-
-PostgresServer *CliLineDbTest::server = nullptr;
 
 void expectEachOnce(const QStringList &on_server, const QStringList &stored)
 {
@@ -113,7 +71,7 @@ void expectEachOnce(const QStringList &on_server, const QStringList &stored)
 // naming the file with --line-db) sends it first, then its own, each exactly once.
 TEST_F(CliLineDbTest, StoppedServerQueuesAndTheNextRunSendsOnce)
 {
-    ASSERT_TRUE(server->stop());
+    ASSERT_TRUE(server().stop());
     CliProcess first;
     ASSERT_TRUE(config().save(first.folder() + "/VorlinUsbDeviceRFTool.linedb"));
     ASSERT_EQ(first.run(run({"--results", db})), 0) << first.err().toStdString();
@@ -121,7 +79,7 @@ TEST_F(CliLineDbTest, StoppedServerQueuesAndTheNextRunSendsOnce)
         << first.err().toStdString();
     EXPECT_TRUE(first.err().contains("last error:"));
 
-    ASSERT_TRUE(server->start()) << server->error().toStdString();
+    ASSERT_TRUE(server().start()) << server().error().toStdString();
     CliProcess second;
     ASSERT_EQ(second.run(run({"--results", db, "--line-db",
                               first.folder() + "/VorlinUsbDeviceRFTool.linedb"})),
@@ -140,12 +98,12 @@ TEST_F(CliLineDbTest, ServerBackDuringTheRunGetsEveryRecordOnce)
 {
     const QString line_db = dir.filePath(QStringLiteral("line.linedb"));
     ASSERT_TRUE(config().save(line_db));
-    ASSERT_TRUE(server->stop());
+    ASSERT_TRUE(server().stop());
     CliProcess cli;
     cli.start(run({"--repeat", "100000", "--results", db, "--line-db", line_db}));
     ASSERT_TRUE(cli.waitForStored(2));
     ASSERT_TRUE(cli.waitForOutput(QRegularExpression("Line database: not connected"), true));
-    ASSERT_TRUE(server->start()) << server->error().toStdString();
+    ASSERT_TRUE(server().start()) << server().error().toStdString();
     ASSERT_TRUE(cli.waitForOutput(QRegularExpression("Line database: connected"), true))
         << cli.err().toStdString();
     ASSERT_EQ(::kill(static_cast<pid_t>(cli.pid()), SIGINT), 0);

@@ -1,4 +1,5 @@
 #include "LineDatabase.h"
+#include "LineServer.h"
 #include "LineUploader.h"
 #include "PostgresServer.h"
 #include "RecordCompare.h"
@@ -11,9 +12,6 @@
 #include <QLabel>
 #include <QSet>
 #include <QSignalSpy>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -29,77 +27,31 @@ const QDateTime kStart(QDate(2026, 3, 2), QTime(9, 30, 15, 250), Qt::UTC);
 class LineDatabaseTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        server = new PostgresServer;
-        if (!server->start()) {
-            FAIL() << server->error().toStdString();
-        }
-    }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
+    static void SetUpTestSuite() { LineServer::start(); }
+    static void TearDownTestSuite() { LineServer::stop(); }
 
-    void SetUp() override
-    {
-        ASSERT_TRUE(server->start()) << server->error().toStdString();
-        // A fresh database per test: the results table does not exist yet.
-        static int n = 0;
-        database = QStringLiteral("line%1").arg(++n);
-        ASSERT_TRUE(server->createDatabase(database)) << server->error().toStdString();
-    }
+    void SetUp() override { line = LineServer::freshDatabase(); }
 
-    LineDbConfig config() const
-    {
-        LineDbConfig c;
-        c.host = server->socketDir();
-        c.port = server->port();
-        c.database = database;
-        c.user = server->user();
-        c.password_file = server->passwordFile();
-        return c;
-    }
+    LineDbConfig config() const { return line; }
+    static PostgresServer &server() { return LineServer::server(); }
 
     QString storePath(const char *name) const { return dir.filePath(QString::fromLatin1(name)); }
 
     // Records on the server, oldest first, read over a connection of the test's own.
-    QVector<ResultRecord> serverRecords()
+    QVector<ResultRecord> serverRecords() const
     {
         QVector<ResultRecord> out;
-        {
-            QSqlDatabase db =
-                QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("check"));
-            const LineDbConfig c = config();
-            db.setHostName(c.host);
-            db.setPort(c.port);
-            db.setDatabaseName(c.database);
-            db.setUserName(c.user);
-            db.setPassword(c.password());
-            EXPECT_TRUE(db.open()) << db.lastError().text().toStdString();
-            QSqlQuery q(db);
-            EXPECT_TRUE(
-                q.exec(QStringLiteral("SELECT %1 FROM results ORDER BY start_time, record_id")
-                           .arg(RecordFields::names().join(QStringLiteral(", ")))));
-            while (q.next()) {
-                QVariantList values;
-                for (int i = 0; i < RecordFields::names().size(); ++i) {
-                    values << q.value(i);
-                }
-                out << RecordFields::fromValues(values);
-            }
+        const QString sql = QStringLiteral("SELECT %1 FROM results ORDER BY start_time, record_id")
+                                .arg(RecordFields::names().join(QStringLiteral(", ")));
+        for (const QVariantList &row : LineServer::rows(line, sql, RecordFields::names().size())) {
+            out << RecordFields::fromValues(row);
         }
-        QSqlDatabase::removeDatabase(QStringLiteral("check"));
         return out;
     }
 
-    static PostgresServer *server;
-    QString database;
+    LineDbConfig line;
     QTemporaryDir dir;
 };
-
-PostgresServer *LineDatabaseTest::server = nullptr;
 
 QVector<ResultRecord> appendQueued(ResultStore &store, int count, int first_second)
 {
@@ -163,14 +115,14 @@ TEST_F(LineDatabaseTest, QueueWhileServerIsDownThenExactlyOnce)
     const QVector<ResultRecord> first = appendQueued(store, 2, 0);
     ASSERT_EQ(uploader.flush(), 2);
 
-    ASSERT_TRUE(server->stop()) << server->error().toStdString();
+    ASSERT_TRUE(server().stop()) << server().error().toStdString();
     const QVector<ResultRecord> while_down = appendQueued(store, 3, 100);
     EXPECT_EQ(uploader.flush(), 0);
     EXPECT_EQ(store.queuedCount(), 3);
     EXPECT_EQ(uploader.flush(), 0);
     EXPECT_EQ(store.queuedCount(), 3);
 
-    ASSERT_TRUE(server->start()) << server->error().toStdString();
+    ASSERT_TRUE(server().start()) << server().error().toStdString();
     {
         // One queued record already on the server (sent, then the station died before it
         // took it off its queue).
@@ -313,30 +265,13 @@ namespace {
 class LineDatabaseWindowTest : public RfTestFixture
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        server = new PostgresServer;
-        if (!server->start()) {
-            FAIL() << server->error().toStdString();
-        }
-    }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
+    static void SetUpTestSuite() { LineServer::start(); }
+    static void TearDownTestSuite() { LineServer::stop(); }
 
     void SetUp() override
     {
         RfTestFixture::SetUp();
-        ASSERT_TRUE(server->start()) << server->error().toStdString();
-        static int n = 0;
-        config.host = server->socketDir();
-        config.port = server->port();
-        config.database = QStringLiteral("window%1").arg(++n);
-        config.user = server->user();
-        config.password_file = server->passwordFile();
-        ASSERT_TRUE(server->createDatabase(config.database)) << server->error().toStdString();
+        config = LineServer::freshDatabase();
     }
     void TearDown() override
     {
@@ -351,11 +286,8 @@ protected:
     }
 
     static constexpr char kLineDbFile[] = "VorlinUsbDeviceRFTool.linedb";
-    static PostgresServer *server;
     LineDbConfig config;
 };
-
-PostgresServer *LineDatabaseWindowTest::server = nullptr;
 
 } // namespace
 
