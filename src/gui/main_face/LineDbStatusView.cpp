@@ -12,6 +12,9 @@ LineDbStatusView::LineDbStatusView(QWidget *parent) : QLabel(parent)
     setFont(QFont(QStringLiteral("Times New Roman"), 10));
     setStyleSheet(QStringLiteral("background-color: rgb(0, 85, 255); color: rgb(255, 255, 255);"));
     setContentsMargins(8, 0, 8, 0);
+    // A long error text is cut at the window's edge (the whole of it is the tool tip) instead
+    // of widening the window.
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     setTextInteractionFlags(Qt::TextSelectableByMouse);
     hide(); // until the first attempt to reach the database
 }

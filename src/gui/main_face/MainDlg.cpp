@@ -236,7 +236,7 @@ void MainDlg::addLineDbStatus()
     auto *row = new QHBoxLayout;
     row->setSpacing(0);
     row->addWidget(statusLabel, 1);
-    row->addWidget(line_db_status);
+    row->addWidget(line_db_status, 2);
     verticalLayout->insertLayout(index, row);
     connect(results, &ResultsCenter::lineStatusChanged, line_db_status,
             &LineDbStatusView::showStatus);
