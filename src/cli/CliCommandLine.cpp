@@ -73,7 +73,8 @@ CliCommandLine::CliCommandLine()
         valueOption("target", "Target packet count of 24g-rx, 1..100000.", "packets"),
         valueOption("repeat", "Run the test this many times on each board (default 1).", "n"),
         QCommandLineOption(QStringList{"json"},
-                           "Print the results as JSON: an array with one object per board."),
+                           "Print the results as JSON: an array with one object per board, "
+                           "its runs as records of the record schema (schema_version)."),
         valueOption("limits",
                     "Limits file (the window's limits format, LIMIT_...=value) that judges each "
                     "run: the verdict goes into the output.",
@@ -88,8 +89,9 @@ CliCommandLine::CliCommandLine()
                     "instead of the one beside the settings file.",
                     "file"),
         valueOption("export",
-                    "Print this invocation's records as csv or json on standard output instead "
-                    "of the summary (the log then goes to standard error).",
+                    "Print this invocation's records as csv or json (the record schema, as the "
+                    "window exports) on standard output, each as it is stored, instead of the "
+                    "summary (the log then goes to standard error).",
                     "format"),
         QCommandLineOption(QStringList{"v", "verbose"}, "Also print the communication log."),
         QCommandLineOption(QStringList{"demo"}, "Test simulated boards instead of USB devices."),
