@@ -26,7 +26,10 @@ void BoardRunner::begin()
 {
     // The database was checked on the main thread; this connection belongs to this thread.
     store_ = std::make_unique<ResultStore>(job_.store_path);
-    store_->open();
+    if (!store_->open()) {
+        out_.errorLine(job_.prefix + QStringLiteral("Cannot open the results database '%1': %2")
+                                         .arg(job_.store_path, store_->lastError()));
+    }
     recorder_ = std::make_unique<ResultRecorder>(*store_, job_.limits, job_.queue_upload);
     engine_ = std::make_unique<RfEngine>(job_.backend);
     // Log lines are printed on the thread that logs, so they appear as they happen and in
