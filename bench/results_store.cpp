@@ -1,6 +1,9 @@
-// Cost of storing one result on the GUI thread: ResultStore::append commits each record on its
-// own (WAL, synchronous=FULL), so the time is dominated by the file system's sync. Also the
-// history read that the results window does on each filter change.
+// Cost of storing one result: ResultStore::append commits each record on its own (WAL,
+// synchronous=FULL), so the time is dominated by the file system's sync; the window's store
+// does the same on its own thread (AsyncResultStore), measured from the append to the signal
+// that the record is committed, against the direct append in the same run. Also the history
+// read that the results window does on each filter change.
+#include "AsyncResultStore.h"
 #include "ResultStore.h"
 
 #include <QCoreApplication>
@@ -43,6 +46,27 @@ void BM_AppendCommitted(benchmark::State &state)
     }
 }
 BENCHMARK(BM_AppendCommitted)->Arg(0)->Arg(1)->ArgName("queued")->Unit(benchmark::kMillisecond);
+
+void BM_AppendCommittedThroughItsThread(benchmark::State &state)
+{
+    AsyncResultStore store(g_dir + QStringLiteral("/async.sqlite"));
+    int committed = 0;
+    bool refused = false;
+    QObject::connect(&store, &AsyncResultStore::appended, [&committed] { ++committed; });
+    QObject::connect(&store, &AsyncResultStore::appendFailed, [&refused] { refused = true; });
+    int i = 0;
+    for (auto _ : state) {
+        store.append(sample(i++), false);
+        while (committed < i && !refused) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+        if (refused) {
+            state.SkipWithError("append failed");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_AppendCommittedThroughItsThread)->Unit(benchmark::kMillisecond);
 
 void BM_ReadHistory(benchmark::State &state)
 {

@@ -24,6 +24,7 @@ test_packages=(
   desktop-file-utils appstream dpkg-dev file
   g++-mingw-w64-x86-64
   postgresql tshark
+  sqlite3
 )
 
 case "${1:---test}" in

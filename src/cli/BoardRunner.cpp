@@ -3,6 +3,8 @@
 #include "BoardIdler.h"
 #include "ConsoleOutput.h"
 #include "LogEntryText.h"
+#include "ResultRecorder.h"
+#include "ResultStore.h"
 #include "RfEngine.h"
 #include "language/LanguageControl.h"
 #include "language/view_str.h"
@@ -14,7 +16,6 @@
 BoardRunner::BoardRunner(Job job, ConsoleOutput &out, const LanguageControl &language)
     : job_(std::move(job)), out_(out), language_(language), run_timer_(new QTimer(this))
 {
-    report_.device_path = QString::fromUtf8(job_.path);
     run_timer_->setSingleShot(true);
     connect(run_timer_, &QTimer::timeout, this, &BoardRunner::stopRun);
 }
@@ -23,6 +24,13 @@ BoardRunner::~BoardRunner() = default;
 
 void BoardRunner::begin()
 {
+    // The database was checked on the main thread; this connection belongs to this thread.
+    store_ = std::make_unique<ResultStore>(job_.store_path);
+    if (!store_->open()) {
+        out_.errorLine(job_.prefix + QStringLiteral("Cannot open the results database '%1': %2")
+                                         .arg(job_.store_path, store_->lastError()));
+    }
+    recorder_ = std::make_unique<ResultRecorder>(*store_, job_.limits, job_.queue_upload);
     engine_ = std::make_unique<RfEngine>(job_.backend);
     // Log lines are printed on the thread that logs, so they appear as they happen and in
     // the order the engine made them.
@@ -47,8 +55,7 @@ void BoardRunner::begin()
                                                           : view_str::GET_DEV_PM_FAIL_STR;
         const QString reason_text = language_.getStr(reason);
         out_.logLine(job_.prefix + reason_text);
-        report_.runs.push_back(
-            failedRun(opened ? "Device information" : "Open device", reason_text));
+        commit(failedRun(opened ? "Device information" : "Open device", reason_text));
         finish();
         return;
     }
@@ -77,7 +84,7 @@ void BoardRunner::startRun()
         return;
     }
     if (!engine_->start(job_.settings)) {
-        report_.runs.push_back(failedRun("Start", "The device is not open."));
+        commit(failedRun("Start", "The device is not open."));
         finish();
         return;
     }
@@ -115,7 +122,22 @@ void BoardRunner::onResult(const RunResult &result)
         run.outcome = RunResult::Outcome::Stopped;
         run.reason = QStringLiteral("Stopped by the user");
     }
-    report_.runs.push_back(run);
+    commit(run);
+}
+
+void BoardRunner::commit(const RunResult &run)
+{
+    const ResultRecorder::Recorded done = recorder_->record(run);
+    if (done.stored) {
+        out_.logLine(job_.prefix + QStringLiteral(">>> %1 %2, verdict=%3")
+                                       .arg(language_.getStr(view_str::RES_RECORD_STORED_STR),
+                                            done.record.run.record_id,
+                                            Verdict::kindName(done.record.verdict.kind)));
+    } else {
+        out_.errorLine(job_.prefix + QStringLiteral("The results database refused record %1: %2")
+                                         .arg(done.record.run.record_id, done.error));
+    }
+    emit recorded(done.record, done.stored);
 }
 
 void BoardRunner::onRunEnded(const RunResult &result)
@@ -150,9 +172,12 @@ void BoardRunner::onRunEnded(const RunResult &result)
 void BoardRunner::finish()
 {
     engine_->closeDevice();
-    // The engine joins its threads here, on the thread it belongs to.
+    // The engine joins its threads here, on the thread it belongs to; the database
+    // connection goes on the thread that opened it.
     engine_.reset();
-    emit finished(report_);
+    recorder_.reset();
+    store_.reset();
+    emit finished();
 }
 
 RunResult BoardRunner::failedRun(const QString &step, const QString &reason) const
@@ -160,7 +185,7 @@ RunResult BoardRunner::failedRun(const QString &step, const QString &reason) con
     RunResult run;
     run.record_id = QUuid::createUuid().toString(QUuid::WithoutBraces);
     run.start_time = run.end_time = QDateTime::currentDateTime();
-    run.device_path = report_.device_path;
+    run.device_path = QString::fromUtf8(job_.path);
     run.family = job_.settings.family == EngineSettings::Family::Rf24g
                      ? RunResult::Family::Rf24g
                      : RunResult::Family::Bluetooth;

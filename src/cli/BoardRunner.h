@@ -1,9 +1,10 @@
 #pragma once
 
-#include "BoardReport.h"
 #include "CliSettings.h"
 #include "EngineLog.h"
 #include "EngineSettings.h"
+#include "ResultRecord.h"
+#include "TestLimits.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -14,12 +15,16 @@ class ConsoleOutput;
 class HidBackend;
 class LanguageControl;
 class QTimer;
+class ResultRecorder;
+class ResultStore;
 class RfEngine;
 
 // The runs on one board: opens it, runs the test repeat times on an engine of its own,
-// stops an open-ended run after its run time, and prints the board's log lines as they come.
-// It lives on a thread of its own (one per board), so a slow or silent board holds up no
-// other; begin() and interrupt() are called there (queued), finished() is emitted there.
+// stops an open-ended run after its run time, prints the board's log lines as they come, and
+// judges and commits each run's record (each repeat, each channel of a sweep) before the next
+// run starts, over a database connection of its own. It lives on a thread of its own (one per
+// board), so a slow or silent board holds up no other; begin() and interrupt() are called
+// there (queued), recorded() and finished() are emitted there.
 class BoardRunner final : public QObject
 {
     Q_OBJECT
@@ -35,6 +40,11 @@ public:
         bool verbose = false;
         // Put before each log line ("[path] "), empty for a single board.
         QString prefix;
+        // The results database, the limits that judge each run, and whether stored records
+        // wait in the line database's queue.
+        QString store_path;
+        TestLimits limits;
+        bool queue_upload = false;
     };
 
     BoardRunner(Job job, ConsoleOutput &out, const LanguageControl &language);
@@ -47,8 +57,11 @@ public:
     void interrupt();
 
 signals:
+    // A run's record, judged; stored tells whether the database committed it (log line
+    // printed) or refused it (reason printed).
+    void recorded(const ResultRecord &record, bool stored);
     // Every run is over and the board is closed.
-    void finished(const BoardReport &report);
+    void finished();
 
 private:
     // Any thread: the engine logs from its run threads.
@@ -57,6 +70,7 @@ private:
     void startRun();
     void onResult(const RunResult &result);
     void onRunEnded(const RunResult &result);
+    void commit(const RunResult &run);
     void stopRun();
     void finish();
     RunResult failedRun(const QString &step, const QString &reason) const;
@@ -66,7 +80,8 @@ private:
     const LanguageControl &language_;
     std::unique_ptr<RfEngine> engine_;
     QTimer *run_timer_;
-    BoardReport report_;
+    std::unique_ptr<ResultStore> store_;
+    std::unique_ptr<ResultRecorder> recorder_;
     bool interrupted_ = false;
     int runs_started_ = 0;
 };

@@ -16,13 +16,19 @@ const char DESCRIPTION[] =
     "24g-rx counts for --duration seconds (default RF_24G_RX_WAIT), then reads the count. "
     "bt-rx, the carriers, 24g-hop and transmit tests with a packet count of 0 run until "
     "--duration has passed (bt-rx then reads the count) or until Ctrl+C.\n"
-    "Ctrl+C stops every run as the Stop button does and leaves the boards idle.\n"
     "\n"
     "Test-log lines are printed as they happen (with --json on standard error, so that "
     "standard output holds only the JSON).\n"
-    "Exit status: 0 every run completed, 1 a run failed or was stopped (or a record was not "
-    "stored), 2 bad command line, "
-    "settings file or no board to test.";
+    "Every run's record is judged and committed to the results database as the run ends; "
+    "with a line database (the window's VorlinUsbDeviceRFTool.linedb beside the settings "
+    "file, or --line-db) it is sent there too, and what cannot be sent stays queued for a "
+    "later run or the window. The line database's state is written to standard error.\n"
+    "Ctrl+C, SIGTERM, SIGHUP and a closed standard output stop every run as the Stop button "
+    "does and leave the boards idle; the records say \"stopped\".\n"
+    "\n"
+    "Exit status: 0 every run completed and no verdict is fail, 1 a run failed or was stopped "
+    "(or a record was not stored), 2 bad command line, settings file or no board to test, 3 "
+    "every run completed and at least one verdict is fail.";
 
 QCommandLineOption valueOption(const QString &name, const QString &description,
                                const QString &value_name)
@@ -72,7 +78,8 @@ CliCommandLine::CliCommandLine()
         valueOption("target", "Target packet count of 24g-rx, 1..100000.", "packets"),
         valueOption("repeat", "Run the test this many times on each board (default 1).", "n"),
         QCommandLineOption(QStringList{"json"},
-                           "Print the results as JSON: an array with one object per board."),
+                           "Print the results as JSON: an array with one object per board, "
+                           "its runs as records of the record schema (schema_version)."),
         valueOption("limits",
                     "Limits file (the window's limits format, LIMIT_...=value) that judges each "
                     "run: the verdict goes into the output. A file that is not exactly limits "
@@ -83,9 +90,14 @@ CliCommandLine::CliCommandLine()
                     "Without it the records go to the window's results database in the per-user "
                     "data folder.",
                     "file"),
+        valueOption("line-db",
+                    "Line database file to send the records to (the window's .linedb format) "
+                    "instead of the one beside the settings file.",
+                    "file"),
         valueOption("export",
-                    "Print this invocation's records as csv or json on standard output instead "
-                    "of the summary (the log then goes to standard error).",
+                    "Print this invocation's records as csv or json (the record schema, as the "
+                    "window exports) on standard output, each as it is stored, instead of the "
+                    "summary (the log then goes to standard error).",
                     "format"),
         QCommandLineOption(QStringList{"v", "verbose"}, "Also print the communication log."),
         QCommandLineOption(QStringList{"demo"}, "Test simulated boards instead of USB devices."),
@@ -236,6 +248,7 @@ bool CliCommandLine::readValues()
     r.limits_file = parser_.value("limits");
     r.results_file = parser_.value("results");
     r.export_format = parser_.value("export");
+    r.line_db_file = parser_.value("line-db");
     if (parser_.isSet("export") && r.export_format != "csv" && r.export_format != "json") {
         return fail(QString("--export wants csv or json, not '%1'.").arg(r.export_format));
     }

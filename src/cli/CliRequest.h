@@ -10,9 +10,10 @@
 // Exit status of the command-line runner.
 enum CliExitCode
 {
-    CLI_EXIT_COMPLETED = 0,  // every run completed
-    CLI_EXIT_RUN_FAILED = 1, // a run failed or was stopped
-    CLI_EXIT_USAGE = 2,      // bad command line, settings file, or no board to test
+    CLI_EXIT_COMPLETED = 0,    // every run completed, no verdict fail
+    CLI_EXIT_RUN_FAILED = 1,   // a run failed or was stopped, or a record was not stored
+    CLI_EXIT_USAGE = 2,        // bad command line, settings file, or no board to test
+    CLI_EXIT_VERDICT_FAIL = 3, // every run completed, at least one verdict fail
 };
 
 // What the command line asks for, parsed but not yet applied to the settings store.
@@ -42,6 +43,8 @@ struct CliRequest
     QString limits_file;
     QString results_file;
     QString export_format;
+    // The line database file; empty: the one beside the settings file, when there is one.
+    QString line_db_file;
     bool verbose = false;
 
     // Simulated boards instead of the HID devices.

@@ -1,22 +1,19 @@
 #pragma once
 
-#include "BoardReport.h"
 #include "CliRequest.h"
 #include "ResultRecord.h"
 #include "TestLimits.h"
 
-#include <QHash>
 #include <QString>
-#include <QVector>
 
 #include <memory>
 #include <optional>
-#include <vector>
 
 class ResultStore;
 
-// The results of one invocation: judged against --limits, appended to the --results database.
-// Main thread.
+// The results side of one invocation: the limits that judge each run and the database every
+// record is committed to (the board threads commit over connections of their own), checked
+// before anything is written to it and read back for the summary. Main thread.
 class CliResults
 {
 public:
@@ -24,17 +21,18 @@ public:
     ~CliResults();
 
     // Reads the limits file and opens (creates) the database the request names; false, with
-    // the reason, when either cannot be used.
+    // the reason, when either cannot be used. A --results path that is a symbolic link, or a
+    // file that is not a results database, is refused and left as it is.
     bool open(const CliRequest &request, QString &error);
-    // Judges every run of the boards and stores it when a database is open; the records in
-    // order. error names a record the database refused (the others are still stored).
-    QVector<ResultRecord> record(const std::vector<BoardReport> &boards, QString &error);
 
-    bool hasLimits() const { return limits.has_value(); }
-    // The verdicts by record id, when limits were given (empty otherwise).
-    static QHash<QString, Verdict> verdicts(const QVector<ResultRecord> &records);
+    bool hasLimits() const { return limits_.has_value(); }
+    // The given limits, or none at all (every run judged "no limits").
+    TestLimits limits() const { return limits_.value_or(TestLimits()); }
+    QString storePath() const;
+    // The record as the database holds it; nothing when it is not there.
+    std::optional<ResultRecord> stored(const QString &record_id) const;
 
 private:
-    std::optional<TestLimits> limits;
-    std::unique_ptr<ResultStore> store;
+    std::optional<TestLimits> limits_;
+    std::unique_ptr<ResultStore> store_;
 };

@@ -4,6 +4,7 @@
 #include "CliReport.h"
 #include "ConfigEngineSettings.h"
 #include "DemoBoards.h"
+#include "OutputPipe.h"
 #include "RecordExporter.h"
 #include "SimBackend.h"
 #include "config/FaceConfig.h"
@@ -11,14 +12,42 @@
 #include "usb_hid/HidapiBackend.h"
 
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
+
+namespace {
+
+// How long the last flush may send to the line database before the program ends.
+constexpr int kLastFlushMs = 10000;
+// How often standard output's reader is looked for.
+constexpr int kOutputWatchMs = 250;
+
+RecordExporter::Format exportFormat(const QString &name)
+{
+    return name == "csv" ? RecordExporter::Format::Csv : RecordExporter::Format::Json;
+}
+
+} // namespace
 
 CliRunner::CliRunner(const CliRequest &request, const CliTest &test,
                      const LanguageControl &language)
     : request_(request), test_(test),
-      out_(request.json || !request.export_format.isEmpty() ? stderr : stdout), language_(language)
-{}
+      out_(request.json || !request.export_format.isEmpty() ? stderr : stdout), language_(language),
+      upload_(out_), output_watch_(new QTimer(this))
+{
+    connect(output_watch_, &QTimer::timeout, this, [this] {
+        if (OutputPipe::readerGone()) {
+            out_.standardOutputClosed();
+        }
+    });
+    out_.onStandardOutputClosed([this] {
+        QMetaObject::invokeMethod(
+            this,
+            [this] { stop("Standard output is closed: stopping the runs; the log goes on here."); },
+            Qt::QueuedConnection);
+    });
+}
 
 CliRunner::~CliRunner()
 {
@@ -77,7 +106,7 @@ std::vector<QByteArray> CliRunner::chooseBoards()
 bool CliRunner::start()
 {
     QString error;
-    if (!results_.open(request_, error)) {
+    if (!results_.open(request_, error) || !upload_.open(request_, error)) {
         out_.errorLine(error);
         return false;
     }
@@ -91,6 +120,12 @@ bool CliRunner::start()
     const std::vector<QByteArray> paths = chooseBoards();
     if (paths.empty()) {
         return false;
+    }
+    if (upload_.configured()) {
+        upload_.start(results_.storePath());
+    }
+    if (!request_.export_format.isEmpty()) {
+        out_.resultBytes(RecordExporter::head(exportFormat(request_.export_format)));
     }
 
     EngineSettings settings = ConfigEngineSettings::fromConfig(FaceConfig());
@@ -109,6 +144,9 @@ bool CliRunner::start()
         if (paths.size() > 1) {
             job.prefix = QString("[%1] ").arg(QString::fromUtf8(paths[i]));
         }
+        job.store_path = results_.storePath();
+        job.limits = results_.limits();
+        job.queue_upload = upload_.configured();
         reports_[i].device_path = QString::fromUtf8(paths[i]);
 
         auto *thread = new QThread(this);
@@ -117,8 +155,10 @@ bool CliRunner::start()
         runner->moveToThread(thread);
         connect(thread, &QThread::started, runner, &BoardRunner::begin);
         connect(thread, &QThread::finished, runner, &QObject::deleteLater);
-        connect(runner, &BoardRunner::finished, this,
-                [this, i](const BoardReport &report) { onBoardFinished(i, report); });
+        connect(
+            runner, &BoardRunner::recorded, this,
+            [this, i](const ResultRecord &record, bool stored) { onRecorded(i, record, stored); });
+        connect(runner, &BoardRunner::finished, this, [this, i] { onBoardFinished(i); });
         runners_.push_back(runner);
         threads_.push_back(thread);
     }
@@ -128,65 +168,109 @@ bool CliRunner::start()
     if (demo_backend) {
         DemoBoards::scheduleUnplugs(demo_backend, request_, this);
     }
+    output_watch_->start(kOutputWatchMs);
     return true;
 }
 
 void CliRunner::interrupt()
 {
+    stop("Interrupted: stopping the runs (Ctrl+C again ends at once).");
+}
+
+void CliRunner::stop(const QString &why)
+{
     if (interrupted_) {
         return;
     }
     interrupted_ = true;
-    out_.errorLine("Interrupted: stopping the runs (Ctrl+C again ends at once).");
-    for (std::size_t i = 0; i < runners_.size(); ++i) {
-        if (runners_[i]) {
-            QMetaObject::invokeMethod(runners_[i], &BoardRunner::interrupt, Qt::QueuedConnection);
+    out_.errorLine(why);
+    for (BoardRunner *runner : runners_) {
+        if (runner) {
+            QMetaObject::invokeMethod(runner, &BoardRunner::interrupt, Qt::QueuedConnection);
         }
     }
 }
 
-void CliRunner::onBoardFinished(std::size_t index, const BoardReport &report)
+bool CliRunner::listsRuns() const
 {
-    reports_[index] = report;
+    return request_.json || (request_.export_format.isEmpty() && !test_.sweep_channels.isEmpty());
+}
+
+void CliRunner::onRecorded(std::size_t index, const ResultRecord &record, bool stored)
+{
+    reports_[index].add(record, stored, listsRuns());
+    results_lost_ = results_lost_ || !stored;
+    if (!request_.export_format.isEmpty()) {
+        out_.resultBytes(
+            RecordExporter::row(exportFormat(request_.export_format), record, exported_ == 0));
+        ++exported_;
+    }
+    if (stored && upload_.configured()) {
+        upload_.flush();
+    }
+}
+
+void CliRunner::onBoardFinished(std::size_t index)
+{
     // The runner is deleted when its thread ends.
     runners_[index] = nullptr;
     threads_[index]->quit();
-    if (--running_ == 0) {
-        printSummary();
-        emit done(exitCode());
+    if (--running_ != 0) {
+        return;
     }
+    output_watch_->stop();
+    printSummary();
+    if (!upload_.configured()) {
+        emit done(exitCode());
+        return;
+    }
+    connect(&upload_, &CliUpload::finished, this, [this] { emit done(exitCode()); });
+    upload_.finish(kLastFlushMs);
+}
+
+ResultRecord CliRunner::recordOf(const BoardReport &report, const QString &record_id) const
+{
+    const auto unstored = report.unstored.constFind(record_id);
+    if (unstored != report.unstored.constEnd()) {
+        return *unstored;
+    }
+    return results_.stored(record_id).value_or(ResultRecord());
 }
 
 void CliRunner::printSummary()
 {
-    QString error;
-    const QVector<ResultRecord> records = results_.record(reports_, error);
-    if (!error.isEmpty()) {
-        results_lost_ = true;
-        out_.errorLine(error);
-    }
-    if (request_.export_format == "csv") {
-        out_.resultText(QString::fromUtf8(RecordExporter::toCsv(records)));
+    if (!request_.export_format.isEmpty()) {
+        out_.resultBytes(RecordExporter::tail(exportFormat(request_.export_format)));
         return;
     }
-    if (request_.export_format == "json") {
-        out_.resultText(QString::fromUtf8(RecordExporter::toJson(records)));
-        return;
-    }
-    const CliReport::Verdicts verdicts =
-        results_.hasLimits() ? CliResults::verdicts(records) : CliReport::Verdicts();
     if (request_.json) {
-        out_.resultText(QString::fromUtf8(CliReport::toJson(reports_, verdicts)));
+        printJson();
         return;
     }
     for (const BoardReport &report : reports_) {
-        out_.resultText(CliReport::toLine(report, verdicts));
+        out_.resultText(CliReport::toLine(report, results_.hasLimits()));
         if (!test_.sweep_channels.isEmpty()) {
-            for (const RunResult &run : report.runs) {
-                out_.resultText(CliReport::channelLine(run, verdicts));
+            for (const QString &id : report.record_ids) {
+                out_.resultText(CliReport::channelLine(recordOf(report, id), results_.hasLimits()));
             }
         }
     }
+}
+
+void CliRunner::printJson()
+{
+    out_.resultText("[");
+    for (std::size_t b = 0; b < reports_.size(); ++b) {
+        const BoardReport &report = reports_[b];
+        out_.resultText(CliReport::jsonBoardHead(report));
+        for (int r = 0; r < report.record_ids.size(); ++r) {
+            const bool more = r + 1 < report.record_ids.size();
+            out_.resultText(CliReport::jsonRun(recordOf(report, report.record_ids[r])) +
+                            (more ? "," : ""));
+        }
+        out_.resultText(b + 1 < reports_.size() ? "]}," : "]}");
+    }
+    out_.resultText("]");
 }
 
 int CliRunner::exitCode() const
@@ -195,6 +279,10 @@ int CliRunner::exitCode() const
         std::all_of(reports_.begin(), reports_.end(), [](const BoardReport &report) {
             return report.outcome() == RunResult::Outcome::Completed;
         });
-    return all_completed && !interrupted_ && !results_lost_ ? CLI_EXIT_COMPLETED
-                                                            : CLI_EXIT_RUN_FAILED;
+    if (!all_completed || interrupted_ || results_lost_) {
+        return CLI_EXIT_RUN_FAILED;
+    }
+    const bool verdict_failed = std::any_of(reports_.begin(), reports_.end(),
+                                            [](const BoardReport &r) { return r.verdict_failed; });
+    return verdict_failed ? CLI_EXIT_VERDICT_FAIL : CLI_EXIT_COMPLETED;
 }

@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 
+#include <csignal>
 #include <cstdio>
 
 namespace {
@@ -64,9 +65,15 @@ int main(int argc, char **argv)
     gol::language = &language;
 
     RfEngine::registerTypes();
-    qRegisterMetaType<BoardReport>();
+    qRegisterMetaType<ResultRecord>();
+#ifdef SIGPIPE
+    // A reader that went away is noticed by the failed write, and the runs are stopped
+    // cleanly instead of the process being killed with the board still sending.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
     CliRunner runner(command_line.request(), *test, language);
-    // Ctrl+C and SIGTERM stop the runs as the Stop button does; a second one ends the process.
+    // Ctrl+C, SIGTERM and SIGHUP stop the runs as the Stop button does; a second one ends the
+    // process.
     CloseSignals close_signals;
     QObject::connect(&close_signals, &CloseSignals::closeRequested, &runner, &CliRunner::interrupt);
     QObject::connect(&runner, &CliRunner::done, &app, &QCoreApplication::exit,

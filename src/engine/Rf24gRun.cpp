@@ -5,14 +5,13 @@
 #include "RunRecord.h"
 #include "language/view_str.h"
 #include "rf_test/Rf24gCommand.h"
+#include "rf_test/RxPercent.h"
 #include "usb_hid/HidDeviceControl.h"
 
 #include <algorithm>
-#include <charconv>
 #include <chrono>
 #include <climits>
 #include <cmath>
-#include <system_error>
 
 namespace {
 
@@ -336,9 +335,7 @@ bool Rf24gRun::setEnd(const RunContext &ctx, const Rf24gSettings &s, bool rx)
                 ctx.record.update([count, target](RunResult &r) {
                     r.rx_count = count;
                     r.rx_target = target;
-                    if (target > 0) {
-                        r.rx_percent = static_cast<double>(count) / target * 100;
-                    }
+                    r.rx_percent = RxPercent::of(count, target);
                 });
             }
         },
@@ -371,28 +368,6 @@ QVector<LogLine> Rf24gRun::rxResultLines(int count, int target)
 
 QString Rf24gRun::percentText(int count, int target)
 {
-    if (target <= 0) {
-        return QString::fromLatin1(NO_TARGET_TEXT);
-    }
-    if (count == 0) {
-        return QStringLiteral("0");
-    }
-    const double percent = static_cast<double>(count) / target * 100;
-    // Room for any double in plain notation.
-    char digits[400];
-    const std::to_chars_result end =
-        std::to_chars(digits, digits + sizeof(digits), percent, std::chars_format::fixed);
-    if (end.ec != std::errc()) {
-        return QString::fromLatin1(NO_TARGET_TEXT);
-    }
-    QString number = QString::fromLatin1(digits, static_cast<int>(end.ptr - digits));
-    if (number.contains(QLatin1Char('.'))) {
-        while (number.endsWith(QLatin1Char('0'))) {
-            number.chop(1);
-        }
-        if (number.endsWith(QLatin1Char('.'))) {
-            number.chop(1);
-        }
-    }
-    return number;
+    const std::optional<double> percent = RxPercent::of(count, target);
+    return percent ? RxPercent::text(*percent) : QString::fromLatin1(NO_TARGET_TEXT);
 }

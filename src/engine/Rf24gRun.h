@@ -52,8 +52,8 @@ public:
     // rx: the end of a receive test, whose reply carries the received count.
     bool setEnd(const RunContext &ctx, const Rf24gSettings &s, bool rx = false);
 
-    // count / target x 100 as the shortest decimal that reads back to the same double, in
-    // plain notation; "0" for a count of 0; NO_TARGET_TEXT for a target of 0 or less.
+    // count / target x 100 as RxPercent rounds and writes it ("100.9", "33.333", "0");
+    // NO_TARGET_TEXT for a target of 0 or less.
     static QString percentText(int count, int target);
 
 private:

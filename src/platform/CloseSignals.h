@@ -4,7 +4,7 @@
 
 #include <memory>
 
-// Turns the requests to end the process from outside (POSIX: SIGTERM and SIGINT; Windows:
+// Turns the requests to end the process from outside (POSIX: SIGTERM, SIGINT and SIGHUP; Windows:
 // the console's Ctrl+C, Ctrl+Break and close events) into the closeRequested signal on the
 // thread that created the object, so that the program can end through its normal close.
 // The handlers only do what is safe there: POSIX writes one byte to a socket pair whose other

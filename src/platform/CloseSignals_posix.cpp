@@ -22,7 +22,8 @@ extern "C" void onCloseSignal(int)
     errno = saved_errno;
 }
 
-constexpr int kSignals[] = {SIGTERM, SIGINT};
+// SIGHUP: the terminal or the SSH session that started the process has gone.
+constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 } // namespace
 

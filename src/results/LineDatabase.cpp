@@ -52,7 +52,9 @@ bool LineDatabase::open()
     db.setDatabaseName(config.database);
     db.setUserName(config.user);
     db.setPassword(config.password());
-    db.setConnectOptions(QStringLiteral("connect_timeout=5"));
+    // Bounded waits: the connection, and data the server no longer acknowledges (a cable
+    // pulled mid-insert), so that a flush, and the command line's last one, always ends.
+    db.setConnectOptions(QStringLiteral("connect_timeout=5;tcp_user_timeout=10000"));
     const bool opened = db.open();
     // The driver keeps the password for reconnects; it is not needed once connected.
     db.setPassword(QString());

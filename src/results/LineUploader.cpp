@@ -13,7 +13,9 @@ constexpr int kBatch = 100;
 
 LineUploader::LineUploader(const QString &store_path, const LineDbConfig &config, QObject *parent)
     : QObject(parent), store_path(store_path), config(config)
-{}
+{
+    qRegisterMetaType<LineDbStatus>();
+}
 
 LineUploader::~LineUploader() = default;
 
@@ -39,28 +41,54 @@ bool LineUploader::resend(const ResultRecord &record)
     return true;
 }
 
+void LineUploader::failed(const QString &error)
+{
+    status.connected = false;
+    status.error = error.simplified();
+}
+
 int LineUploader::flush()
 {
+    return send(QDeadlineTimer(QDeadlineTimer::Forever));
+}
+
+int LineUploader::flushWithin(int time_limit_ms)
+{
+    return send(QDeadlineTimer(time_limit_ms));
+}
+
+int LineUploader::send(const QDeadlineTimer &deadline)
+{
+    int sent = 0;
     if (!store) {
         auto opened = std::make_unique<ResultStore>(store_path);
         if (!opened->open()) {
-            return 0;
+            failed(opened->lastError());
+            emit flushed(sent, status);
+            return sent;
         }
         store = std::move(opened);
         line = std::make_unique<LineDatabase>(config);
     }
-    int sent = 0;
     bool reachable = line->isOpen() || line->open();
-    while (reachable) {
+    if (!reachable) {
+        failed(line->lastError());
+    }
+    while (reachable && !deadline.hasExpired()) {
         const auto batch = store->queued(kBatch);
         for (const ResultRecord &record : batch) {
             if (!line->send(record) && !resend(record)) {
+                failed(line->lastError());
                 reachable = false;
                 break;
             }
             ++sent;
             if (!store->dequeue(record.run.record_id)) {
-                reachable = false; // sent again next time, which the server ignores
+                failed(store->lastError()); // sent again next time, which the server ignores
+                reachable = false;
+                break;
+            }
+            if (deadline.hasExpired()) {
                 break;
             }
         }
@@ -68,6 +96,11 @@ int LineUploader::flush()
             break;
         }
     }
-    emit flushed(sent, store->queuedCount());
+    if (reachable) {
+        status.connected = true;
+        status.error.clear();
+    }
+    status.queued = store->queuedCount();
+    emit flushed(sent, status);
     return sent;
 }

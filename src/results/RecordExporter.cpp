@@ -1,20 +1,15 @@
 #include "RecordExporter.h"
 
-#include "RecordFields.h"
+#include "RecordSchema.h"
 #include "fun/ReplacingFile.h"
 
-#include <QJsonArray>
 #include <QJsonDocument>
-#include <QJsonObject>
 
 namespace {
 
-QByteArray csvField(const QVariant &value)
+QByteArray csvField(const QString &cell)
 {
-    if (value.isNull()) {
-        return {};
-    }
-    QByteArray text = value.toString().toUtf8();
+    QByteArray text = cell.toUtf8();
     if (text.contains(',') || text.contains('"') || text.contains('\n') || text.contains('\r')) {
         text.replace("\"", "\"\"");
         text = '"' + text + '"';
@@ -22,51 +17,57 @@ QByteArray csvField(const QVariant &value)
     return text;
 }
 
-QByteArray csvRow(const QVariantList &values)
+QByteArray csvRow(const QStringList &cells)
 {
     QByteArrayList fields;
-    for (const QVariant &v : values) {
-        fields << csvField(v);
+    for (const QString &cell : cells) {
+        fields << csvField(cell);
     }
     return fields.join(',') + "\r\n";
 }
 
+QByteArray allAtOnce(RecordExporter::Format format, const QVector<ResultRecord> &records)
+{
+    QByteArray out = RecordExporter::head(format);
+    for (int i = 0; i < records.size(); ++i) {
+        out += RecordExporter::row(format, records[i], i == 0);
+    }
+    return out + RecordExporter::tail(format);
+}
+
 } // namespace
+
+QByteArray RecordExporter::head(Format format)
+{
+    return format == Format::Csv ? csvRow(RecordSchema::names()) : QByteArray("[");
+}
+
+QByteArray RecordExporter::row(Format format, const ResultRecord &record, bool first)
+{
+    if (format == Format::Csv) {
+        return csvRow(RecordSchema::csvCells(record));
+    }
+    return (first ? "\n" : ",\n") +
+           QJsonDocument(RecordSchema::toJson(record)).toJson(QJsonDocument::Compact);
+}
+
+QByteArray RecordExporter::tail(Format format)
+{
+    return format == Format::Csv ? QByteArray() : QByteArray("\n]\n");
+}
 
 QByteArray RecordExporter::toCsv(const QVector<ResultRecord> &records)
 {
-    QVariantList header;
-    for (const QString &name : RecordFields::names()) {
-        header << name;
-    }
-    QByteArray out = csvRow(header);
-    for (const ResultRecord &r : records) {
-        out += csvRow(RecordFields::values(r));
-    }
-    return out;
+    return allAtOnce(Format::Csv, records);
 }
 
 QByteArray RecordExporter::toJson(const QVector<ResultRecord> &records)
 {
-    const QStringList &names = RecordFields::names();
-    const int parameters = names.indexOf(QStringLiteral("parameters"));
-    QJsonArray array;
-    for (const ResultRecord &r : records) {
-        const QVariantList values = RecordFields::values(r);
-        QJsonObject object;
-        for (int i = 0; i < names.size(); ++i) {
-            object.insert(names[i], i == parameters
-                                        ? QJsonValue(QJsonObject::fromVariantMap(r.run.parameters))
-                                        : QJsonValue::fromVariant(values[i]));
-        }
-        array.append(object);
-    }
-    return QJsonDocument(array).toJson(QJsonDocument::Indented);
+    return allAtOnce(Format::Json, records);
 }
 
 bool RecordExporter::exportTo(const QString &path, Format format,
                               const QVector<ResultRecord> &records)
 {
-    const QByteArray bytes = format == Format::Csv ? toCsv(records) : toJson(records);
-    return ReplacingFile::write(path, bytes);
+    return ReplacingFile::write(path, allAtOnce(format, records));
 }

@@ -6,9 +6,10 @@
 #include <QString>
 #include <QVector>
 
-// Records as CSV (RFC 4180: a header row of the column names, CRLF rows, fields with a comma,
-// quote or line break quoted) or JSON (an array of objects; missing measurements are null,
-// parameters a nested object). Columns as RecordFields names them.
+// Records in the record schema (RecordSchema) as CSV (RFC 4180: a header row of the field
+// names, CRLF rows, fields with a comma, quote or line break quoted) or JSON (an array with
+// one compact record object per line). Both can be written a record at a time: head(), then
+// row() for each record, then tail(); toCsv() and toJson() give the same bytes at once.
 class RecordExporter
 {
 public:
@@ -17,6 +18,11 @@ public:
         Csv,
         Json,
     };
+
+    static QByteArray head(Format format);
+    // first: the record is the first one written after head().
+    static QByteArray row(Format format, const ResultRecord &record, bool first);
+    static QByteArray tail(Format format);
 
     static QByteArray toCsv(const QVector<ResultRecord> &records);
     static QByteArray toJson(const QVector<ResultRecord> &records);

@@ -2,17 +2,18 @@
 
 #include "ResultStore.h"
 
-ResultRecorder::ResultRecorder(ResultStore &store, bool queue_upload)
-    : store(store), queue_upload(queue_upload)
+ResultRecorder::ResultRecorder(ResultStore &store, const TestLimits &limits, bool queue_upload)
+    : store(store), limits(limits), queue_upload(queue_upload)
 {}
 
-std::optional<ResultRecord> ResultRecorder::record(const RunResult &run, const TestLimits &limits)
+ResultRecorder::Recorded ResultRecorder::record(const RunResult &run)
 {
-    ResultRecord record;
-    record.run = run;
-    record.verdict = limits.judge(run);
-    if (!store.append(record, queue_upload)) {
-        return std::nullopt;
+    Recorded out;
+    out.record.run = run;
+    out.record.verdict = limits.judge(run);
+    out.stored = store.append(out.record, queue_upload);
+    if (!out.stored) {
+        out.error = store.lastError();
     }
-    return record;
+    return out;
 }

@@ -3,24 +3,29 @@
 #include "ResultRecord.h"
 #include "TestLimits.h"
 
-#include <optional>
-
 class ResultStore;
 
-// The end of every run, in the GUI, auto-open mode and the command line alike: judge the
-// result against the limits and store it. Show the verdict only when a record came back: it is
-// committed by then.
+// The end of a run on the command line: judge the result against the limits and commit it at
+// once, before the next run starts, so that a killed process loses at most the run in
+// progress.
 class ResultRecorder
 {
 public:
-    // queue_upload: the line database is configured, so stored records wait in its queue.
-    ResultRecorder(ResultStore &store, bool queue_upload);
+    struct Recorded
+    {
+        // Judged, with its record_id and station, whether stored or not.
+        ResultRecord record;
+        bool stored = false;
+        QString error; // why the store refused it
+    };
 
-    // The stored record (with its record_id, station and verdict), or nothing when the store
-    // refused it (ResultStore::lastError).
-    std::optional<ResultRecord> record(const RunResult &run, const TestLimits &limits);
+    // queue_upload: a line database is configured, so stored records wait in its queue.
+    ResultRecorder(ResultStore &store, const TestLimits &limits, bool queue_upload);
+
+    Recorded record(const RunResult &run);
 
 private:
     ResultStore &store;
-    bool queue_upload;
+    const TestLimits limits;
+    const bool queue_upload;
 };

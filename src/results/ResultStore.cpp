@@ -13,6 +13,8 @@
 
 namespace {
 
+constexpr int kCacheKib = 512;
+
 // Step n brings the schema from version n to n + 1. Steps are only ever appended.
 QStringList migrationStep(int from)
 {
@@ -71,6 +73,37 @@ QVector<ResultRecord> readRecords(QSqlQuery &query)
     return out;
 }
 
+// " WHERE ..." for the filter (empty when it lets everything through), its values in binds.
+QString whereClause(const RecordFilter &filter, QVariantList &binds)
+{
+    QStringList where;
+    if (filter.from.isValid()) {
+        where << QStringLiteral("start_time >= ?");
+        binds << RecordFields::timeText(filter.from);
+    }
+    if (filter.to.isValid()) {
+        where << QStringLiteral("start_time < ?");
+        binds << RecordFields::timeText(filter.to);
+    }
+    if (!filter.mac.isEmpty()) {
+        where << QStringLiteral("instr(upper(mac), upper(?)) > 0");
+        binds << filter.mac;
+    }
+    if (filter.verdict) {
+        where << QStringLiteral("verdict = ?");
+        binds << Verdict::kindName(*filter.verdict);
+    }
+    return where.isEmpty() ? QString()
+                           : QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+}
+
+// SQLITE_BUSY and SQLITE_LOCKED: another connection holds the lock.
+bool isBusy(const QSqlError &error)
+{
+    const int code = error.nativeErrorCode().toInt() & 0xff;
+    return code == 5 || code == 6;
+}
+
 } // namespace
 
 QString ResultStore::defaultPath()
@@ -79,8 +112,8 @@ QString ResultStore::defaultPath()
         .filePath(QStringLiteral("results.sqlite"));
 }
 
-ResultStore::ResultStore(const QString &path)
-    : db_path(path),
+ResultStore::ResultStore(const QString &path, int busy_timeout_ms)
+    : db_path(path), busy_timeout_ms(busy_timeout_ms),
       connection(QStringLiteral("rf_results_") + QUuid::createUuid().toString(QUuid::WithoutBraces))
 {}
 
@@ -92,33 +125,93 @@ ResultStore::~ResultStore()
     QSqlDatabase::removeDatabase(connection);
 }
 
+bool ResultStore::fail(const QSqlError &error)
+{
+    last_error = error.text();
+    last_error_busy = isBusy(error);
+    return false;
+}
+
 bool ResultStore::exec(const QString &sql)
 {
     QSqlQuery query(QSqlDatabase::database(connection, false));
-    if (!query.exec(sql)) {
-        last_error = query.lastError().text();
+    return query.exec(sql) || fail(query.lastError());
+}
+
+bool ResultStore::refusesExistingFile()
+{
+    const QFileInfo file(db_path);
+    if (!file.exists() || (file.isFile() && file.size() == 0)) {
         return false;
     }
+    const QString peek = connection + QStringLiteral("_peek");
+    QString refusal;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), peek);
+        db.setDatabaseName(db_path);
+        db.setConnectOptions(
+            QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=%1").arg(busy_timeout_ms));
+        QSqlQuery query(db);
+        if (!db.open()) {
+            refusal = db.lastError().text();
+        } else if (!query.exec(
+                       QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"))) {
+            refusal = query.lastError().text();
+        } else {
+            // Only this program's tables, the version table among them, or none at all.
+            static const QStringList ours = {QStringLiteral("schema_version"),
+                                             QStringLiteral("results"),
+                                             QStringLiteral("upload_queue")};
+            QStringList tables;
+            bool foreign = false;
+            while (query.next()) {
+                const QString table = query.value(0).toString();
+                foreign = foreign || !ours.contains(table);
+                tables << table;
+            }
+            const bool store = tables.contains(QStringLiteral("schema_version"));
+            if (foreign || (!tables.isEmpty() && !store)) {
+                refusal = QStringLiteral("the file is a database, but not a results database");
+            } else if (store &&
+                       query.exec(QStringLiteral("SELECT MAX(version) FROM schema_version")) &&
+                       query.next() && query.value(0).toInt() > SCHEMA_VERSION) {
+                refusal = QStringLiteral("the results database has schema version %1, newer "
+                                         "than this program's %2")
+                              .arg(query.value(0).toInt())
+                              .arg(SCHEMA_VERSION);
+            }
+        }
+        query.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(peek);
+    if (refusal.isEmpty()) {
+        return false;
+    }
+    last_error = QStringLiteral("Not opened, nothing written: ") + refusal;
+    last_error_busy = false;
     return true;
 }
 
 bool ResultStore::open()
 {
+    if (refusesExistingFile()) {
+        return false;
+    }
     QDir().mkpath(QFileInfo(db_path).absolutePath());
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
     db.setDatabaseName(db_path);
     // Other stations' stores and the uploader share the file; wait for their short writes.
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busy_timeout_ms));
     if (!db.open()) {
-        last_error = db.lastError().text();
-        return false;
+        return fail(db.lastError());
     }
+    // Records are appended and read in order: a small page cache does, and a long session's
+    // memory stays flat however large the file grows.
     return exec(QStringLiteral("PRAGMA journal_mode=WAL")) &&
            exec(QStringLiteral("PRAGMA synchronous=FULL")) &&
-           exec(QStringLiteral("PRAGMA foreign_keys=ON")) &&
-           exec(QStringLiteral(
-               "CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)")) &&
-           migrate();
+           exec(QStringLiteral("PRAGMA cache_size=-%1").arg(kCacheKib)) &&
+           exec(QStringLiteral("PRAGMA foreign_keys=ON")) && migrate();
 }
 
 int ResultStore::schemaVersion() const
@@ -132,10 +225,20 @@ int ResultStore::schemaVersion() const
 
 bool ResultStore::migrate()
 {
-    QSqlDatabase db = QSqlDatabase::database(connection, false);
+    // A current store needs no write lock to open (another program may hold it).
+    if (schemaVersion() == SCHEMA_VERSION) {
+        return true;
+    }
     // BEGIN IMMEDIATE takes the write lock first, so two processes opening a new file at once
-    // migrate one after the other.
+    // migrate one after the other. The version table is made inside the transaction: a
+    // process killed before the commit leaves no table at all, and the file still counts as
+    // new.
     if (!exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+        return false;
+    }
+    if (!exec(QStringLiteral(
+            "CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)"))) {
+        exec(QStringLiteral("ROLLBACK"));
         return false;
     }
     for (int version = schemaVersion(); version < SCHEMA_VERSION; ++version) {
@@ -165,8 +268,7 @@ bool ResultStore::append(ResultRecord &record, bool queue_upload)
     }
     QSqlDatabase db = QSqlDatabase::database(connection, false);
     if (!db.isOpen() || !db.transaction()) {
-        last_error = db.lastError().text();
-        return false;
+        return fail(db.lastError());
     }
     bool ok;
     {
@@ -183,10 +285,10 @@ bool ResultStore::append(ResultRecord &record, bool queue_upload)
             queue.addBindValue(record.run.record_id);
             ok = ok && queue.exec();
             if (!ok) {
-                last_error = queue.lastError().text();
+                fail(queue.lastError());
             }
         } else if (!ok) {
-            last_error = insert.lastError().text();
+            fail(insert.lastError());
         }
     }
     if (!ok) {
@@ -194,38 +296,20 @@ bool ResultStore::append(ResultRecord &record, bool queue_upload)
         return false;
     }
     if (!db.commit()) {
-        last_error = db.lastError().text();
+        fail(db.lastError());
         db.rollback();
         return false;
     }
     return true;
 }
 
-QVector<ResultRecord> ResultStore::records(const RecordFilter &filter) const
+QVector<ResultRecord> ResultStore::records(const RecordFilter &filter, int offset, int limit) const
 {
-    QStringList where;
     QVariantList binds;
-    if (filter.from.isValid()) {
-        where << QStringLiteral("start_time >= ?");
-        binds << RecordFields::timeText(filter.from);
-    }
-    if (filter.to.isValid()) {
-        where << QStringLiteral("start_time < ?");
-        binds << RecordFields::timeText(filter.to);
-    }
-    if (!filter.mac.isEmpty()) {
-        where << QStringLiteral("instr(upper(mac), upper(?)) > 0");
-        binds << filter.mac;
-    }
-    if (filter.verdict) {
-        where << QStringLiteral("verdict = ?");
-        binds << Verdict::kindName(*filter.verdict);
-    }
-    QString sql = QStringLiteral("SELECT %1 FROM results").arg(selectColumns());
-    if (!where.isEmpty()) {
-        sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
-    }
-    sql += QStringLiteral(" ORDER BY start_time, rowid");
+    const QString sql = QStringLiteral("SELECT %1 FROM results%2 ORDER BY start_time, rowid "
+                                       "LIMIT ? OFFSET ?")
+                            .arg(selectColumns(), whereClause(filter, binds));
+    binds << limit << offset;
     QSqlQuery query(QSqlDatabase::database(connection, false));
     query.setForwardOnly(true);
     query.prepare(sql);
@@ -236,6 +320,34 @@ QVector<ResultRecord> ResultStore::records(const RecordFilter &filter) const
         return {};
     }
     return readRecords(query);
+}
+
+int ResultStore::count(const RecordFilter &filter) const
+{
+    QVariantList binds;
+    QSqlQuery query(QSqlDatabase::database(connection, false));
+    query.prepare(QStringLiteral("SELECT COUNT(*) FROM results") + whereClause(filter, binds));
+    for (const QVariant &b : binds) {
+        query.addBindValue(b);
+    }
+    if (query.exec() && query.next()) {
+        return query.value(0).toInt();
+    }
+    return -1;
+}
+
+std::optional<ResultRecord> ResultStore::record(const QString &record_id) const
+{
+    QSqlQuery query(QSqlDatabase::database(connection, false));
+    query.setForwardOnly(true);
+    query.prepare(
+        QStringLiteral("SELECT %1 FROM results WHERE record_id = ?").arg(selectColumns()));
+    query.addBindValue(record_id);
+    if (!query.exec()) {
+        return std::nullopt;
+    }
+    const QVector<ResultRecord> found = readRecords(query);
+    return found.isEmpty() ? std::nullopt : std::optional<ResultRecord>(found.first());
 }
 
 QVector<ResultRecord> ResultStore::queued(int limit) const
@@ -267,9 +379,5 @@ bool ResultStore::dequeue(const QString &record_id)
     QSqlQuery query(QSqlDatabase::database(connection, false));
     query.prepare(QStringLiteral("DELETE FROM upload_queue WHERE record_id = ?"));
     query.addBindValue(record_id);
-    if (!query.exec()) {
-        last_error = query.lastError().text();
-        return false;
-    }
-    return true;
+    return query.exec() || fail(query.lastError());
 }

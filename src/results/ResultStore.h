@@ -6,13 +6,18 @@
 #include <QString>
 #include <QVector>
 
+#include <optional>
+
+class QSqlError;
+
 // The local results database (SQLite): every record appended, with a schema version and
 // migrations, and the queue of records still to be sent to the line database.
 //
 // One store is one database connection: open it, use it and destroy it on one thread. Several
 // stores (threads, processes) may use the same file at once; the database runs in WAL mode with
-// synchronous=FULL, so a committed record survives the process being killed right after.
-// An append is one short transaction (a few milliseconds), suitable for the GUI thread.
+// synchronous=FULL, so a committed record survives the process being killed right after. A
+// write waits up to busy_timeout_ms for another connection's write lock; the window's store
+// does this on a thread of its own (AsyncResultStore).
 class ResultStore
 {
 public:
@@ -21,15 +26,20 @@ public:
     // results.sqlite in the per-user data folder (QStandardPaths::AppDataLocation).
     static QString defaultPath();
 
-    explicit ResultStore(const QString &path);
+    explicit ResultStore(const QString &path, int busy_timeout_ms = 10000);
     ~ResultStore();
     ResultStore(const ResultStore &) = delete;
     ResultStore &operator=(const ResultStore &) = delete;
 
-    // Opens (creating the folder and file when missing) and migrates to SCHEMA_VERSION.
+    // Opens (creating the folder and file when missing) and migrates to SCHEMA_VERSION. An
+    // existing file that is not a results database of this or an older schema is refused
+    // before anything is written to it.
     bool open();
     QString path() const { return db_path; }
     QString lastError() const { return last_error; }
+    // The last failure was another connection's lock outlasting the busy timeout: the same
+    // call may succeed later.
+    bool lastErrorBusy() const { return last_error_busy; }
     int schemaVersion() const;
 
     // Gives the record a fresh record_id when it has none and the station name when it has
@@ -38,17 +48,25 @@ public:
     // whose id is already stored is left as it was (true).
     bool append(ResultRecord &record, bool queue_upload = false);
 
-    // Oldest first.
-    QVector<ResultRecord> records(const RecordFilter &filter = {}) const;
+    // Oldest first; the page of limit records from offset (limit < 0: all from offset).
+    QVector<ResultRecord> records(const RecordFilter &filter = {}, int offset = 0,
+                                  int limit = -1) const;
+    // How many records the filter lets through; -1 when the query failed.
+    int count(const RecordFilter &filter = {}) const;
+    std::optional<ResultRecord> record(const QString &record_id) const;
     QVector<ResultRecord> queued(int limit) const;
     int queuedCount() const;
     bool dequeue(const QString &record_id);
 
 private:
     bool exec(const QString &sql);
+    bool fail(const QSqlError &error);
+    bool refusesExistingFile();
     bool migrate();
 
     QString db_path;
+    int busy_timeout_ms;
     QString connection;
     QString last_error;
+    bool last_error_busy = false;
 };

@@ -29,11 +29,13 @@ class BluetoothResults : public RfTestFixture
 protected:
     ResultsCenter &results() const { return *main_dlg->menu_ctrl->results; }
 
-    int storedCount() const
+    // The window's records, read over a connection of the test's own.
+    QVector<ResultRecord> storedRecords() const
     {
-        ResultStore *store = results().store();
-        return store == nullptr ? -1 : store->records().size();
+        ResultStore store(results().databasePath());
+        return store.open() ? store.records() : QVector<ResultRecord>();
     }
+    int storedCount() const { return storedRecords().size(); }
 
     // Limits the simulated board's 950 received packets pass (minimum) or fail.
     void setMinimumCount(int minimum)
@@ -73,7 +75,7 @@ TEST_F(BluetoothResults, AHandReceiveRunIsStoredOnceAndItsVerdictShown)
         ASSERT_TRUE(
             QTest::qWaitFor([&] { return dlg().verdict_indicator->verdict().has_value(); }, 2000));
         EXPECT_EQ(dlg().verdict_indicator->verdict()->kind, kind);
-        const ResultRecord last = results().store()->records().constLast();
+        const ResultRecord last = storedRecords().constLast();
         EXPECT_EQ(last.run.mode_name, QStringLiteral("bt-rx"));
         EXPECT_EQ(last.run.rx_count, 950);
         EXPECT_EQ(last.verdict.kind, kind);
@@ -159,8 +161,7 @@ TEST_F(BluetoothResults, AnAutoOpenRunCountsInTheTallyWhichSurvivesUnplugging)
     board->plug();
     ASSERT_TRUE(QTest::qWaitFor([&] { return dlg().auto_open_tally->tested() == 1; }, 8000));
     EXPECT_EQ(storedCount(), 1);
-    EXPECT_EQ(results().store()->records().constFirst().run.mac,
-              QStringLiteral("11 22 33 44 55 66"));
+    EXPECT_EQ(storedRecords().constFirst().run.mac, QStringLiteral("11 22 33 44 55 66"));
     board->unplug();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !usb().isOpen(); }, 3000));
     EXPECT_EQ(dlg().auto_open_tally->tested(), 1);

@@ -43,14 +43,14 @@ TEST_F(BluetoothSweep, StartRunsTheTestOnEachChannel)
     ASSERT_TRUE(results().setSweep(sweep));
     openDevice();
     board->clearRecords();
-    ResultStore *store = results().store();
-    ASSERT_NE(store, nullptr);
-    const int before = store->records().size();
+    ResultStore store(results().databasePath());
+    ASSERT_TRUE(store.open());
+    const int before = store.records().size();
 
     clickStart();
     ASSERT_TRUE(waitIdle(10000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return store->records().size() == before + 2; }, 5000));
-    const QVector<ResultRecord> records = store->records().mid(before);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return store.records().size() == before + 2; }, 5000));
+    const QVector<ResultRecord> records = store.records().mid(before);
     EXPECT_EQ(records[0].run.frequency_mhz, 2402);
     EXPECT_EQ(records[1].run.frequency_mhz, 2480);
     EXPECT_EQ(records[1].run.rx_count, 950);

@@ -23,9 +23,25 @@ CliProcess::~CliProcess()
     }
 }
 
+void CliProcess::setEnvironment(const QString &name, const QString &value)
+{
+    QProcessEnvironment environment = process_.processEnvironment();
+    environment.insert(name, value);
+    process_.setProcessEnvironment(environment);
+}
+
 void CliProcess::start(const QStringList &arguments)
 {
     process_.start(QStringLiteral(RFTOOL_CLI_EXE), arguments);
+    process_.waitForStarted();
+}
+
+void CliProcess::startPiped(const QString &reader, const QStringList &arguments)
+{
+    const QString script = QStringLiteral("\"$0\" \"$@\" | %1; exit ${PIPESTATUS[0]}").arg(reader);
+    process_.start(QStringLiteral("bash"),
+                   QStringList{QStringLiteral("-c"), script, QStringLiteral(RFTOOL_CLI_EXE)} +
+                       arguments);
     process_.waitForStarted();
 }
 
@@ -35,12 +51,12 @@ void CliProcess::collect()
     err_ += QString::fromUtf8(process_.readAllStandardError());
 }
 
-bool CliProcess::waitForOutput(const QRegularExpression &pattern, bool standard_error)
+bool CliProcess::waitUntil(const std::function<bool()> &done)
 {
     QDeadlineTimer deadline(60000);
     while (!deadline.hasExpired()) {
         collect();
-        if (pattern.match(standard_error ? err_ : out_).hasMatch()) {
+        if (done()) {
             return true;
         }
         if (process_.state() == QProcess::NotRunning) {
@@ -49,6 +65,16 @@ bool CliProcess::waitForOutput(const QRegularExpression &pattern, bool standard_
         process_.waitForReadyRead(100);
     }
     return false;
+}
+
+bool CliProcess::waitForOutput(const QRegularExpression &pattern, bool standard_error)
+{
+    return waitUntil([&] { return pattern.match(standard_error ? err_ : out_).hasMatch(); });
+}
+
+bool CliProcess::waitForStored(int count)
+{
+    return waitUntil([&] { return storedIds().size() >= count; });
 }
 
 int CliProcess::finish(int limit_ms)
@@ -70,4 +96,17 @@ int CliProcess::run(const QStringList &arguments)
 QJsonArray CliProcess::json() const
 {
     return QJsonDocument::fromJson(out_.toUtf8()).array();
+}
+
+QStringList CliProcess::storedIds() const
+{
+    static const QRegularExpression stored(QStringLiteral("Record stored: ([0-9a-f-]{36})"));
+    QStringList ids;
+    for (const QString &text : {out_, err_}) {
+        auto match = stored.globalMatch(text);
+        while (match.hasNext()) {
+            ids << match.next().captured(1);
+        }
+    }
+    return ids;
 }

@@ -7,8 +7,6 @@
 #include <QJsonObject>
 #include <gtest/gtest.h>
 
-#include <csignal>
-
 namespace {
 
 struct ReceiveCase
@@ -264,63 +262,7 @@ TEST(CliBoardsTest, UnpluggingEndsAnOpenEndedTestWithoutARunTime)
         EXPECT_TRUE(cli.out().contains("sim-hidraw1: failed")) << cli.out().toStdString();
     }
 }
-
-#ifndef _WIN32
-// Ctrl+C during a transmission ends it as Stop does and leaves the board idle: the end command
-// of the family goes out and the board acknowledges it (also after a counted transmission,
-// whose Stop alone would let the board send on); the run is reported stopped, exit status 1.
-TEST(CliInterruptTest, InterruptLeavesTheBoardIdleAndExitsWithOne)
-{
-    struct Case
-    {
-        QStringList arguments;
-        const char *sending; // the log shows the board transmitting (and what it sends)
-        const char *end_sent;
-        const char *end_acked;
-    };
-    const char *bt_keep_sending = "0: Keep Sending(.|\\n)*<-: 04 0E 04 01 34 20 00";
-    const char *rf_sending = "<-: 0A 31 1E( [0-9A-F]{2})+ 00\\n";
-    const Case cases[] = {
-        {{"--mode", "bt-tx", "--count", "0"},
-         bt_keep_sending,
-         "->: 01 1F 20 00",
-         "<-: 04 0E 06 01 1F 20 00"},
-        {{"--mode", "bt-tx", "--count", "60000"},
-         "\\[Wait LE Test End Command\\]",
-         "->: 01 1F 20 00",
-         "<-: 04 0E 06 01 1F 20 00"},
-        {{"--mode", "24g-tx", "--count", "0"},
-         rf_sending,
-         "->: 0A 31 1A 00 01",
-         "<-: 0A 31 1A 00 00"},
-        {{"--mode", "24g-tx", "--count", "60000"},
-         rf_sending,
-         "->: 0A 31 1A 00 01",
-         "<-: 0A 31 1A 00 00"},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.arguments.join(' ').toStdString());
-        CliProcess cli;
-        cli.start(QStringList{"--demo", "-v", "--json", "--set", "LANGUAGE=1"} + c.arguments);
-        ASSERT_TRUE(cli.waitForOutput(QRegularExpression(c.sending), true))
-            << cli.err().toStdString();
-        ASSERT_EQ(::kill(static_cast<pid_t>(cli.pid()), SIGINT), 0);
-        ASSERT_EQ(cli.finish(), 1) << cli.err().toStdString();
-
-        const QString log = cli.err();
-        const int stop = log.indexOf("Test stopped by the user.");
-        const auto sent = QRegularExpression(c.end_sent).match(log, std::max(stop, 0));
-        ASSERT_TRUE(sent.hasMatch()) << log.toStdString();
-        EXPECT_TRUE(QRegularExpression(c.end_acked).match(log, sent.capturedEnd()).hasMatch())
-            << log.toStdString();
-        EXPECT_EQ(cli.json()[0].toObject()["outcome"].toString(), "stopped");
-    }
-}
-#endif
-
 } // namespace
-
-namespace {} // namespace
 
 // Every run goes into the --results database, judged by --limits; --export prints this
 // invocation's records, and the summary carries the verdicts.
@@ -336,7 +278,8 @@ TEST(CliResultsTest, ResultsDatabaseExportAndVerdicts)
     const QStringList run{"--demo", "--demo-rx-count", "950", "--mode",   "bt-rx", "--duration",
                           "1",      "--results",       db,    "--limits", limits};
 
-    ASSERT_EQ(cli.run(run + QStringList{"--export", "csv"}), 0) << cli.err().toStdString();
+    // The verdict is fail: exit status 3.
+    ASSERT_EQ(cli.run(run + QStringList{"--export", "csv"}), 3) << cli.err().toStdString();
     const QVector<QStringList> rows = parseCsv(cli.out());
     ASSERT_EQ(rows.size(), 2) << cli.out().toStdString();
     const QStringList &header = rows[0];
@@ -352,7 +295,7 @@ TEST(CliResultsTest, ResultsDatabaseExportAndVerdicts)
 
     // The database holds the record; a second run appends, the JSON summary has its verdict.
     CliProcess again;
-    ASSERT_EQ(again.run(run + QStringList{"--json"}), 0) << again.err().toStdString();
+    ASSERT_EQ(again.run(run + QStringList{"--json"}), 3) << again.err().toStdString();
     const QJsonObject second = again.json()[0].toObject()["runs"].toArray()[0].toObject();
     EXPECT_EQ(second["verdict"].toString(), "fail");
     EXPECT_FALSE(second["verdict_detail"].toString().isEmpty());
@@ -371,7 +314,7 @@ TEST(CliResultsTest, ResultsDatabaseExportAndVerdicts)
     CliProcess plain;
     ASSERT_EQ(plain.run({"--demo", "--demo-rx-count", "950", "--mode", "bt-rx", "--duration", "1",
                          "--limits", limits}),
-              0);
+              3);
     EXPECT_TRUE(plain.out().contains("verdict=fail")) << plain.out().toStdString();
     {
         ResultStore window_store(plain.dataFolder() + QStringLiteral("/" RFTOOL_ORGANIZATION

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-TEST(Rf24gPercent, ShortestDecimalThatReadsBackInPlainNotation)
+TEST(Rf24gPercent, RoundedToAThousandthOfAPercentInPlainNotation)
 {
     struct Case
     {
@@ -16,8 +16,13 @@ TEST(Rf24gPercent, ShortestDecimalThatReadsBackInPlainNotation)
         {1000, 1000, "100"},
         {999, 1000, "99.9"},
         {5, 1000, "0.5"},
-        {1, 3, "33.33333333333333"},
-        {7, 100000, "0.006999999999999999"},
+        {1, 3, "33.333"},
+        {2, 3, "66.667"},
+        {7, 100000, "0.007"},
+        // Binary remainders of count / target x 100 do not show.
+        {1009, 1000, "100.9"},
+        {2010, 1000, "201"},
+        {1, 100000, "0.001"},
         {1234, 1000, "123.4"},
         {65535, 1, "6553500"},
         {0, 1000, "0"},

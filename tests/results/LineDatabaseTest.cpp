@@ -1,18 +1,17 @@
 #include "LineDatabase.h"
+#include "LineServer.h"
 #include "LineUploader.h"
 #include "PostgresServer.h"
 #include "RecordCompare.h"
 #include "RecordFields.h"
 #include "RecordSamples.h"
 #include "ResultStore.h"
+#include "RfTestFixture.h"
 #include "results/ResultsCenter.h"
 
-#include <QElapsedTimer>
+#include <QLabel>
 #include <QSet>
 #include <QSignalSpy>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -28,77 +27,31 @@ const QDateTime kStart(QDate(2026, 3, 2), QTime(9, 30, 15, 250), Qt::UTC);
 class LineDatabaseTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        server = new PostgresServer;
-        if (!server->start()) {
-            FAIL() << server->error().toStdString();
-        }
-    }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
+    static void SetUpTestSuite() { LineServer::start(); }
+    static void TearDownTestSuite() { LineServer::stop(); }
 
-    void SetUp() override
-    {
-        ASSERT_TRUE(server->start()) << server->error().toStdString();
-        // A fresh database per test: the results table does not exist yet.
-        static int n = 0;
-        database = QStringLiteral("line%1").arg(++n);
-        ASSERT_TRUE(server->createDatabase(database)) << server->error().toStdString();
-    }
+    void SetUp() override { line = LineServer::freshDatabase(); }
 
-    LineDbConfig config() const
-    {
-        LineDbConfig c;
-        c.host = server->socketDir();
-        c.port = server->port();
-        c.database = database;
-        c.user = server->user();
-        c.password_file = server->passwordFile();
-        return c;
-    }
+    LineDbConfig config() const { return line; }
+    static PostgresServer &server() { return LineServer::server(); }
 
     QString storePath(const char *name) const { return dir.filePath(QString::fromLatin1(name)); }
 
     // Records on the server, oldest first, read over a connection of the test's own.
-    QVector<ResultRecord> serverRecords()
+    QVector<ResultRecord> serverRecords() const
     {
         QVector<ResultRecord> out;
-        {
-            QSqlDatabase db =
-                QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("check"));
-            const LineDbConfig c = config();
-            db.setHostName(c.host);
-            db.setPort(c.port);
-            db.setDatabaseName(c.database);
-            db.setUserName(c.user);
-            db.setPassword(c.password());
-            EXPECT_TRUE(db.open()) << db.lastError().text().toStdString();
-            QSqlQuery q(db);
-            EXPECT_TRUE(
-                q.exec(QStringLiteral("SELECT %1 FROM results ORDER BY start_time, record_id")
-                           .arg(RecordFields::names().join(QStringLiteral(", ")))));
-            while (q.next()) {
-                QVariantList values;
-                for (int i = 0; i < RecordFields::names().size(); ++i) {
-                    values << q.value(i);
-                }
-                out << RecordFields::fromValues(values);
-            }
+        const QString sql = QStringLiteral("SELECT %1 FROM results ORDER BY start_time, record_id")
+                                .arg(RecordFields::names().join(QStringLiteral(", ")));
+        for (const QVariantList &row : LineServer::rows(line, sql, RecordFields::names().size())) {
+            out << RecordFields::fromValues(row);
         }
-        QSqlDatabase::removeDatabase(QStringLiteral("check"));
         return out;
     }
 
-    static PostgresServer *server;
-    QString database;
+    LineDbConfig line;
     QTemporaryDir dir;
 };
-
-PostgresServer *LineDatabaseTest::server = nullptr;
 
 QVector<ResultRecord> appendQueued(ResultStore &store, int count, int first_second)
 {
@@ -126,7 +79,8 @@ TEST_F(LineDatabaseTest, RecordsArriveWithEveryField)
     QSignalSpy flushed(&uploader, &LineUploader::flushed);
     EXPECT_EQ(uploader.flush(), records.size());
     ASSERT_EQ(flushed.size(), 1);
-    EXPECT_EQ(flushed[0][1].toInt(), 0);
+    EXPECT_TRUE(flushed[0][1].value<LineDbStatus>().connected);
+    EXPECT_EQ(flushed[0][1].value<LineDbStatus>().queued, 0);
     EXPECT_EQ(store.queuedCount(), 0);
 
     const QVector<ResultRecord> on_server = serverRecords();
@@ -161,14 +115,14 @@ TEST_F(LineDatabaseTest, QueueWhileServerIsDownThenExactlyOnce)
     const QVector<ResultRecord> first = appendQueued(store, 2, 0);
     ASSERT_EQ(uploader.flush(), 2);
 
-    ASSERT_TRUE(server->stop()) << server->error().toStdString();
+    ASSERT_TRUE(server().stop()) << server().error().toStdString();
     const QVector<ResultRecord> while_down = appendQueued(store, 3, 100);
     EXPECT_EQ(uploader.flush(), 0);
     EXPECT_EQ(store.queuedCount(), 3);
     EXPECT_EQ(uploader.flush(), 0);
     EXPECT_EQ(store.queuedCount(), 3);
 
-    ASSERT_TRUE(server->start()) << server->error().toStdString();
+    ASSERT_TRUE(server().start()) << server().error().toStdString();
     {
         // One queued record already on the server (sent, then the station died before it
         // took it off its queue).
@@ -268,7 +222,8 @@ TEST(LineDbConfig, FileRoundTripAndPasswordSources)
     EXPECT_FALSE(LineDbConfig().isConfigured());
 }
 
-// The window's path: records stored on the GUI thread reach the server from the upload thread.
+// The window's path: records stored on the store's thread reach the server from the upload
+// thread, and the window's status tells how the line database stands.
 TEST_F(LineDatabaseTest, ResultsCenterUploadsFromItsWorkerThread)
 {
     const ResultsCenter::Paths paths{storePath("center.sqlite"), storePath("center.limits"),
@@ -278,23 +233,102 @@ TEST_F(LineDatabaseTest, ResultsCenterUploadsFromItsWorkerThread)
     {
         ResultsCenter center(paths, nullptr);
         center.open();
+        EXPECT_TRUE(center.lineConfigured());
+        QSignalSpy recorded(&center, &ResultsCenter::recorded);
         for (int i = 0; i < 3; ++i) {
-            const auto record = center.recordRun(
+            center.recordRun(
                 RecordSamples::btReceive(QStringLiteral("CE:%1").arg(i), 1000, kStart.addSecs(i))
                     .run);
-            ASSERT_TRUE(record);
-            ids << record->run.record_id;
         }
-        QElapsedTimer waited;
-        waited.start();
-        while (center.store()->queuedCount() != 0 && waited.elapsed() < 120000) {
-            QTest::qWait(20);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return recorded.size() == 3; }, 60000));
+        for (const QList<QVariant> &signal : recorded) {
+            ids << signal[0].value<ResultRecord>().run.record_id;
         }
-        EXPECT_EQ(center.store()->queuedCount(), 0);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return center.lineStatus().connected && center.lineStatus().queued == 0; },
+            120000));
+        ResultStore store(paths.database);
+        ASSERT_TRUE(store.open());
+        EXPECT_EQ(store.queuedCount(), 0);
     }
     const QVector<ResultRecord> on_server = serverRecords();
     ASSERT_EQ(on_server.size(), 3);
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(on_server[i].run.record_id, ids[i]);
     }
+}
+
+namespace {
+
+// The real main window over a simulated board, with a line database file beside its settings
+// file and the PostgreSQL server of LineDatabaseTest.
+class LineDatabaseWindowTest : public RfTestFixture
+{
+protected:
+    static void SetUpTestSuite() { LineServer::start(); }
+    static void TearDownTestSuite() { LineServer::stop(); }
+
+    void SetUp() override
+    {
+        RfTestFixture::SetUp();
+        config = LineServer::freshDatabase();
+    }
+    void TearDown() override
+    {
+        RfTestFixture::TearDown();
+        QFile::remove(kLineDbFile);
+    }
+
+    QString lineStatusText() const
+    {
+        const auto *label = main_dlg->findChild<QLabel *>(QStringLiteral("lineDbStatusLabel"));
+        return label != nullptr && label->isVisible() ? label->text() : QString();
+    }
+
+    static constexpr char kLineDbFile[] = "VorlinUsbDeviceRFTool.linedb";
+    LineDbConfig config;
+};
+
+} // namespace
+
+// A record an earlier session left queued goes to the server when the window starts, before
+// any test; the status beside the status bar says so.
+TEST_F(LineDatabaseWindowTest, EarlierQueueIsSentAtStartAndTheStatusShowsIt)
+{
+    ResultRecord queued = RecordSamples::btReceive(QStringLiteral("EA:01"), 1000, kStart);
+    {
+        ResultStore store(ResultStore::defaultPath());
+        ASSERT_TRUE(store.open()) << store.lastError().toStdString();
+        ASSERT_TRUE(store.append(queued, true));
+    }
+    ASSERT_TRUE(config.save(QString::fromLatin1(kLineDbFile)));
+    startWindow();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return lineStatusText().contains(QStringLiteral("Line database: connected, 0 queued"));
+        },
+        60000))
+        << lineStatusText().toStdString();
+    ResultStore store(ResultStore::defaultPath());
+    ASSERT_TRUE(store.open());
+    EXPECT_EQ(store.queuedCount(), 0);
+}
+
+// A wrong password: the server's refusal in the window's status, the record kept queued.
+TEST_F(LineDatabaseWindowTest, WrongPasswordShowsInTheStatus)
+{
+    QTemporaryDir dir;
+    QFile wrong(dir.filePath(QStringLiteral("wrong")));
+    ASSERT_TRUE(wrong.open(QIODevice::WriteOnly));
+    wrong.write("not-the-password-xyz\n");
+    wrong.close();
+    config.password_file = wrong.fileName();
+    ASSERT_TRUE(config.save(QString::fromLatin1(kLineDbFile)));
+    startWindow();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return lineStatusText().contains(QStringLiteral("password authentication failed")); },
+        60000))
+        << lineStatusText().toStdString();
+    EXPECT_TRUE(lineStatusText().contains(QStringLiteral("not connected")));
+    EXPECT_FALSE(lineStatusText().contains(QStringLiteral("not-the-password-xyz")));
 }

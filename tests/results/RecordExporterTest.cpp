@@ -1,13 +1,14 @@
 #include "RecordExporter.h"
 #include "CsvRows.h"
 #include "RecordCompare.h"
-#include "RecordFields.h"
 #include "RecordSamples.h"
+#include "RecordSchema.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -25,26 +26,36 @@ QVector<ResultRecord> withIds(QVector<ResultRecord> records)
 
 } // namespace
 
-TEST(RecordExporter, CsvParsesBackToTheRecords)
+// CSV has the record schema's columns, and each cell is the JSON value as text.
+TEST(RecordExporter, CsvHasTheJsonFieldsAsText)
 {
     const QVector<ResultRecord> records = withIds(RecordSamples::mixed(kStart));
     const QVector<QStringList> rows = parseCsv(QString::fromUtf8(RecordExporter::toCsv(records)));
     ASSERT_EQ(rows.size(), records.size() + 1);
-    EXPECT_EQ(rows[0], RecordFields::names());
+    EXPECT_EQ(rows[0], RecordSchema::names());
+    const QJsonArray objects = QJsonDocument::fromJson(RecordExporter::toJson(records)).array();
     for (int i = 0; i < records.size(); ++i) {
         SCOPED_TRACE(i);
-        ASSERT_EQ(rows[i + 1].size(), RecordFields::names().size());
-        QVariantList values;
-        for (const QString &cell : rows[i + 1]) {
-            values << (cell.isEmpty() ? QVariant() : QVariant(cell));
+        ASSERT_EQ(rows[i + 1].size(), RecordSchema::names().size());
+        const QJsonObject object = objects[i].toObject();
+        for (int c = 0; c < rows[0].size(); ++c) {
+            const QJsonValue value = object[rows[0][c]];
+            const QString expected =
+                value.isNull()     ? QString()
+                : value.isBool()   ? (value.toBool() ? "true" : "false")
+                : value.isDouble() ? QString::number(value.toDouble(), 'g', 17)
+                : value.isObject()
+                    ? QString::fromUtf8(
+                          QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact))
+                    : value.toString();
+            EXPECT_EQ(rows[i + 1][c], expected) << rows[0][c].toStdString();
         }
-        expectSameRecord(RecordFields::fromValues(values), records[i]);
     }
-    const int reason = RecordFields::names().indexOf(QStringLiteral("reason"));
+    const int reason = RecordSchema::names().indexOf(QStringLiteral("reason"));
     EXPECT_EQ(rows[4][reason], QStringLiteral("No reply, \"timeout\"\nafter 100 ms, 接收失败"));
 }
 
-TEST(RecordExporter, JsonParsesBackWithNullsAndNestedParameters)
+TEST(RecordExporter, JsonHasTheRecordSchema)
 {
     const QVector<ResultRecord> records = withIds(RecordSamples::mixed(kStart));
     QJsonParseError error;
@@ -54,24 +65,55 @@ TEST(RecordExporter, JsonParsesBackWithNullsAndNestedParameters)
     ASSERT_EQ(array.size(), records.size());
 
     const QJsonObject bt = array[0].toObject();
-    EXPECT_EQ(bt.keys().size(), RecordFields::names().size());
+    EXPECT_EQ(bt.keys().size(), RecordSchema::names().size());
+    EXPECT_EQ(bt[QStringLiteral("schema_version")].toInt(), RecordSchema::VERSION);
+    EXPECT_EQ(bt[QStringLiteral("family")].toString(), QStringLiteral("bluetooth"));
+    EXPECT_EQ(bt[QStringLiteral("outcome")].toString(), QStringLiteral("completed"));
     EXPECT_EQ(bt[QStringLiteral("rx_count")].toInt(), 1480);
     EXPECT_EQ(bt[QStringLiteral("rssi_dbm")].toInt(), -42);
     EXPECT_TRUE(bt[QStringLiteral("rx_percent")].isNull());
-    EXPECT_EQ(bt[QStringLiteral("start_time")].toString(),
-              QStringLiteral("2026-03-02T09:30:15.250Z"));
+    EXPECT_EQ(bt[QStringLiteral("start_time")].toString(), RecordSchema::timeText(kStart));
     EXPECT_EQ(
         bt[QStringLiteral("parameters")].toObject()[QStringLiteral("BLUETOOTH_RX_CH")].toInt(), 19);
     EXPECT_EQ(bt[QStringLiteral("verdict")].toString(), QStringLiteral("pass"));
+    EXPECT_EQ(bt[QStringLiteral("station")].toString(), QStringLiteral("station-1"));
 
     const QJsonObject rf = array[1].toObject();
+    EXPECT_EQ(rf[QStringLiteral("family")].toString(), QStringLiteral("2.4g"));
     EXPECT_DOUBLE_EQ(rf[QStringLiteral("rx_percent")].toDouble(), 95.5);
     EXPECT_EQ(rf[QStringLiteral("rx_target")].toInt(), 1000);
     const QJsonObject tx = array[2].toObject();
-    EXPECT_EQ(tx[QStringLiteral("tx_end_report")].toInt(-1), 0);
+    ASSERT_TRUE(tx[QStringLiteral("tx_end_report")].isBool());
+    EXPECT_FALSE(tx[QStringLiteral("tx_end_report")].toBool());
     EXPECT_EQ(tx[QStringLiteral("verdict_limit")].toString(),
               QStringLiteral("LIMIT_TX_END_REPORT"));
     EXPECT_EQ(array[3].toObject()[QStringLiteral("reason")].toString(), records[3].run.reason);
+    EXPECT_EQ(array[3].toObject()[QStringLiteral("outcome")].toString(), QStringLiteral("failed"));
+}
+
+// Times: ISO 8601 with the offset from UTC, the same instant; a percentage is shown as the
+// board measured it, also one an older version stored with a binary remainder.
+TEST(RecordSchema, TimesWithOffsetAndPercentagesAsMeasured)
+{
+    const QString time = RecordSchema::timeText(kStart);
+    EXPECT_TRUE(QRegularExpression(
+                    QStringLiteral("^2026-03-0[12]T\\d\\d:\\d\\d:15\\.250(Z|[+-]\\d\\d:\\d\\d)$"))
+                    .match(time)
+                    .hasMatch())
+        << time.toStdString();
+    EXPECT_EQ(QDateTime::fromString(time, Qt::ISODateWithMs), kStart);
+
+    ResultRecord record = RecordSamples::mixed(kStart)[1];
+    for (const auto &[stored, shown] :
+         {std::pair{200.99999999999997, 201.0}, std::pair{100.89999999999999, 100.9},
+          std::pair{33.333333333333336, 33.333}}) {
+        record.run.rx_percent = stored;
+        const QByteArray json = QJsonDocument(RecordSchema::toJson(record)).toJson();
+        EXPECT_EQ(RecordSchema::toJson(record)[QStringLiteral("rx_percent")].toDouble(), shown);
+        EXPECT_FALSE(json.contains("9999")) << json.constData();
+        EXPECT_EQ(RecordSchema::csvCells(record)[RecordSchema::names().indexOf("rx_percent")],
+                  QString::number(shown));
+    }
 }
 
 TEST(RecordExporter, ExportWritesTheFile)

@@ -3,6 +3,7 @@
 #include "RecordFields.h"
 #include "RecordSamples.h"
 
+#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -262,4 +263,105 @@ TEST_F(ResultStoreTest, VersionTwoDatabaseTakesRecordsWithoutAChannel)
     EXPECT_FALSE(read.run.frequency_mhz.has_value());
     EXPECT_EQ(read.run.board_state, RunResult::BoardState::Working);
     EXPECT_EQ(store.queuedCount(), 2);
+}
+
+// A file that is not a results database of this or an older schema is refused and left as it
+// was; an empty file, or one whose creation was cut short, is taken.
+TEST_F(ResultStoreTest, ForeignFileIsRefusedUntouched)
+{
+    struct Case
+    {
+        const char *name;
+        QStringList statements; // run on the file first; empty: write text instead
+        QByteArray text;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"another program's database",
+         {"CREATE TABLE orders (id INTEGER)", "INSERT INTO orders VALUES (7)"},
+         {},
+         false},
+        {"a results table without our version table", {RecordFields::createTableSql()}, {}, false},
+        {"a newer results database",
+         {"CREATE TABLE schema_version (version INTEGER NOT NULL)",
+          "INSERT INTO schema_version VALUES (99)", RecordFields::createTableSql()},
+         {},
+         false},
+        {"text", {}, "not a database at all\n", false},
+        {"an empty file", {}, {}, true},
+        {"a database without tables", {"PRAGMA user_version = 0"}, {}, true},
+        {"a version table only (creation cut short)",
+         {"CREATE TABLE schema_version (version INTEGER NOT NULL)"},
+         {},
+         true},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QStringLiteral("case%1.sqlite").arg(++n));
+        if (c.statements.isEmpty()) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.text);
+        } else {
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "make");
+                db.setDatabaseName(path);
+                ASSERT_TRUE(db.open());
+                QSqlQuery q(db);
+                for (const QString &sql : c.statements) {
+                    ASSERT_TRUE(q.exec(sql)) << sql.toStdString();
+                }
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("make"));
+        }
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+
+        ResultStore store(path);
+        EXPECT_EQ(store.open(), c.taken) << store.lastError().toStdString();
+        if (c.taken) {
+            ResultRecord r = RecordSamples::btReceive(QStringLiteral("AA"), 1, kStart);
+            EXPECT_TRUE(store.append(r));
+            continue;
+        }
+        EXPECT_TRUE(store.lastError().startsWith(QStringLiteral("Not opened, nothing written")))
+            << store.lastError().toStdString();
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), before);
+        EXPECT_FALSE(QFile::exists(path + QStringLiteral("-wal")));
+    }
+}
+
+// Pages of a filter's records, oldest first, and the filter's count: what a view fetching rows
+// as they are shown asks for.
+TEST_F(ResultStoreTest, PagesAndCountOfAFilter)
+{
+    ResultStore store(dbPath());
+    ASSERT_TRUE(store.open());
+    for (int i = 0; i < 10; ++i) {
+        ResultRecord r =
+            RecordSamples::btReceive(QStringLiteral("AA:%1").arg(i % 2), i, kStart.addSecs(i));
+        ASSERT_TRUE(store.append(r));
+    }
+    RecordFilter odd;
+    odd.mac = QStringLiteral("AA:1");
+    EXPECT_EQ(store.count(), 10);
+    EXPECT_EQ(store.count(odd), 5);
+    const auto counts = [](const QVector<ResultRecord> &records) {
+        QVector<int> out;
+        for (const ResultRecord &r : records) {
+            out << *r.run.rx_count;
+        }
+        return out;
+    };
+    EXPECT_EQ(counts(store.records({}, 2, 3)), (QVector<int>{2, 3, 4}));
+    EXPECT_EQ(counts(store.records(odd, 3)), (QVector<int>{7, 9}));
+    EXPECT_EQ(counts(store.records(odd, 1, 2)), (QVector<int>{3, 5}));
+    const QString id = store.records({}, 4, 1)[0].run.record_id;
+    ASSERT_TRUE(store.record(id).has_value());
+    EXPECT_EQ(store.record(id)->run.rx_count, 4);
+    EXPECT_FALSE(store.record(QStringLiteral("no-such-id")).has_value());
 }

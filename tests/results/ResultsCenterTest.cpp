@@ -11,12 +11,15 @@
 #include "results/ResultsWindow.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -74,17 +77,39 @@ TEST_F(ResultsCenterTest, RunIsJudgedStoredThenAnnounced)
         f.mac = r.run.mac;
         stored_at_signal << check.records(f).size();
     });
+    QSignalSpy recorded(&center, &ResultsCenter::recorded);
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    const auto low =
-        center.recordRun(RecordSamples::btReceive(QStringLiteral("AA:01"), 1400, now).run);
-    const auto high =
-        center.recordRun(RecordSamples::btReceive(QStringLiteral("AA:02"), 1490, now).run);
-    ASSERT_TRUE(low && high);
-    EXPECT_EQ(low->verdict.kind, Verdict::Kind::Fail);
-    EXPECT_EQ(low->verdict.failed_limit, QStringLiteral("LIMIT_BT_RX_MIN_COUNT"));
-    EXPECT_EQ(high->verdict.kind, Verdict::Kind::Pass);
+    center.recordRun(RecordSamples::btReceive(QStringLiteral("AA:01"), 1400, now).run);
+    center.recordRun(RecordSamples::btReceive(QStringLiteral("AA:02"), 1490, now).run);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorded.size() == 2; }));
+    const auto low = recorded[0][0].value<ResultRecord>();
+    const auto high = recorded[1][0].value<ResultRecord>();
+    EXPECT_EQ(low.verdict.kind, Verdict::Kind::Fail);
+    EXPECT_EQ(low.verdict.failed_limit, QStringLiteral("LIMIT_BT_RX_MIN_COUNT"));
+    EXPECT_EQ(high.verdict.kind, Verdict::Kind::Pass);
     EXPECT_EQ(stored_at_signal, QVector<int>({1, 1}));
-    EXPECT_EQ(center.store()->queuedCount(), 0) << "no line database configured";
+    ResultStore check(paths().database);
+    ASSERT_TRUE(check.open());
+    EXPECT_EQ(check.queuedCount(), 0) << "no line database configured";
+}
+
+// A record the database refuses is reported, not swallowed: recordFailed() with the reason.
+TEST_F(ResultsCenterTest, RefusedRecordIsReported)
+{
+    QFile foreign(paths().database);
+    QDir().mkpath(QFileInfo(foreign).absolutePath());
+    ASSERT_TRUE(foreign.open(QIODevice::WriteOnly));
+    foreign.write("not a database\n");
+    foreign.close();
+    ResultsCenter center(paths(), &window);
+    center.open();
+    QSignalSpy failed(&center, &ResultsCenter::recordFailed);
+    QSignalSpy recorded(&center, &ResultsCenter::recorded);
+    center.recordRun(
+        RecordSamples::btReceive(QStringLiteral("AA:05"), 1, QDateTime::currentDateTimeUtc()).run);
+    ASSERT_TRUE(failed.wait());
+    EXPECT_FALSE(failed[0][1].toString().isEmpty());
+    EXPECT_EQ(recorded.size(), 0);
 }
 
 TEST_F(ResultsCenterTest, LimitsTravelWithConfigurationFiles)
@@ -229,15 +254,18 @@ TEST_F(ResultsCenterTest, MenuOpensTheHistoryInTheCurrentLanguage)
     EXPECT_EQ(menus[0]->actions()[0]->text(), QStringLiteral("Results history"));
     EXPECT_EQ(menus[0]->actions()[2]->text(), QStringLiteral("Channel sweep"));
 
+    QSignalSpy recorded(&center, &ResultsCenter::recorded);
     center.recordRun(
         RecordSamples::btReceive(QStringLiteral("AA:03"), 1, QDateTime::currentDateTimeUtc()).run);
+    ASSERT_TRUE(recorded.wait());
     menus[0]->actions()[0]->trigger();
     auto *history = window.findChild<ResultsWindow *>();
     ASSERT_NE(history, nullptr);
     EXPECT_TRUE(history->isVisible());
     EXPECT_EQ(history->windowTitle(), QStringLiteral("Test Results"));
-    EXPECT_EQ(history->shownRecords().size(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return history->shownRecords().size() == 1; }));
     center.recordRun(
         RecordSamples::btReceive(QStringLiteral("AA:04"), 1, QDateTime::currentDateTimeUtc()).run);
-    EXPECT_EQ(history->shownRecords().size(), 2) << "an open history shows new records";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return history->shownRecords().size() == 2; }))
+        << "an open history shows new records";
 }

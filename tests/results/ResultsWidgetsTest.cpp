@@ -1,4 +1,5 @@
 #include "GuiContext.h"
+#include "HistoryWait.h"
 #include "RecordSamples.h"
 #include "ResultStore.h"
 #include "WidgetShot.h"
@@ -202,14 +203,18 @@ TEST_F(ResultsWidgetsTest, LimitsDialogEditsEveryLimit)
 
 TEST_F(ResultsWidgetsTest, ResultsWindowFiltersChartsAndExportsShownRecords)
 {
-    ResultStore store(dir.filePath(QStringLiteral("results.sqlite")));
-    ASSERT_TRUE(store.open());
-    fillStore(store);
+    const QString db = dir.filePath(QStringLiteral("results.sqlite"));
+    {
+        ResultStore store(db);
+        ASSERT_TRUE(store.open());
+        fillStore(store);
+    }
+    AsyncResultStore store(db);
     for (int lang : {LGM_CN, LGM_EN}) {
         gol::language->setModel(lang);
         ResultsWindow window(store);
         window.resize(1000, 680);
-        window.reload();
+        ASSERT_TRUE(shownAfter(window, [&] { window.reload(); }));
         EXPECT_EQ(window.shownRecords().size(), 12);
         auto *table = window.findChild<QTableWidget *>();
         ASSERT_NE(table, nullptr);
@@ -226,7 +231,7 @@ TEST_F(ResultsWidgetsTest, ResultsWindowFiltersChartsAndExportsShownRecords)
     f.from = kStart.addSecs(60);
     f.to = kStart.addSecs(600);
     f.verdict = Verdict::Kind::Fail;
-    window.setFilter(f);
+    ASSERT_TRUE(shownAfter(window, [&] { window.setFilter(f); }));
     QStringList macs;
     for (const ResultRecord &r : window.shownRecords()) {
         macs << r.run.mac.right(2);
@@ -234,9 +239,9 @@ TEST_F(ResultsWidgetsTest, ResultsWindowFiltersChartsAndExportsShownRecords)
     EXPECT_EQ(macs.join(QLatin1Char(' ')), QStringLiteral("03 07"));
     EXPECT_EQ(window.findChild<QTableWidget *>()->rowCount(), 2);
 
-    window.findChild<QComboBox *>()->setCurrentIndex(0);
+    ASSERT_TRUE(shownAfter(window, [&] { window.findChild<QComboBox *>()->setCurrentIndex(0); }));
     auto *mac_edit = window.findChild<QLineEdit *>();
-    mac_edit->setText(QStringLiteral("ee:00:00:05"));
+    ASSERT_TRUE(shownAfter(window, [&] { mac_edit->setText(QStringLiteral("ee:00:00:05")); }));
     ASSERT_EQ(window.shownRecords().size(), 1);
     // The clear button fades in; its animation has no parent and frees itself only when it
     // ends, so let it end before the window goes.

@@ -1,5 +1,6 @@
 #include "FrequencySeries.h"
 #include "GuiContext.h"
+#include "HistoryWait.h"
 #include "RecordSamples.h"
 #include "ResultStore.h"
 #include "SweepFile.h"
@@ -100,16 +101,20 @@ protected:
 
 TEST_F(SweepWidgetsTest, ResultsWindowChartsTheValueAgainstFrequency)
 {
-    ResultStore store(dir.filePath(QStringLiteral("results.sqlite")));
-    ASSERT_TRUE(store.open());
-    for (ResultRecord r : fixture()) {
-        ASSERT_TRUE(store.append(r));
+    const QString db = dir.filePath(QStringLiteral("results.sqlite"));
+    {
+        ResultStore store(db);
+        ASSERT_TRUE(store.open());
+        for (ResultRecord r : fixture()) {
+            ASSERT_TRUE(store.append(r));
+        }
     }
+    AsyncResultStore store(db);
     for (int lang : {LGM_CN, LGM_EN}) {
         gol::language->setModel(lang);
         ResultsWindow window(store);
         window.resize(1000, 700);
-        window.reload();
+        ASSERT_TRUE(shownAfter(window, [&] { window.reload(); }));
         ASSERT_EQ(window.shownRecords().size(), 10);
         EXPECT_EQ(window.chart()->series().size(), 2) << "over the records by default";
 

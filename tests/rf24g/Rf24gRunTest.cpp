@@ -127,8 +127,8 @@ TEST_F(Rf24gRun, ReceivePercentageEdges)
     };
     const Case cases[] = {
         {0, 1000, "Rx Count: 0\n>>> Rx Count Target:1000 Rx Packet Percent:0 %\n"},
-        {7, 100000,
-         "Rx Count: 7\n>>> Rx Count Target:100000 Rx Packet Percent:0.006999999999999999 %\n"},
+        {7, 100000, "Rx Count: 7\n>>> Rx Count Target:100000 Rx Packet Percent:0.007 %\n"},
+        {1009, 1000, "Rx Count: 1009\n>>> Rx Count Target:1000 Rx Packet Percent:100.9 %\n"},
         {5, 0, "Rx Count: 5\n>>> Rx Count Target:0 Rx Packet Percent:N/A\n"},
     };
     for (const Case &c : cases) {

@@ -176,7 +176,14 @@ const TextTable chinese_str_dict = {{
      "该设置文件有部分行无法读取，其中的设置保持原值。覆盖该文件之前，它将备份为："},
     {view_str::CFG_SAVE_FAIL_STR, "设置无法保存到此文件："},
     {view_str::LOG_SAVE_CAPTURE_STR, "保存抓包文件 (pcap)"},
-    // File safety: why a file the tool reads cannot be used.
+    // Trusted records: the line database's state, records stored or refused.
+    {view_str::LINE_DB_STR, "产线数据库"},
+    {view_str::LINE_DB_CONNECTED_STR, "已连接"},
+    {view_str::LINE_DB_NOT_CONNECTED_STR, "未连接"},
+    {view_str::LINE_DB_QUEUED_STR, "%1 条待发送"},
+    {view_str::LINE_DB_LAST_ERROR_STR, "最近错误："},
+    {view_str::RES_STORE_FAIL_STR, "记录无法保存："},
+    {view_str::RES_RECORD_STORED_STR, "记录已保存："},
     {view_str::FILE_LINE_STR, "第 %1 行"},
     {view_str::FILE_MISSING_STR, "文件不存在。"},
     {view_str::FILE_NOT_REGULAR_STR, "这不是普通文件（文件夹、管道或设备），未读取。"},

@@ -185,7 +185,14 @@ const TextTable english_str_dict = {{
      "previous values. Before the file is overwritten it is kept as:"},
     {view_str::CFG_SAVE_FAIL_STR, "The settings could not be saved to this file:"},
     {view_str::LOG_SAVE_CAPTURE_STR, "Save Capture (pcap)"},
-    // File safety: why a file the tool reads cannot be used.
+    // Trusted records: the line database's state, records stored or refused.
+    {view_str::LINE_DB_STR, "Line database"},
+    {view_str::LINE_DB_CONNECTED_STR, "connected"},
+    {view_str::LINE_DB_NOT_CONNECTED_STR, "not connected"},
+    {view_str::LINE_DB_QUEUED_STR, "%1 queued"},
+    {view_str::LINE_DB_LAST_ERROR_STR, "last error:"},
+    {view_str::RES_STORE_FAIL_STR, "The record could not be stored:"},
+    {view_str::RES_RECORD_STORED_STR, "Record stored:"},
     {view_str::FILE_LINE_STR, "line %1"},
     {view_str::FILE_MISSING_STR, "The file does not exist."},
     {view_str::FILE_NOT_REGULAR_STR,

@@ -170,7 +170,15 @@ inline constexpr char CFG_PART_READ_STR[] = "CFG_PART_READ_STR";
 inline constexpr char CFG_SAVE_FAIL_STR[] = "CFG_SAVE_FAIL_STR";
 inline constexpr char LOG_SAVE_CAPTURE_STR[] = "LOG_SAVE_CAPTURE_STR";
 
-// File safety: why a file the tool reads cannot be used.
+// Trusted records: the line database's state, records stored or refused.
+inline constexpr char LINE_DB_STR[] = "LINE_DB_STR";
+inline constexpr char LINE_DB_CONNECTED_STR[] = "LINE_DB_CONNECTED_STR";
+inline constexpr char LINE_DB_NOT_CONNECTED_STR[] = "LINE_DB_NOT_CONNECTED_STR";
+inline constexpr char LINE_DB_QUEUED_STR[] = "LINE_DB_QUEUED_STR";
+inline constexpr char LINE_DB_LAST_ERROR_STR[] = "LINE_DB_LAST_ERROR_STR";
+inline constexpr char RES_STORE_FAIL_STR[] = "RES_STORE_FAIL_STR";
+inline constexpr char RES_RECORD_STORED_STR[] = "RES_RECORD_STORED_STR";
+
 inline constexpr char FILE_LINE_STR[] = "FILE_LINE_STR";
 inline constexpr char FILE_MISSING_STR[] = "FILE_MISSING_STR";
 inline constexpr char FILE_NOT_REGULAR_STR[] = "FILE_NOT_REGULAR_STR";
@@ -192,7 +200,6 @@ inline constexpr char FILE_WRITE_FAIL_STR[] = "FILE_WRITE_FAIL_STR";
 inline constexpr char RES_FILES_NOT_USED_STR[] = "RES_FILES_NOT_USED_STR";
 inline constexpr char RES_LIMITS_SAVE_FAIL_STR[] = "RES_LIMITS_SAVE_FAIL_STR";
 inline constexpr char RES_CONFIG_LIMITS_REFUSED_STR[] = "RES_CONFIG_LIMITS_REFUSED_STR";
-
 inline constexpr char ENGINE_CMD_REFUSED_STR[] = "ENGINE_CMD_REFUSED_STR";
 inline constexpr char RES_DETAIL_MIN_COUNT_STR[] = "RES_DETAIL_MIN_COUNT_STR";
 inline constexpr char RES_DETAIL_MAX_PER_STR[] = "RES_DETAIL_MAX_PER_STR";

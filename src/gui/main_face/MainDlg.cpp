@@ -8,10 +8,12 @@
 #include "gol/gol.h"
 #include "language/LanguageControl.h"
 #include "language/view_str.h"
+#include "main_face/LineDbStatusView.h"
 #include "main_face/MenuCtrl.h"
 #include "res/Font.h"
 #include "res/Icon.h"
 #include "res/StyleSheets.h"
+#include "results/ResultsCenter.h"
 #include "rf_test/RfTestDlg.h"
 #include "update/UpdateProgressDlg.h"
 #include "update/VersionUpdate.h"
@@ -23,6 +25,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -66,6 +69,7 @@ MainDlg::MainDlg(std::shared_ptr<HidBackend> backend)
     connect(this, &MainDlg::about_view, this, &MainDlg::viewAbout);
     menu_ctrl = new MenuCtrl(this, menubar);
     rf_test_face->setResultsCenter(menu_ctrl->results);
+    addLineDbStatus();
     connect(this, &MainDlg::message_box_view, this, &MainDlg::viewMessageBox);
     exit_flag = false;
     close_signals = new CloseSignals(this);
@@ -215,6 +219,27 @@ void MainDlg::viewAbout()
 void MainDlg::reflashView()
 {
     rf_test_face->reflashView();
+    if (line_db_status != nullptr) {
+        line_db_status->reflashView();
+    }
+}
+
+void MainDlg::addLineDbStatus()
+{
+    ResultsCenter *results = menu_ctrl->results;
+    if (!results->lineConfigured()) {
+        return;
+    }
+    line_db_status = new LineDbStatusView(centralwidget);
+    const int index = verticalLayout->indexOf(statusLabel);
+    verticalLayout->removeWidget(statusLabel);
+    auto *row = new QHBoxLayout;
+    row->setSpacing(0);
+    row->addWidget(statusLabel, 1);
+    row->addWidget(line_db_status, 2);
+    verticalLayout->insertLayout(index, row);
+    connect(results, &ResultsCenter::lineStatusChanged, line_db_status,
+            &LineDbStatusView::showStatus);
 }
 
 void MainDlg::setExit(bool flag)

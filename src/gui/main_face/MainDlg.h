@@ -14,6 +14,7 @@
 
 class CloseSignals;
 class HidBackend;
+class LineDbStatusView;
 class MenuCtrl;
 class RfTestDlg;
 class UpdateProgressDlg;
@@ -128,10 +129,13 @@ private:
     void waitFaceViewAfterRun();
     // Tells the user once that the start-up settings file was read only in part.
     void reportIncompleteSettings();
+    // The line database's state beside the status text, when a line database is configured.
+    void addLineDbStatus();
     // Saves the start-up settings file; a failure is told, with where and why, in a box, or
     // on the error output when the close was requested from outside and nobody may answer.
     void saveStartupSettings();
 
     CloseSignals *close_signals = nullptr;
+    LineDbStatusView *line_db_status = nullptr;
     bool close_requested = false;
 };

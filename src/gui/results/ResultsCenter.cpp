@@ -1,9 +1,9 @@
 #include "ResultsCenter.h"
 
+#include "AsyncResultStore.h"
 #include "LimitsDialog.h"
 #include "LimitsFile.h"
 #include "LineUploader.h"
-#include "ResultRecorder.h"
 #include "ResultStore.h"
 #include "ResultsWindow.h"
 #include "SweepDialog.h"
@@ -34,19 +34,20 @@ ResultsCenter::Paths ResultsCenter::defaultPaths(const QString &settings_path)
 }
 
 ResultsCenter::ResultsCenter(const Paths &paths, QWidget *window)
-    : QObject(window), paths(paths), window(window),
-      results_store(std::make_unique<ResultStore>(paths.database))
+    : QObject(window), paths(paths), window(window)
 {
     qRegisterMetaType<ResultRecord>();
+    qRegisterMetaType<LineDbStatus>();
 }
 
 ResultsCenter::~ResultsCenter()
 {
+    // The history window reads the store, which goes with this object.
+    delete results_window;
     if (upload_thread != nullptr) {
         upload_thread->quit();
         upload_thread->wait();
     }
-    delete results_window;
 }
 
 void ResultsCenter::open()
@@ -73,6 +74,9 @@ void ResultsCenter::open()
     if (line_config && !line_config->isConfigured()) {
         line_config.reset();
     }
+    if (line_config && upload_thread == nullptr) {
+        startUpload();
+    }
     if (!file_problems.isEmpty()) {
         QTimer::singleShot(0, this, &ResultsCenter::reportFileProblems);
     }
@@ -93,48 +97,59 @@ void ResultsCenter::reportFileProblems()
         lines.join(QStringLiteral("<br>")));
 }
 
-bool ResultsCenter::ensureStore()
+void ResultsCenter::startUpload()
 {
-    if (store_open) {
-        return true;
-    }
-    store_open = results_store->open();
-    if (store_open && line_config && upload_thread == nullptr) {
-        upload_thread = new QThread(this);
-        upload_thread->setObjectName(QStringLiteral("resultsUpload"));
-        uploader = new LineUploader(paths.database, *line_config);
-        uploader->moveToThread(upload_thread);
-        connect(upload_thread, &QThread::finished, uploader, &QObject::deleteLater);
-        upload_thread->start();
-        QMetaObject::invokeMethod(
-            uploader, [u = uploader] { u->start(kUploadRetryMs); }, Qt::QueuedConnection);
-    }
-    return store_open;
+    upload_thread = new QThread(this);
+    upload_thread->setObjectName(QStringLiteral("resultsUpload"));
+    uploader = new LineUploader(paths.database, *line_config);
+    uploader->moveToThread(upload_thread);
+    connect(upload_thread, &QThread::finished, uploader, &QObject::deleteLater);
+    connect(uploader, &LineUploader::flushed, this, [this](int, const LineDbStatus &status) {
+        line_status = status;
+        emit lineStatusChanged(status);
+    });
+    upload_thread->start();
+    QMetaObject::invokeMethod(
+        uploader, [u = uploader] { u->start(kUploadRetryMs); }, Qt::QueuedConnection);
 }
 
-ResultStore *ResultsCenter::store()
+AsyncResultStore &ResultsCenter::store()
 {
-    return ensureStore() ? results_store.get() : nullptr;
+    if (results_store == nullptr) {
+        results_store = new AsyncResultStore(paths.database, this);
+        connect(results_store, &AsyncResultStore::appended, this, &ResultsCenter::stored);
+        connect(results_store, &AsyncResultStore::appendFailed, this, &ResultsCenter::refused);
+        results_store->open();
+    }
+    return *results_store;
 }
 
-std::optional<ResultRecord> ResultsCenter::recordRun(const RunResult &run)
+void ResultsCenter::recordRun(const RunResult &run)
 {
-    if (!ensureStore()) {
-        return std::nullopt;
-    }
-    const auto record =
-        ResultRecorder(*results_store, line_config.has_value()).record(run, test_limits);
-    if (!record) {
-        return std::nullopt;
-    }
-    emit recorded(*record);
+    ResultRecord record;
+    record.run = run;
+    record.verdict = test_limits.judge(run);
+    store().append(record, lineConfigured());
+}
+
+void ResultsCenter::stored(const ResultRecord &record)
+{
+    emit recorded(record);
     if (uploader != nullptr) {
         QMetaObject::invokeMethod(uploader, &LineUploader::flush, Qt::QueuedConnection);
     }
     if (results_window != nullptr && results_window->isVisible()) {
         results_window->reload();
     }
-    return record;
+}
+
+void ResultsCenter::refused(const ResultRecord &record, const QString &error)
+{
+    emit recordFailed(record, error);
+    if (gol::main_dlg != nullptr) {
+        gol::main_dlg->statusUpdateView(
+            gol::text(view_str::RES_STORE_FAIL_STR) + QStringLiteral(" ") + error, FAIL_COLOR);
+    }
 }
 
 bool ResultsCenter::setLimits(const TestLimits &limits, QString *error)
@@ -181,11 +196,8 @@ void ResultsCenter::addMenu(QMenuBar *menubar)
 
 void ResultsCenter::openResultsWindow()
 {
-    if (!ensureStore()) {
-        return;
-    }
     if (results_window == nullptr) {
-        results_window = new ResultsWindow(*results_store, window);
+        results_window = new ResultsWindow(store(), window);
     }
     results_window->reload();
     results_window->show();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LineDbConfig.h"
+#include "LineDbStatus.h"
 #include "ResultRecord.h"
 #include "SweepSettings.h"
 #include "TestLimits.h"
@@ -11,22 +12,21 @@
 #include <QString>
 #include <QVector>
 
-#include <memory>
 #include <optional>
 
+class AsyncResultStore;
 class LineUploader;
 class QAction;
 class QMenu;
 class QMenuBar;
 class QThread;
 class QWidget;
-class ResultStore;
 class ResultsWindow;
 
-// The window's side of the results: the local results database, the limits with their file,
-// the upload to the line database on a worker thread when one is configured, the channel
-// sweep with its file, the Results menu with the history window, the limits dialog and the
-// sweep dialog. GUI thread only.
+// The window's side of the results: the local results database on a thread of its own, the
+// limits with their file, the upload to the line database on a worker thread when one is
+// configured, the channel sweep with its file, the Results menu with the history window, the
+// limits dialog and the sweep dialog. GUI thread only; nothing here waits for a database.
 class ResultsCenter : public QObject
 {
     Q_OBJECT
@@ -48,15 +48,16 @@ public:
 
     // Reads the limits, sweep and line database files. A file that is there but cannot be used
     // is left as it is, its settings stay off, and the window is told once the event loop runs
-    // (fileProblems()). The database is opened (and created) at the first record or the first
-    // look at the history, and the upload starts then.
+    // (fileProblems()). With a line database the upload starts now, so records an earlier
+    // session left queued are sent at once; otherwise the database is opened (and created) at
+    // the first record or the first look at the history.
     void open();
     // The files that were there at open() but could not be used.
     const QVector<FileProblem> &fileProblems() const { return file_problems; }
 
-    // Judges and stores a finished run; the stored record, or nothing when it could not be
-    // stored. Emits recorded() first, so views show the verdict only for a stored record.
-    std::optional<ResultRecord> recordRun(const RunResult &run);
+    // Judges a finished run and hands it to the database: recorded() once it is committed
+    // (views show the verdict only then), recordFailed() when it was refused.
+    void recordRun(const RunResult &run);
 
     const TestLimits &limits() const { return test_limits; }
     // Takes new limits and writes the limits file; false, with the reason in error (when
@@ -74,6 +75,10 @@ public:
     // given), when the file was not written.
     bool setSweep(const SweepSettings &sweep, QString *error = nullptr);
 
+    // Whether records also go to a line database, and how it stands (last flush).
+    bool lineConfigured() const { return line_config.has_value(); }
+    const LineDbStatus &lineStatus() const { return line_status; }
+
     // Adds the Results menu (history, limits, channel sweep) to the menu bar.
     void addMenu(QMenuBar *menubar);
     void openResultsWindow();
@@ -81,21 +86,26 @@ public:
     void openSweepDialog();
     void reflashView();
 
-    // The opened database, or null when it cannot be opened.
-    ResultStore *store();
+    QString databasePath() const { return paths.database; }
 
 signals:
     void recorded(const ResultRecord &record);
+    void recordFailed(const ResultRecord &record, const QString &error);
+    // After every attempt to reach the line database.
+    void lineStatusChanged(const LineDbStatus &status);
 
 private:
-    bool ensureStore();
+    AsyncResultStore &store();
+    void startUpload();
+    void stored(const ResultRecord &record);
+    void refused(const ResultRecord &record, const QString &error);
     void reportFileProblems();
 
     Paths paths;
     QWidget *window;
-    std::unique_ptr<ResultStore> results_store;
-    bool store_open = false;
+    AsyncResultStore *results_store = nullptr;
     std::optional<LineDbConfig> line_config;
+    LineDbStatus line_status;
     TestLimits test_limits;
     SweepSettings sweep_settings;
     QVector<FileProblem> file_problems;

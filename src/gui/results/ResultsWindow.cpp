@@ -2,11 +2,11 @@
 
 #include "FrequencySeries.h"
 #include "RecordFields.h"
-#include "ResultStore.h"
 #include "VerdictTexts.h"
 #include "fun/Fun.h"
 #include "gol/gol.h"
 #include "language/view_str.h"
+#include "rf_test/RxPercent.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -48,7 +48,7 @@ QString measuredText(const RunResult &run)
         parts << QStringLiteral("Rx %1").arg(*run.rx_count);
     }
     if (run.rx_percent) {
-        parts << QStringLiteral("%1 %").arg(*run.rx_percent, 0, 'f', 1);
+        parts << RxPercent::text(*run.rx_percent) + QStringLiteral(" %");
     }
     if (run.rssi_dbm) {
         parts << QStringLiteral("RSSI %1 dBm").arg(*run.rssi_dbm);
@@ -110,7 +110,7 @@ void addSeries(QChart *chart, QValueAxis *x, const QString &name, const QVector<
 
 } // namespace
 
-ResultsWindow::ResultsWindow(ResultStore &store, QWidget *parent)
+ResultsWindow::ResultsWindow(AsyncResultStore &store, QWidget *parent)
     : QWidget(parent, Qt::Window), store(store), from_label(new QLabel(this)),
       from_edit(new QDateTimeEdit(this)), to_label(new QLabel(this)),
       to_edit(new QDateTimeEdit(this)), mac_label(new QLabel(this)), mac_edit(new QLineEdit(this)),
@@ -175,6 +175,7 @@ ResultsWindow::ResultsWindow(ResultStore &store, QWidget *parent)
             [this] { askAndExport(RecordExporter::Format::Csv); });
     connect(json_button, &QPushButton::clicked, this,
             [this] { askAndExport(RecordExporter::Format::Json); });
+    connect(&store, &AsyncResultStore::queried, this, &ResultsWindow::showPage);
     reflashView();
 }
 
@@ -222,10 +223,19 @@ void ResultsWindow::setFilter(const RecordFilter &f)
 
 void ResultsWindow::reload()
 {
-    shown = store.records(filter());
+    pending_query = store.query(filter());
+}
+
+void ResultsWindow::showPage(int query, const AsyncResultStore::Page &page)
+{
+    if (query != pending_query) {
+        return; // a later request is on its way
+    }
+    shown = page.records;
     fillTable();
     fillChart();
     count_label->setText(gol::text(view_str::RES_RECORDS_STR).arg(shown.size()));
+    emit recordsShown();
 }
 
 void ResultsWindow::fillTable()

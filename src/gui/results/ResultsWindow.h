@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AsyncResultStore.h"
 #include "RecordExporter.h"
 #include "RecordFilter.h"
 #include "ResultRecord.h"
@@ -14,7 +15,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
-class ResultStore;
 
 namespace QtCharts {
 class QChart;
@@ -25,18 +25,21 @@ class QChartView;
 // the shown records to CSV or JSON, and a chart of the measured value (Bluetooth receive count
 // and 2.4G receive percentage, each on its own axis) over the shown records or, switched by a
 // check box, against frequency with a line per board, mode and pass over the band. A
-// top-level window; the store must outlive it. GUI thread only.
+// top-level window; the store must outlive it. GUI thread only. The records are read on the
+// store's thread: the window shows them when they arrive (recordsShown()) and stays responsive
+// meanwhile.
 class ResultsWindow : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit ResultsWindow(ResultStore &store, QWidget *parent = nullptr);
+    explicit ResultsWindow(AsyncResultStore &store, QWidget *parent = nullptr);
 
     // Sets the filter fields (from/to default to the last 30 days) and reloads.
     void setFilter(const RecordFilter &filter);
     RecordFilter filter() const;
-    // Reads the store again with the current filter (call after a new record was appended).
+    // Asks the store again with the current filter (call after a new record was appended);
+    // recordsShown() once the answer to the latest request is shown.
     void reload();
     const QVector<ResultRecord> &shownRecords() const { return shown; }
     QtCharts::QChart *chart() const;
@@ -47,14 +50,19 @@ public:
     bool exportShown(const QString &path, RecordExporter::Format format) const;
     void reflashView();
 
+signals:
+    void recordsShown();
+
 private:
+    void showPage(int query, const AsyncResultStore::Page &page);
     void askAndExport(RecordExporter::Format format);
     void fillTable();
     void fillChart();
     void fillRecordChart(QtCharts::QChart *chart);
     void fillFrequencyChart(QtCharts::QChart *chart);
 
-    ResultStore &store;
+    AsyncResultStore &store;
+    int pending_query = 0;
     QVector<ResultRecord> shown;
     QLabel *from_label;
     QDateTimeEdit *from_edit;

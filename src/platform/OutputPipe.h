@@ -1,0 +1,11 @@
+#pragma once
+
+// Whether the reader of the process's standard output has gone away (the other end of a pipe
+// or socket was closed, as when `| head` has read its lines), found without writing to it.
+// POSIX: poll() reports an error or hang-up on descriptor 1. Windows: not detected here; a
+// failed write tells instead. Any thread.
+namespace OutputPipe {
+
+bool readerGone();
+
+} // namespace OutputPipe

@@ -1,0 +1,10 @@
+#include "OutputPipe.h"
+
+namespace OutputPipe {
+
+bool readerGone()
+{
+    return false;
+}
+
+} // namespace OutputPipe

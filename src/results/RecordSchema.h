@@ -1,0 +1,32 @@
+#pragma once
+
+#include "ResultRecord.h"
+
+#include <QJsonObject>
+#include <QStringList>
+
+// The machine-readable form of a record, the same in every output: the command line's --json
+// runs and --export, and the results window's CSV and JSON exports. The fields, in this order:
+// schema_version, then the stored columns (RecordFields::names()). Times are ISO 8601 in the
+// station's local time with its UTC offset ("2026-03-02T17:30:15.250+08:00"; "Z" where local
+// time is UTC); family and outcome are names; tx_end_report is a boolean; rx_percent is
+// rounded as RxPercent rounds it; parameters is an object; a value the run did not measure is
+// null. CSV has the same columns: null is an empty cell, a boolean "true" or "false", the
+// parameters their compact JSON text.
+class RecordSchema
+{
+public:
+    // Raised whenever a field is added, removed or changes its meaning.
+    static constexpr int VERSION = 1;
+
+    static const QStringList &names();
+    static QJsonObject toJson(const ResultRecord &record);
+    // The CSV cells of a record, in names() order, before quoting.
+    static QStringList csvCells(const ResultRecord &record);
+
+    static QString timeText(const QDateTime &time);
+    // "bluetooth", "2.4g".
+    static QString familyName(RunResult::Family family);
+    // "completed", "stopped", "failed".
+    static QString outcomeName(RunResult::Outcome outcome);
+};

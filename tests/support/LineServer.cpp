@@ -1,0 +1,77 @@
+#include "LineServer.h"
+
+#include "PostgresServer.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+std::unique_ptr<PostgresServer> g_server;
+
+} // namespace
+
+namespace LineServer {
+
+void start()
+{
+    g_server = std::make_unique<PostgresServer>();
+    if (!g_server->start()) {
+        ADD_FAILURE() << g_server->error().toStdString();
+    }
+}
+
+void stop()
+{
+    g_server.reset();
+}
+
+PostgresServer &server()
+{
+    return *g_server;
+}
+
+LineDbConfig freshDatabase()
+{
+    static int n = 0;
+    LineDbConfig c;
+    c.host = g_server->socketDir();
+    c.port = g_server->port();
+    c.database = QStringLiteral("line%1").arg(++n);
+    c.user = g_server->user();
+    c.password_file = g_server->passwordFile();
+    EXPECT_TRUE(g_server->start() && g_server->createDatabase(c.database))
+        << g_server->error().toStdString();
+    return c;
+}
+
+QVector<QVariantList> rows(const LineDbConfig &config, const QString &sql, int columns)
+{
+    QVector<QVariantList> out;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), "line-check");
+        db.setHostName(config.host);
+        db.setPort(config.port);
+        db.setDatabaseName(config.database);
+        db.setUserName(config.user);
+        db.setPassword(config.password());
+        EXPECT_TRUE(db.open()) << db.lastError().text().toStdString();
+        QSqlQuery query(db);
+        query.exec(sql);
+        while (query.next()) {
+            QVariantList row;
+            for (int i = 0; i < columns; ++i) {
+                row << query.value(i);
+            }
+            out << row;
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("line-check"));
+    return out;
+}
+
+} // namespace LineServer

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "LineDbConfig.h"
+
+#include <QString>
+#include <QVariantList>
+#include <QVector>
+
+class PostgresServer;
+
+// The PostgreSQL server that the tests of a suite share: started in the suite's
+// SetUpTestSuite (start()), ended in its TearDownTestSuite (stop()); each test asks for a
+// database of its own, without the results table yet.
+namespace LineServer {
+
+void start();
+void stop();
+PostgresServer &server();
+// Starts the server again if a test stopped it, creates a new database and gives the
+// connection to it (the server's password file).
+LineDbConfig freshDatabase();
+// The rows of a query over a connection of the test's own, columns values each; none when the
+// query failed (no station has made the results table yet).
+QVector<QVariantList> rows(const LineDbConfig &config, const QString &sql, int columns);
+
+} // namespace LineServer
