@@ -12,6 +12,13 @@ namespace {
 thread_local int deferring = 0;
 thread_local int deferred_ms = 0;
 
+qint64 nowUs()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
 void sleepMs(int ms)
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
@@ -72,6 +79,7 @@ void EngineLogger::command(const ByteList &bytes, const QString &title,
         CommLogEntry entry;
         entry.kind = CommLogEntry::Kind::Sent;
         entry.time = now;
+        entry.time_us = nowUs();
         entry.bytes = bytes;
         entry.clear = first;
         comm_sink(entry);
@@ -84,6 +92,7 @@ void EngineLogger::received(const ByteList &bytes)
     CommLogEntry entry;
     entry.kind = CommLogEntry::Kind::Received;
     entry.time = FunBase::getNowTimeStr();
+    entry.time_us = nowUs();
     entry.bytes = bytes;
     comm_sink(entry);
     pause();

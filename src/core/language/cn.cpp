@@ -175,7 +175,7 @@ const TextTable chinese_str_dict = {{
     {view_str::CFG_PART_READ_STR,
      "该设置文件有部分行无法读取，其中的设置保持原值。覆盖该文件之前，它将备份为："},
     {view_str::CFG_SAVE_FAIL_STR, "设置无法保存到此文件："},
-    {view_str::LOG_SAVE_CAPTURE_STR, "保存抓包文件 (pcap)"},
+    {view_str::LOG_SAVE_CAPTURE_STR, "保存抓包文件 (pcapng)"},
 }};
 
 } // namespace cn

@@ -184,7 +184,7 @@ const TextTable english_str_dict = {{
      "Some lines of this settings file could not be read; the settings they held keep their "
      "previous values. Before the file is overwritten it is kept as:"},
     {view_str::CFG_SAVE_FAIL_STR, "The settings could not be saved to this file:"},
-    {view_str::LOG_SAVE_CAPTURE_STR, "Save Capture (pcap)"},
+    {view_str::LOG_SAVE_CAPTURE_STR, "Save Capture (pcapng)"},
 }};
 
 } // namespace en
