@@ -13,6 +13,7 @@
 #include "rf_test/RfTestDlg.h"
 #include "rf_test/UsbSettingCtrl.h"
 
+#include <QDateTime>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -131,14 +132,25 @@ TEST_F(BluetoothResults, TheLastRunsCommunicationIsSavedAsADecodableCapture)
         5000));
     clickStart();
     ASSERT_TRUE(waitIdle());
-    // The pane's frames: direction and bytes of each "->: 01 03 0C 00" or "<-: ..." line.
-    static const QRegularExpression frame_line(QStringLiteral("(->|<-): ?([0-9A-F ]*)$"));
-    std::vector<std::pair<bool, QByteArray>> pane;
+    // The pane's frames: time, direction and bytes of each line such as
+    // "[2024-05-06 07:08:09.123456]->: 01 03 0C 00" (local time).
+    struct PaneFrame
+    {
+        qint64 time_us;
+        bool sent;
+        QByteArray bytes;
+    };
+    static const QRegularExpression frame_line(
+        QStringLiteral("^\\[([-0-9: ]{19})\\.(\\d{6})\\](->|<-): ?([0-9A-F ]*)$"));
+    std::vector<PaneFrame> pane;
     for (const QString &line : tranLog().split(QLatin1Char('\n'))) {
         const QRegularExpressionMatch match = frame_line.match(line);
-        if (match.hasMatch() && !match.captured(2).isEmpty()) {
-            pane.emplace_back(match.captured(1) == QStringLiteral("->"),
-                              QByteArray::fromHex(match.captured(2).toLatin1()));
+        if (match.hasMatch() && !match.captured(4).isEmpty()) {
+            const QDateTime second =
+                QDateTime::fromString(match.captured(1), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            pane.push_back({second.toMSecsSinceEpoch() * 1000 + match.captured(2).toLongLong(),
+                            match.captured(3) == QStringLiteral("->"),
+                            QByteArray::fromHex(match.captured(4).toLatin1())});
         }
     }
     ASSERT_GE(pane.size(), 6u); // Reset, LE Receiver Test, LE Test End and their replies
@@ -149,21 +161,30 @@ TEST_F(BluetoothResults, TheLastRunsCommunicationIsSavedAsADecodableCapture)
     QString error;
     ASSERT_TRUE(tshark.fields(path,
                               {QStringLiteral("hci_h4.direction"), QStringLiteral("frame.len"),
-                               QStringLiteral("bthci_cmd.opcode"), QStringLiteral("frame.comment")},
+                               QStringLiteral("bthci_cmd.opcode"), QStringLiteral("frame.comment"),
+                               QStringLiteral("frame.time_epoch")},
                               rows, error))
         << error.toStdString();
     ASSERT_EQ(size_t(rows.size()), pane.size());
+    int whole_milliseconds = 0;
     for (size_t i = 0; i < pane.size(); ++i) {
         SCOPED_TRACE(i);
-        const auto &[sent, bytes] = pane[i];
+        const PaneFrame &frame = pane[i];
         const QStringList &row = rows[int(i)];
-        EXPECT_EQ(row.value(0), sent ? QStringLiteral("0x00") : QStringLiteral("0x01"));
-        EXPECT_EQ(row.value(1).toInt(), bytes.size()); // the packet after its direction header
-        if (sent) {
-            const int opcode = quint8(bytes[1]) | quint8(bytes[2]) << 8;
+        EXPECT_EQ(row.value(0), frame.sent ? QStringLiteral("0x00") : QStringLiteral("0x01"));
+        EXPECT_EQ(row.value(1).toInt(), frame.bytes.size()); // the packet after its direction
+        if (frame.sent) {
+            const int opcode = quint8(frame.bytes[1]) | quint8(frame.bytes[2]) << 8;
             EXPECT_EQ(row.value(2), QStringLiteral("0x%1").arg(opcode, 4, 16, QLatin1Char('0')));
         }
+        // The time of the log entry, to the microsecond, not when the window showed it.
+        const QString epoch = row.value(4);
+        const qint64 time_us = epoch.section(QLatin1Char('.'), 0, 0).toLongLong() * 1000000 +
+                               epoch.section(QLatin1Char('.'), 1).left(6).toLongLong();
+        EXPECT_EQ(time_us, frame.time_us) << epoch.toStdString();
+        whole_milliseconds += time_us % 1000 == 0 ? 1 : 0;
     }
+    EXPECT_LT(whole_milliseconds, int(pane.size())) << "microseconds are kept";
     EXPECT_EQ(rows[0].value(2), QStringLiteral("0x0c03")) << "HCI Reset first";
     EXPECT_EQ(rows[0].value(3), QStringLiteral("[Reset Command]"));
     EXPECT_EQ(rows[1].value(3), QStringLiteral("[Reset Command]")) << "its reply";
