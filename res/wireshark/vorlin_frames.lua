@@ -117,7 +117,7 @@ local function addTrailing(tree, tvb, offset)
     end
 end
 
-local function dissectRf24g(tvb, pinfo, tree)
+local function dissectRf24g(tvb, tree)
     if not add(tree, tvb, f.rf_command, 2, 1) then
         return "2.4G"
     end
@@ -206,6 +206,7 @@ function vendor.dissector(tvb, pinfo, tree)
     end
     if tvb(0, 1):uint() ~= 0x0A then
         subtree:add_proto_expert_info(e.header)
+        pinfo.cols.info = "Not a vendor frame"
         return tvb:len()
     end
     if not add(subtree, tvb, f.group, 1, 1) then
@@ -215,7 +216,7 @@ function vendor.dissector(tvb, pinfo, tree)
     local summary
     if group == 0x31 then
         pinfo.cols.protocol = "Vorlin 2.4G"
-        summary = dissectRf24g(tvb, pinfo, subtree)
+        summary = dissectRf24g(tvb, subtree)
     elseif group == 0x00 then
         summary = dissectVersion(tvb, subtree)
     elseif group == 0x35 or group == 0x36 then

@@ -178,6 +178,25 @@ TEST(CaptureWriter, TsharkDecodesEveryHciPacketAndVendorFrameOfOneFile)
     EXPECT_EQ(problemsOf(path), std::vector<QString>());
 }
 
+// A reply that came back cut short (the log shows what arrived) is decoded as far as it goes and
+// flagged, not passed off as a whole frame.
+TEST(CaptureWriter, AShortReplyIsFlaggedAsMalformed)
+{
+    QTemporaryDir dir;
+    CaptureSpool spool(dir.path());
+    const QByteArray carrier = bytes(Rf24gCommand::getCarrierCmd(0, 0).second);
+    spool.append({T0_US, Direction::Sent, Kind::VendorFrame, carrier, QString()});
+    spool.append({T0_US + 1, Direction::Received, Kind::VendorFrame, carrier.left(4), QString()});
+    const QString path = dir.filePath(QStringLiteral("short.pcapng"));
+    ASSERT_TRUE(spool.saveTo(path).ok);
+    const std::vector<QString> problems = problemsOf(path);
+    ASSERT_FALSE(problems.empty());
+    for (const QString &line : problems) {
+        EXPECT_TRUE(line.startsWith(QStringLiteral("Frame 2:"))) << line.toStdString();
+    }
+    EXPECT_TRUE(problems.front().contains(QStringLiteral("Malformed")));
+}
+
 // pcapng times count up from an interface's offset: a frame before 1970, or at either end of
 // the range of a 64-bit microsecond count, keeps its exact time. Wireshark shows a time as its
 // whole seconds (rounded down) and the fraction after them.
