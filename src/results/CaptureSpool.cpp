@@ -2,42 +2,17 @@
 
 #include "CaptureWriter.h"
 #include "RfToolVersion.h"
+#include "fun/ReplacingFile.h"
 
-#include <QFile>
-#include <QRandomGenerator>
 #include <QTemporaryFile>
-
-#include <filesystem>
-#include <system_error>
 
 namespace {
 
 constexpr QDataStream::Version SPOOL_VERSION = QDataStream::Qt_5_15;
-// Tries at a free name for the new file beside the saved one.
-constexpr int NEW_NAME_TRIES = 16;
 
 QString fileError(const QString &path, const QString &reason)
 {
     return QStringLiteral("%1: %2").arg(path, reason);
-}
-
-std::filesystem::path fsPath(const QString &path)
-{
-    return std::filesystem::u8path(path.toStdString());
-}
-
-// Opens a file that did not exist (never through a link) beside path; closed on failure.
-bool openNewBeside(const QString &path, QFile &file)
-{
-    for (int i = 0; i < NEW_NAME_TRIES; ++i) {
-        file.setFileName(path +
-                         QStringLiteral(".%1.part")
-                             .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
-        if (file.open(QIODevice::NewOnly)) {
-            return true;
-        }
-    }
-    return false;
 }
 
 } // namespace
@@ -86,27 +61,21 @@ void CaptureSpool::clear()
 CaptureSpool::Saved CaptureSpool::saveTo(const QString &path)
 {
     Saved saved;
-    QFile out;
-    if (!openNewBeside(path, out)) {
+    ReplacingFile out(path);
+    if (!out.open()) {
         saved.error = fileError(path, out.errorString());
         return saved;
     }
-    saved.error = writeCapture(out, path, saved);
-    if (saved.error.isEmpty()) {
-        out.close();
-        std::error_code error;
-        std::filesystem::rename(fsPath(out.fileName()), fsPath(path), error);
-        if (!error) {
-            saved.ok = true;
-            return saved;
-        }
-        saved.error = fileError(path, QString::fromLocal8Bit(error.message().c_str()));
+    saved.error = writeCapture(out.device(), path, saved);
+    if (saved.error.isEmpty() && !out.commit()) {
+        saved.error = fileError(path, out.errorString());
     }
-    out.remove();
+    // Not committed: the new file goes with out, and the name keeps what it held.
+    saved.ok = saved.error.isEmpty();
     return saved;
 }
 
-QString CaptureSpool::writeCapture(QFileDevice &out, const QString &path, Saved &saved)
+QString CaptureSpool::writeCapture(QIODevice &out, const QString &path, Saved &saved)
 {
     if (!failure.isEmpty()) {
         return failure;
@@ -139,7 +108,7 @@ QString CaptureSpool::writeCapture(QFileDevice &out, const QString &path, Saved 
     }
     saved.hci_packets = writer.hciPackets();
     saved.vendor_frames = writer.vendorFrames();
-    if (!ok || !out.flush()) {
+    if (!ok) {
         return fileError(path, out.errorString());
     }
     return QString();

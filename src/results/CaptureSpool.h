@@ -8,7 +8,7 @@
 
 #include <memory>
 
-class QFileDevice;
+class QIODevice;
 class QTemporaryFile;
 
 // The frames of the communication log since it was last emptied, kept in a temporary file
@@ -38,14 +38,13 @@ public:
     void clear();
     int size() const { return frames; }
 
-    // Writes every frame kept to a new file beside path and renames it over path: whatever is
-    // at path, a symbolic link included, is replaced, never written through. New files get the
-    // user's default permissions. On failure nothing at path has changed.
+    // Writes every frame kept to path through ReplacingFile: whatever is at path, a symbolic
+    // link included, is replaced, never written through, and a failed save changes nothing.
     Saved saveTo(const QString &path);
 
 private:
     // The capture into out: empty, or what failed (the file named: path for out).
-    QString writeCapture(QFileDevice &out, const QString &path, Saved &saved);
+    QString writeCapture(QIODevice &out, const QString &path, Saved &saved);
 
     const QString folder;
     std::unique_ptr<QTemporaryFile> file;

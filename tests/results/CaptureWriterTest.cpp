@@ -312,7 +312,8 @@ TEST(CaptureWriter, WhatLiesAtTheNameIsReplacedNeverWrittenThrough)
             EXPECT_EQ(target.readAll(), precious);
         }
         EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("outside/absent"))));
-        EXPECT_EQ(dir.entryList({QStringLiteral("*.part")}, QDir::AllEntries | QDir::Hidden),
+        // No new file is left beside the name.
+        EXPECT_EQ(dir.entryList({QStringLiteral("run.pcapng.*")}, QDir::AllEntries | QDir::Hidden),
                   QStringList());
     }
 }

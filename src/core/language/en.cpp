@@ -185,6 +185,24 @@ const TextTable english_str_dict = {{
      "previous values. Before the file is overwritten it is kept as:"},
     {view_str::CFG_SAVE_FAIL_STR, "The settings could not be saved to this file:"},
     {view_str::LOG_SAVE_CAPTURE_STR, "Save Capture (pcapng)"},
+    // File safety: why a file the tool reads cannot be used.
+    {view_str::FILE_LINE_STR, "line %1"},
+    {view_str::FILE_MISSING_STR, "The file does not exist."},
+    {view_str::FILE_NOT_REGULAR_STR,
+     "This is not a regular file (a folder, FIFO or device); it was not read."},
+    {view_str::FILE_TOO_LARGE_STR,
+     "The file is too large; the tool reads at most this many bytes:"},
+    {view_str::FILE_UNREADABLE_STR, "The file could not be read:"},
+    {view_str::FILE_UTF16_STR, "The file is UTF-16 text; save it as UTF-8."},
+    {view_str::FILE_NOT_UTF8_STR, "This line is not UTF-8 text."},
+    {view_str::FILE_LINE_TOO_LONG_STR, "This line is too long to hold a setting."},
+    {view_str::FILE_NO_SETTING_STR, "This line holds no KEY=VALUE setting:"},
+    {view_str::FILE_UNKNOWN_KEY_STR, "Unknown key:"},
+    {view_str::FILE_NOT_INTEGER_STR, "Not a whole number:"},
+    {view_str::FILE_OUT_OF_RANGE_STR, "Outside the range of this setting:"},
+    {view_str::FILE_NO_SETTINGS_STR, "The file holds no setting."},
+    {view_str::FILE_NOT_FLAG_STR, "Must be 0 or 1:"},
+    {view_str::FILE_WRITE_FAIL_STR, "The file could not be written:"},
 }};
 
 } // namespace en
