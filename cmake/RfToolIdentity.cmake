@@ -104,7 +104,11 @@ function(rftool_stage_shipped_files)
   endif()
   foreach(folder IN LISTS folders)
     file(COPY ${CMAKE_SOURCE_DIR}/res/image ${CMAKE_SOURCE_DIR}/res/file
+              ${CMAKE_SOURCE_DIR}/res/wireshark
          DESTINATION ${folder}/res PATTERN src EXCLUDE)
     file(COPY ${RFTOOL_GENERATED_DIR}/${RFTOOL_UDEV_RULE_FILE} DESTINATION ${folder}/res/udev)
   endforeach()
+  # The tests decode captures with the staged dissector: a change to it stages it again.
+  file(GLOB dissectors ${CMAKE_SOURCE_DIR}/res/wireshark/*)
+  set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${dissectors})
 endfunction()

@@ -9,6 +9,7 @@ endif()
 
 install(TARGETS ${app} RUNTIME DESTINATION ${RFTOOL_INSTALL_BINDIR})
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/res/image ${CMAKE_SOURCE_DIR}/res/file
+                  ${CMAKE_SOURCE_DIR}/res/wireshark
         DESTINATION ${RFTOOL_INSTALL_DATADIR}/res PATTERN src EXCLUDE)
 # A copy among the shipped files, so that the permission message can name it for a user who
 # runs a build or an unpacked tree.
@@ -76,10 +77,10 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# libcurl, libpcap and libzip are opened at run time, which shlibdeps cannot see; the protocol
+# libcurl and libzip are opened at run time, which shlibdeps cannot see; the protocol
 # options the update check sets need libcurl 7.85. The results store opens its database through
 # Qt's SQLite driver, a plugin; the PostgreSQL driver is needed only for a line-wide database.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4 (>= 7.85), libpcap0.8, libzip4, libqt5sql5-sqlite")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4 (>= 7.85), libzip4, libqt5sql5-sqlite")
 # Qt's own Chinese texts (file dialogs, context menus); the desktop opener for help documents.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qttranslations5-l10n, xdg-utils, libqt5sql5-psql")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_SOURCE_DIR}/packaging/linux/postinst)

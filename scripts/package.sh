@@ -26,6 +26,7 @@ missing=0
 for path in "./usr/bin/$app" \
             "./usr/share/$app/res/image/logo.ico" \
             "./usr/share/$app/res/file/Vorlin Usb Device Rf Test Tool user's guide.pdf" \
+            "./usr/share/$app/res/wireshark/vorlin_frames.lua" \
             "./usr/share/applications/$app_id.desktop" \
             "./usr/share/metainfo/$app_id.metainfo.xml" \
             "./usr/share/icons/hicolor/256x256/apps/$app_id.png" \
@@ -34,7 +35,7 @@ for path in "./usr/bin/$app" \
   grep -qF " $path" <<<"$contents" || { echo "package.sh: $deb lacks $path" >&2; missing=1; }
 done
 depends=$(dpkg-deb --field "$deb" Depends)
-for library in libqt5widgets5 libhidapi-hidraw0 libcurl4 libpcap0.8 libzip4 libsodium23 libqt5sql5-sqlite; do
+for library in libqt5widgets5 libhidapi-hidraw0 libcurl4 libzip4 libsodium23 libqt5sql5-sqlite; do
   grep -q "$library" <<<"$depends" || { echo "package.sh: Depends lacks $library: $depends" >&2; missing=1; }
 done
 [ "$missing" -eq 0 ] || exit 1

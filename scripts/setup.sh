@@ -13,7 +13,7 @@ run_packages=(
   libhidapi-dev libcurl4-openssl-dev libzip-dev libsodium-dev libudev-dev
   xdg-utils xvfb xauth
   fonts-liberation fonts-wqy-microhei
-  libqt5sql5-sqlite libqt5sql5-psql libqt5charts5-dev libpcap-dev
+  libqt5sql5-sqlite libqt5sql5-psql libqt5charts5-dev
 )
 
 # Tests, benchmarks, formatting, screenshots, help and icon sources, packages, Windows check.

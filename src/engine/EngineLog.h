@@ -74,6 +74,8 @@ struct CommLogEntry
 
     Kind kind = Kind::Sent;
     QString time; // the same time as the command's test-log entry for Sent
+    // The same moment as microseconds since 1970-01-01 UTC (negative before), for captures.
+    qint64 time_us = 0;
     ByteList bytes;
     // Sent: the pane is emptied first (the first command of a test).
     bool clear = false;

@@ -58,7 +58,8 @@ void EngineLogger::pause() const
 void EngineLogger::command(const ByteList &bytes, const QString &title,
                            const QVector<LogLine> &params, bool first, bool log_view)
 {
-    const QString now = FunBase::getNowTimeStr();
+    const qint64 now_us = FunBase::nowMicros();
+    const QString now = FunBase::getTimeStr(now_us);
     if (log_view || first) {
         TestLogEntry entry;
         entry.kind = TestLogEntry::Kind::Command;
@@ -74,6 +75,7 @@ void EngineLogger::command(const ByteList &bytes, const QString &title,
         CommLogEntry entry;
         entry.kind = CommLogEntry::Kind::Sent;
         entry.time = now;
+        entry.time_us = now_us;
         entry.bytes = bytes;
         entry.clear = first;
         comm_sink(entry);
@@ -85,7 +87,8 @@ void EngineLogger::received(const ByteList &bytes)
 {
     CommLogEntry entry;
     entry.kind = CommLogEntry::Kind::Received;
-    entry.time = FunBase::getNowTimeStr();
+    entry.time_us = FunBase::nowMicros();
+    entry.time = FunBase::getTimeStr(entry.time_us);
     entry.bytes = bytes;
     comm_sink(entry);
     pause();

@@ -1,29 +1,40 @@
 #pragma once
 
 #include "CaptureFrame.h"
+#include "PcapngWriter.h"
 
 #include <QString>
-#include <QVector>
 
-// Saves a communication log as pcap files written with libpcap.
-//
-// The HCI packets go to the file asked for, link type 201 (Bluetooth HCI H4 with a 4-byte
-// direction header: 0 sent by the host, 1 received), which packet analysers decode. A pcap file
-// has one link type, so 2.4G frames, which are no HCI packets, go beside it to "<name>-24g.pcap"
-// (link type 147, user 0, with the same direction header) rather than as records that would
-// break the HCI decode. Empty byte lists (a reply that could not be cut out) are left out.
+class QIODevice;
+
+// The communication log as one pcapng capture with an interface per kind of frame:
+// - interface 0, link type 201 (Bluetooth HCI H4 with a 4-byte direction header: 0 sent by the
+//   host, 1 received): the HCI packets, which packet analysers decode as they are;
+// - interface 1, link type 147 (the first user link type): the vendor frames as sent and
+//   received, decoded by the Lua dissector shipped with the tool (res/wireshark).
+// Every packet carries its direction in its flags and the frame's comment; times to the
+// microsecond. One thread.
 class CaptureWriter
 {
 public:
-    struct Result
-    {
-        bool ok = false;
-        int hci_packets = 0;
-        int rf24g_frames = 0;
-        QString rf24g_path; // empty when the log held no 2.4G frame
-        QString error;
-    };
+    static constexpr quint16 LINK_HCI_H4_WITH_PHDR = 201;
+    static constexpr quint16 LINK_VENDOR_FRAMES = 147;
 
-    static Result write(const QString &path, const QVector<CaptureFrame> &frames);
-    static QString rf24gPathFor(const QString &path);
+    // earliest_us: no frame to come is earlier. pcapng times count up from an interface's
+    // offset, so frames before 1970 are written from the whole second at or before it.
+    CaptureWriter(QIODevice &out, qint64 earliest_us);
+
+    // The section header and both interfaces.
+    bool writeHeader();
+    // A frame without bytes is left out (true).
+    bool writeFrame(const CaptureFrame &frame);
+
+    int hciPackets() const { return hci_packets; }
+    int vendorFrames() const { return vendor_frames; }
+
+private:
+    PcapngWriter pcapng;
+    qint64 offset_s;
+    int hci_packets = 0;
+    int vendor_frames = 0;
 };

@@ -1,4 +1,5 @@
 #include "RfTestFixture.h"
+#include "Tshark.h"
 
 #include "ResultStore.h"
 #include "config/FaceConfig.h"
@@ -12,8 +13,8 @@
 #include "rf_test/RfTestDlg.h"
 #include "rf_test/UsbSettingCtrl.h"
 
-#include <QDataStream>
-#include <QFile>
+#include <QDateTime>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -169,19 +170,20 @@ TEST_F(BluetoothResults, AnAutoOpenRunCountsInTheTallyWhichSurvivesUnplugging)
     ASSERT_TRUE(waitThreadsEnded());
 }
 
-// The communication log of the last run saved as pcap: every frame of the pane, the first the
-// HCI Reset command as sent (direction 0, H4 command type first).
-TEST_F(BluetoothResults, TheLastRunsCommunicationIsSavedAsPcap)
+// The communication log of the last run saved by the window's Save Capture: every frame of the
+// pane, in order, decoded by tshark as the HCI packet the pane shows, with its direction and
+// the test log's command title.
+TEST_F(BluetoothResults, TheLastRunsCommunicationIsSavedAsADecodableCapture)
 {
     setIntCfg(FACE_I_BLUETOOTH_T_MODE, BluetoothRfTest::BLUETOOTH_RX_MODE);
     startWindow();
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("run.pcap"));
+    const QString path = dir.filePath(QStringLiteral("run.pcapng"));
     {
         MessageBoxAnswerer nothing_yet({QMessageBox::Ok});
         EXPECT_FALSE(dlg().log_view_ctrl->saveCaptureToPath(path)); // no run yet
         ASSERT_EQ(nothing_yet.seen().size(), 1u);
-        EXPECT_EQ(nothing_yet.seen()[0].title, QStringLiteral("Save Capture (pcap)"));
+        EXPECT_EQ(nothing_yet.seen()[0].title, QStringLiteral("Save Capture (pcapng)"));
     }
     openDevice();
     board->clearRecords();
@@ -193,35 +195,65 @@ TEST_F(BluetoothResults, TheLastRunsCommunicationIsSavedAsPcap)
         5000));
     clickStart();
     ASSERT_TRUE(waitIdle());
-    const int frames =
-        tranLog().count(QStringLiteral("->")) + tranLog().count(QStringLiteral("<-"));
-    ASSERT_TRUE(dlg().log_view_ctrl->saveCaptureToPath(path));
-
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QByteArray pcap = file.readAll();
-    ASSERT_GT(pcap.size(), 24);
-    QDataStream in(pcap);
-    in.setByteOrder(pcap.startsWith("\xd4\xc3\xb2\xa1") ? QDataStream::LittleEndian
-                                                        : QDataStream::BigEndian);
-    in.skipRawData(20);
-    quint32 linktype = 0;
-    in >> linktype;
-    EXPECT_EQ(linktype, 201u);
-    int records = 0;
-    QByteArray first;
-    while (!in.atEnd()) {
-        quint32 seconds, micros, included, original;
-        in >> seconds >> micros >> included >> original;
-        QByteArray data(static_cast<int>(included), '\0');
-        ASSERT_EQ(in.readRawData(data.data(), data.size()), data.size());
-        if (records++ == 0) {
-            first = data;
+    // The pane's frames: time, direction and bytes of each line such as
+    // "[2024-05-06 07:08:09.123456]->: 01 03 0C 00" (local time).
+    struct PaneFrame
+    {
+        qint64 time_us;
+        bool sent;
+        QByteArray bytes;
+    };
+    static const QRegularExpression frame_line(
+        QStringLiteral("^\\[([-0-9: ]{19})\\.(\\d{6})\\](->|<-): ?([0-9A-F ]*)$"));
+    std::vector<PaneFrame> pane;
+    for (const QString &line : tranLog().split(QLatin1Char('\n'))) {
+        const QRegularExpressionMatch match = frame_line.match(line);
+        if (match.hasMatch() && !match.captured(4).isEmpty()) {
+            const QDateTime second =
+                QDateTime::fromString(match.captured(1), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            pane.push_back({second.toMSecsSinceEpoch() * 1000 + match.captured(2).toLongLong(),
+                            match.captured(3) == QStringLiteral("->"),
+                            QByteArray::fromHex(match.captured(4).toLatin1())});
         }
     }
-    EXPECT_EQ(records, frames);
-    EXPECT_EQ(first.toHex(), QByteArray("00000000"
-                                        "01030c00"));
+    ASSERT_GE(pane.size(), 6u); // Reset, LE Receiver Test, LE Test End and their replies
+    ASSERT_TRUE(dlg().log_view_ctrl->saveCaptureToPath(path));
+
+    const Tshark tshark(QStringLiteral(RFTOOL_BINARY_DIR "/res/wireshark/vorlin_frames.lua"));
+    QVector<QStringList> rows;
+    QString error;
+    ASSERT_TRUE(tshark.fields(path,
+                              {QStringLiteral("hci_h4.direction"), QStringLiteral("frame.len"),
+                               QStringLiteral("bthci_cmd.opcode"), QStringLiteral("frame.comment"),
+                               QStringLiteral("frame.time_epoch")},
+                              rows, error))
+        << error.toStdString();
+    ASSERT_EQ(size_t(rows.size()), pane.size());
+    int whole_milliseconds = 0;
+    for (size_t i = 0; i < pane.size(); ++i) {
+        SCOPED_TRACE(i);
+        const PaneFrame &frame = pane[i];
+        const QStringList &row = rows[int(i)];
+        EXPECT_EQ(row.value(0), frame.sent ? QStringLiteral("0x00") : QStringLiteral("0x01"));
+        EXPECT_EQ(row.value(1).toInt(), frame.bytes.size()); // the packet after its direction
+        if (frame.sent) {
+            const int opcode = quint8(frame.bytes[1]) | quint8(frame.bytes[2]) << 8;
+            EXPECT_EQ(row.value(2), QStringLiteral("0x%1").arg(opcode, 4, 16, QLatin1Char('0')));
+        }
+        // The time of the log entry, to the microsecond, not when the window showed it.
+        const QString epoch = row.value(4);
+        const qint64 time_us = epoch.section(QLatin1Char('.'), 0, 0).toLongLong() * 1000000 +
+                               epoch.section(QLatin1Char('.'), 1).left(6).toLongLong();
+        EXPECT_EQ(time_us, frame.time_us) << epoch.toStdString();
+        whole_milliseconds += time_us % 1000 == 0 ? 1 : 0;
+    }
+    EXPECT_LT(whole_milliseconds, int(pane.size())) << "microseconds are kept";
+    EXPECT_EQ(rows[0].value(2), QStringLiteral("0x0c03")) << "HCI Reset first";
+    EXPECT_EQ(rows[0].value(3), QStringLiteral("[Reset Command]"));
+    EXPECT_EQ(rows[1].value(3), QStringLiteral("[Reset Command]")) << "its reply";
+    QStringList problems;
+    ASSERT_TRUE(tshark.problems(path, problems, error)) << error.toStdString();
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -99,6 +100,29 @@ TEST(FunBaseTime, NowHasSixFractionDigitsAndIsLocalTime)
         QDateTime::fromString(text.left(23), QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
     ASSERT_TRUE(parsed.isValid());
     EXPECT_LT(std::llabs(parsed.msecsTo(QDateTime::currentDateTime())), 2000);
+}
+
+// A given time: its local second, then the microseconds after it (also before 1970).
+TEST(FunBaseTime, AGivenTimeShowsItsSecondAndTheMicrosecondsAfterIt)
+{
+    const struct
+    {
+        qint64 micros;
+        qint64 second;
+        const char *fraction;
+    } cases[] = {
+        {1700000000123456, 1700000000, "123456"},
+        {0, 0, "000000"},
+        {-1, -1, "999999"},
+        {-1500000, -2, "500000"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.micros);
+        const QString text = FunBase::getTimeStr(c.micros);
+        EXPECT_EQ(text.left(19), QLocale::c().toString(QDateTime::fromSecsSinceEpoch(c.second),
+                                                       QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        EXPECT_EQ(text.mid(19), QStringLiteral(".") + QLatin1String(c.fraction));
+    }
 }
 
 #ifdef Q_OS_LINUX

@@ -33,6 +33,7 @@ expected=(
   "share/$app/res/file/Vorlin USB 设备 RF 测试工用户指南.pdf"
   "share/$app/res/file/Vorlin Usb Device Rf Test Tool user's guide.pdf"
   "share/$app/res/udev/70-vorlin-rftool.rules"
+  "share/$app/res/wireshark/vorlin_frames.lua"
   "share/applications/$app_id.desktop"
   "share/metainfo/$app_id.metainfo.xml"
   "share/icons/hicolor/scalable/apps/$app_id.svg"

@@ -389,12 +389,24 @@ QString FunBase::getHexStr(const QByteArray &data, int mode)
 
 QString FunBase::getNowTimeStr()
 {
-    const qint64 micros = std::chrono::duration_cast<std::chrono::microseconds>(
-                              std::chrono::system_clock::now().time_since_epoch())
-                              .count();
-    const QDateTime local = QDateTime::fromMSecsSinceEpoch(micros / 1000);
+    return getTimeStr(nowMicros());
+}
+
+QString FunBase::getTimeStr(qint64 micros)
+{
+    // The fraction counts up from the second before (a time before 1970 included).
+    qint64 fraction = micros % 1000000;
+    fraction += fraction < 0 ? 1000000 : 0;
+    const QDateTime local = QDateTime::fromSecsSinceEpoch((micros - fraction) / 1000000);
     return QLocale::c().toString(local, QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
-           QStringLiteral(".%1").arg(micros % 1000000, 6, 10, QLatin1Char('0'));
+           QStringLiteral(".%1").arg(fraction, 6, 10, QLatin1Char('0'));
+}
+
+qint64 FunBase::nowMicros()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
 }
 
 void FunBase::delayMs(int ms)

@@ -46,6 +46,9 @@ public:
 
     // Local time "yyyy-MM-dd HH:mm:ss.ffffff" (six fraction digits).
     static QString getNowTimeStr();
+    // The same text for a time in microseconds since 1970-01-01 UTC, such as nowMicros gives.
+    static QString getTimeStr(qint64 micros);
+    static qint64 nowMicros();
 
     // Returns once 90 % of ms has passed; sleeps in 10 ms steps when ms >= 20,
     // polls the clock without sleeping below that. ms <= 0 returns at once.

@@ -170,15 +170,7 @@ inline constexpr char CFG_PART_READ_STR[] = "CFG_PART_READ_STR";
 inline constexpr char CFG_SAVE_FAIL_STR[] = "CFG_SAVE_FAIL_STR";
 inline constexpr char LOG_SAVE_CAPTURE_STR[] = "LOG_SAVE_CAPTURE_STR";
 
-// Trusted records: the line database's state, records stored or refused.
-inline constexpr char LINE_DB_STR[] = "LINE_DB_STR";
-inline constexpr char LINE_DB_CONNECTED_STR[] = "LINE_DB_CONNECTED_STR";
-inline constexpr char LINE_DB_NOT_CONNECTED_STR[] = "LINE_DB_NOT_CONNECTED_STR";
-inline constexpr char LINE_DB_QUEUED_STR[] = "LINE_DB_QUEUED_STR";
-inline constexpr char LINE_DB_LAST_ERROR_STR[] = "LINE_DB_LAST_ERROR_STR";
-inline constexpr char RES_STORE_FAIL_STR[] = "RES_STORE_FAIL_STR";
-inline constexpr char RES_RECORD_STORED_STR[] = "RES_RECORD_STORED_STR";
-
+// File safety: why a file the tool reads cannot be used.
 inline constexpr char FILE_LINE_STR[] = "FILE_LINE_STR";
 inline constexpr char FILE_MISSING_STR[] = "FILE_MISSING_STR";
 inline constexpr char FILE_NOT_REGULAR_STR[] = "FILE_NOT_REGULAR_STR";
@@ -192,11 +184,19 @@ inline constexpr char FILE_UNKNOWN_KEY_STR[] = "FILE_UNKNOWN_KEY_STR";
 inline constexpr char FILE_NOT_INTEGER_STR[] = "FILE_NOT_INTEGER_STR";
 inline constexpr char FILE_OUT_OF_RANGE_STR[] = "FILE_OUT_OF_RANGE_STR";
 inline constexpr char FILE_NO_SETTINGS_STR[] = "FILE_NO_SETTINGS_STR";
-inline constexpr char LIMIT_NOT_NUMBER_STR[] = "LIMIT_NOT_NUMBER_STR";
 inline constexpr char FILE_NOT_FLAG_STR[] = "FILE_NOT_FLAG_STR";
+inline constexpr char FILE_WRITE_FAIL_STR[] = "FILE_WRITE_FAIL_STR";
+
+inline constexpr char LINE_DB_STR[] = "LINE_DB_STR";
+inline constexpr char LINE_DB_CONNECTED_STR[] = "LINE_DB_CONNECTED_STR";
+inline constexpr char LINE_DB_NOT_CONNECTED_STR[] = "LINE_DB_NOT_CONNECTED_STR";
+inline constexpr char LINE_DB_QUEUED_STR[] = "LINE_DB_QUEUED_STR";
+inline constexpr char LINE_DB_LAST_ERROR_STR[] = "LINE_DB_LAST_ERROR_STR";
+inline constexpr char RES_STORE_FAIL_STR[] = "RES_STORE_FAIL_STR";
+inline constexpr char RES_RECORD_STORED_STR[] = "RES_RECORD_STORED_STR";
+inline constexpr char LIMIT_NOT_NUMBER_STR[] = "LIMIT_NOT_NUMBER_STR";
 inline constexpr char LIMIT_PER_NEEDS_EXPECTED_STR[] = "LIMIT_PER_NEEDS_EXPECTED_STR";
 inline constexpr char LIMIT_RSSI_INVERTED_STR[] = "LIMIT_RSSI_INVERTED_STR";
-inline constexpr char FILE_WRITE_FAIL_STR[] = "FILE_WRITE_FAIL_STR";
 inline constexpr char RES_FILES_NOT_USED_STR[] = "RES_FILES_NOT_USED_STR";
 inline constexpr char RES_LIMITS_SAVE_FAIL_STR[] = "RES_LIMITS_SAVE_FAIL_STR";
 inline constexpr char RES_CONFIG_LIMITS_REFUSED_STR[] = "RES_CONFIG_LIMITS_REFUSED_STR";

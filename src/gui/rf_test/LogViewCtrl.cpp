@@ -1,6 +1,5 @@
 #include "rf_test/LogViewCtrl.h"
 
-#include "CaptureWriter.h"
 #include "fun/Fun.h"
 #include "fun/ReplacingFile.h"
 #include "gol/gol.h"
@@ -113,13 +112,13 @@ bool LogViewCtrl::writeLogs(const QString &path, const QString &test_log, const 
 
 void LogViewCtrl::saveCaptureToFile()
 {
-    if (capture_frames.isEmpty()) {
+    if (capture.size() == 0) {
         showSaveFailure(gol::language->getStr(view_str::NO_LOG_STR),
                         view_str::LOG_SAVE_CAPTURE_STR);
         return;
     }
     const QString path = gol::fun->getSaveFile(
-        {{QStringLiteral("pcap"), QStringLiteral(".pcap")}}, QStringLiteral("capture.pcap"),
+        {{QStringLiteral("pcapng"), QStringLiteral(".pcapng")}}, QStringLiteral("capture.pcapng"),
         gol::language->getStr(view_str::LOG_SAVE_CAPTURE_STR));
     if (path.isEmpty()) {
         showSaveFailure(QString(), view_str::LOG_SAVE_CAPTURE_STR);
@@ -130,16 +129,16 @@ void LogViewCtrl::saveCaptureToFile()
 
 bool LogViewCtrl::saveCaptureToPath(const QString &path)
 {
-    if (capture_frames.isEmpty()) {
+    if (capture.size() == 0) {
         showSaveFailure(gol::language->getStr(view_str::NO_LOG_STR),
                         view_str::LOG_SAVE_CAPTURE_STR);
         return false;
     }
-    const CaptureWriter::Result result = CaptureWriter::write(path, capture_frames);
-    if (!result.ok) {
-        showSaveFailure(result.error, view_str::LOG_SAVE_CAPTURE_STR);
+    const CaptureSpool::Saved saved = capture.saveTo(path);
+    if (!saved.ok) {
+        showSaveFailure(saved.error, view_str::LOG_SAVE_CAPTURE_STR);
     }
-    return result.ok;
+    return saved.ok;
 }
 
 void LogViewCtrl::showSaveFailure(const QString &detail, const char *title_key)
@@ -179,6 +178,7 @@ QString LogViewCtrl::lineHtml(const LogLine &line)
 
 void LogViewCtrl::showTestEntry(const TestLogEntry &entry)
 {
+    capture.testEntry(entry);
     switch (entry.kind) {
     case TestLogEntry::Kind::Command: {
         if (!entry.log_view) {
@@ -218,21 +218,9 @@ void LogViewCtrl::showTestEntry(const TestLogEntry &entry)
 
 void LogViewCtrl::showCommEntry(const CommLogEntry &entry)
 {
-    if (entry.kind == CommLogEntry::Kind::Clear || entry.clear) {
-        capture_frames.clear();
-    }
-    if (entry.kind != CommLogEntry::Kind::Clear) {
-        CaptureFrame frame;
-        frame.time = QDateTime::currentDateTime();
-        frame.direction = entry.kind == CommLogEntry::Kind::Sent
-                              ? CaptureFrame::Direction::Sent
-                              : CaptureFrame::Direction::Received;
-        frame.kind = face->device_mode == BLUETOOTH_DEVICE ? CaptureFrame::Kind::Hci
-                                                           : CaptureFrame::Kind::Rf24g;
-        frame.bytes = QByteArray(reinterpret_cast<const char *>(entry.bytes.data()),
-                                 static_cast<int>(entry.bytes.size()));
-        capture_frames.append(frame);
-    }
+    capture.commEntry(entry, face->device_mode == BLUETOOTH_DEVICE
+                                 ? CaptureFrame::Kind::Hci
+                                 : CaptureFrame::Kind::VendorFrame);
     switch (entry.kind) {
     case CommLogEntry::Kind::Sent:
         setTranLogView(cmdTranEntry(entry.time, entry.bytes), entry.clear);

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "CaptureFrame.h"
 #include "CommandResult.h"
 #include "EngineLog.h"
 #include "fun/ByteList.h"
 #include "language/view_str.h"
+#include "rf_test/CaptureRecorder.h"
 
 #include <QObject>
 #include <QString>
@@ -39,11 +39,11 @@ public:
     // file is written and opened with its program. False, with the failure box shown, for an
     // empty test log or a file that cannot be written; the panes never change.
     bool saveLogToPath(const QString &path);
-    // The communication log of the last run as pcap (HCI packets; 2.4G frames in a file beside
-    // it): asks for a file; every failure ends in the failure box.
+    // The communication log of the last run as one pcapng capture (HCI packets and vendor
+    // frames, CaptureWriter): asks for a file; every failure ends in the failure box.
     void saveCaptureToFile();
-    // saveCaptureToFile without the dialog; false, with the failure box shown, when the last
-    // run exchanged nothing or the file cannot be written.
+    // saveCaptureToFile without the dialog, into path exactly; false, with the failure box
+    // shown, when the last run exchanged nothing or the file cannot be written.
     bool saveCaptureToPath(const QString &path);
 
     void setLogView(const QString &text, bool clear);
@@ -76,5 +76,5 @@ private:
 
     RfTestDlg *face;
     // The frames of the communication pane as bytes, emptied with the pane.
-    QVector<CaptureFrame> capture_frames;
+    CaptureRecorder capture;
 };
