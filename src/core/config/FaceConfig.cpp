@@ -1,11 +1,11 @@
 #include "config/FaceConfig.h"
 
 #include "config/SettingsFileKeeper.h"
+#include "fun/TempCopyFile.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 #include <QTextCodec>
 
 #include <algorithm>
@@ -426,17 +426,17 @@ bool FaceConfig::saveConfig(const QString &path, QString *error) const
     if (path.isEmpty()) {
         return fail(QStringLiteral("No file name"));
     }
-    SettingsFileKeeper::removeStaleTempCopies(path);
+    TempCopyFile::removeStaleCopies(path);
     QString why;
     if (!SettingsFileKeeper::keepBackupBeforeSave(path, &why)) {
         return fail(why);
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    TempCopyFile file(path);
+    if (!file.open()) {
         return fail(file.errorString());
     }
-    if (!saveIntCfgToFile(file) || !saveStrCfgToFile(file)) {
-        why = file.errorString();
+    if (!saveIntCfgToFile(file.device()) || !saveStrCfgToFile(file.device())) {
+        why = file.device().errorString();
         file.cancelWriting();
         return fail(why);
     }

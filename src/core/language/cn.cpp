@@ -165,7 +165,7 @@ const TextTable chinese_str_dict = {{
     {view_str::UPDATE_NOT_AUTHENTIC_STR,
      "更新包未通过真实性校验（签名缺失或错误，或不是所公布的新版本），已删除。"},
     {view_str::UPDATE_DOWNLOAD_FAIL_STR, "下载更新包失败，未做任何更改。"},
-    {view_str::UPDATE_NOT_INSTALLED_STR, "更新包已通过校验，但无法安装。更新包保存在："},
+    {view_str::UPDATE_NOT_INSTALLED_STR, "更新包已通过校验，但无法安装；未留下任何已解压的文件。"},
     {view_str::UPDATE_START_FAIL_STR, "无法启动新版本，旧版本保持不变。"},
     {view_str::TEST_USER_STOP_STR, "测试已被用户停止。"},
     {view_str::USB_OPEN_PERMISSION_STR, "打开失败，当前用户没有使用该 USB 设备的权限。"},
@@ -176,6 +176,20 @@ const TextTable chinese_str_dict = {{
      "该设置文件有部分行无法读取，其中的设置保持原值。覆盖该文件之前，它将备份为："},
     {view_str::CFG_SAVE_FAIL_STR, "设置无法保存到此文件："},
     {view_str::LOG_SAVE_CAPTURE_STR, "保存抓包文件 (pcap)"},
+    // Self-update: own files only, packaged installs
+    {view_str::UPDATE_NOT_STARTED_STR, "新版本已解压但无法运行，已将其删除，旧版本保持不变。"},
+    {view_str::UPDATE_KEEP_PACKAGE_STR, "是否保留已校验的更新包？否则将其删除。"},
+    {view_str::UPDATE_PROGRAM_AT_STR, "本程序："},
+    {view_str::UPDATE_NEW_PLACE_STR, "新版本将放在："},
+    {view_str::UPDATE_NEW_PROGRAM_STR, "新版本："},
+    {view_str::UPDATE_OLD_FILES_STR,
+     "删除旧版本只删除其安装时的文件；设置、配置文件、测试结果及其他文件均保留。"},
+    {view_str::UPDATE_NEW_VERSION_STR, "有新版本 \"%s\" 可用。"},
+    {view_str::UPDATE_FROM_PACKAGE_STR, "本程序由软件包管理器安装，须通过其软件包更新。"},
+    {view_str::UPDATE_ASK_DEB_STR, "是否下载并校验其 Debian 软件包？"},
+    {view_str::UPDATE_NO_DEB_STR, "更新服务器未提供此版本的 Debian 软件包。"},
+    {view_str::UPDATE_INSTALL_DEB_STR, "已校验的软件包已保存。请以管理员身份用以下命令安装："},
+    {view_str::UPDATES_FROM_PACKAGE_MENU_STR, "更新由软件包提供"},
 }};
 
 } // namespace cn

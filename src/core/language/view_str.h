@@ -170,4 +170,18 @@ inline constexpr char CFG_PART_READ_STR[] = "CFG_PART_READ_STR";
 inline constexpr char CFG_SAVE_FAIL_STR[] = "CFG_SAVE_FAIL_STR";
 inline constexpr char LOG_SAVE_CAPTURE_STR[] = "LOG_SAVE_CAPTURE_STR";
 
+// Self-update: own files only, packaged installs
+inline constexpr char UPDATE_NOT_STARTED_STR[] = "UPDATE_NOT_STARTED_STR";
+inline constexpr char UPDATE_KEEP_PACKAGE_STR[] = "UPDATE_KEEP_PACKAGE_STR";
+inline constexpr char UPDATE_PROGRAM_AT_STR[] = "UPDATE_PROGRAM_AT_STR";
+inline constexpr char UPDATE_NEW_PLACE_STR[] = "UPDATE_NEW_PLACE_STR";
+inline constexpr char UPDATE_NEW_PROGRAM_STR[] = "UPDATE_NEW_PROGRAM_STR";
+inline constexpr char UPDATE_OLD_FILES_STR[] = "UPDATE_OLD_FILES_STR";
+inline constexpr char UPDATE_NEW_VERSION_STR[] = "UPDATE_NEW_VERSION_STR";
+inline constexpr char UPDATE_FROM_PACKAGE_STR[] = "UPDATE_FROM_PACKAGE_STR";
+inline constexpr char UPDATE_ASK_DEB_STR[] = "UPDATE_ASK_DEB_STR";
+inline constexpr char UPDATE_NO_DEB_STR[] = "UPDATE_NO_DEB_STR";
+inline constexpr char UPDATE_INSTALL_DEB_STR[] = "UPDATE_INSTALL_DEB_STR";
+inline constexpr char UPDATES_FROM_PACKAGE_MENU_STR[] = "UPDATES_FROM_PACKAGE_MENU_STR";
+
 } // namespace view_str

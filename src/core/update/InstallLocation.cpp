@@ -1,0 +1,99 @@
+#include "update/InstallLocation.h"
+
+#include "fun/FunBase.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QStringList>
+
+#ifndef Q_OS_WIN
+namespace {
+
+bool isUnderUsr(const QString &path)
+{
+    return path.startsWith(QLatin1String("/usr/"));
+}
+
+// The names dpkg may list the file under: as given, with links resolved, and (merged /usr)
+// without the leading /usr.
+QSet<QByteArray> listedNames(const QString &program)
+{
+    QSet<QByteArray> names;
+    for (const QString &path :
+         {QFileInfo(program).absoluteFilePath(), QFileInfo(program).canonicalFilePath()}) {
+        if (path.isEmpty()) {
+            continue;
+        }
+        names.insert(QFile::encodeName(path));
+        if (isUnderUsr(path)) {
+            names.insert(QFile::encodeName(path.mid(4)));
+        }
+    }
+    return names;
+}
+
+bool listedByDpkg(const QString &program)
+{
+    const QByteArray admin = qgetenv("DPKG_ADMINDIR");
+    const QDir info(QFile::decodeName(admin.isEmpty() ? QByteArray("/var/lib/dpkg") : admin) +
+                    QStringLiteral("/info"));
+    const QSet<QByteArray> names = listedNames(program);
+    for (const QString &list : info.entryList({QStringLiteral("*.list")}, QDir::Files)) {
+        QFile file(info.filePath(list));
+        if (!file.open(QIODevice::ReadOnly)) {
+            continue;
+        }
+        while (!file.atEnd()) {
+            if (names.contains(file.readLine().trimmed())) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+} // namespace
+#endif
+
+InstallLocation InstallLocation::ofThisProcess()
+{
+    InstallLocation location = ofProgram(QCoreApplication::applicationFilePath());
+    // On Windows the run mode follows the name the program was started with.
+    location.run_mode = FunBase::checkSelfMode();
+    return location;
+}
+
+InstallLocation InstallLocation::ofProgram(const QString &program)
+{
+    InstallLocation location;
+    const QFileInfo info(program);
+    location.program = info.absoluteFilePath();
+    location.folder = info.absolutePath();
+#ifdef Q_OS_WIN
+    location.run_mode = FunBase::checkSelfMode(location.program);
+#else
+    location.run_mode = FunBase::checkUnixSelfMode(location.folder);
+#endif
+    location.packaged = isPackageManaged(location.program);
+    return location;
+}
+
+QString InstallLocation::unpackPlace() const
+{
+    return run_mode == 2 ? QDir::cleanPath(folder + QStringLiteral("/..")) : folder;
+}
+
+bool InstallLocation::isPackageManaged(const QString &program)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(program)
+    return false;
+#else
+    const QFileInfo info(program);
+    return isUnderUsr(info.absoluteFilePath()) || isUnderUsr(info.canonicalFilePath()) ||
+           listedByDpkg(program);
+#endif
+}
