@@ -1,6 +1,6 @@
 #include "GuiContext.h"
 #include "MessageBoxAnswerer.h"
-#include "TestHttpServer.h"
+#include "SuiteHttpServer.h"
 #include "TestSigner.h"
 
 #include "SimBackend.h"
@@ -528,26 +528,16 @@ TEST_F(MenuTest, HelpOpensTheDocumentOfTheLanguageFromTheWorkingOrBaseFolder)
     EXPECT_FALSE(QFileInfo::exists(en));
 }
 
-class UpdateCheckTest : public MenuTest
+class UpdateCheckTest : public SuiteHttpServer<MenuTest>
 {
 protected:
-    static void SetUpTestSuite() { server = new TestHttpServer(); }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
     void SetUp() override
     {
         MenuTest::SetUp();
         ASSERT_TRUE(server->isRunning()) << "the update check tests need python3";
         QDir::setCurrent(tmp.path());
     }
-
-    static TestHttpServer *server;
 };
-
-TestHttpServer *UpdateCheckTest::server = nullptr;
 
 TEST_F(UpdateCheckTest, FailedQueriesShowTheFailureWithinTheTimeLimit)
 {

@@ -3,32 +3,18 @@
 #include "update/RemovalPlan.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextCodec>
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <thread>
 
 namespace {
-
-bool waitUntil(const std::function<bool()> &condition, int timeout_ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeout_ms) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
 
 RemovalPlan windowsPlan(const QString &root)
 {
@@ -156,7 +142,7 @@ TEST(SelfDeleteScript, ShellScriptRemovesThePlanAfterTheProgramEnded)
         EXPECT_EQ(old_program.state(), QProcess::Running) << "the script ended the program";
         old_program.kill();
         old_program.waitForFinished();
-        ASSERT_TRUE(waitUntil([&] { return !QFileInfo::exists(script_path); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(script_path); }, 10000));
         for (const QString &file : plan.files) {
             EXPECT_FALSE(QFileInfo::exists(file)) << file.toStdString();
         }

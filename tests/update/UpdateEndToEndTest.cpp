@@ -2,7 +2,7 @@
 // and minisign tools, served by a local HTTP server, installed for an old version that lives
 // in a folder of its own while the tool runs from another working folder. Each case hashes the
 // whole test folder before and after: the update may change only what it names.
-#include "TestHttpServer.h"
+#include "SuiteHttpServer.h"
 #include "config/FaceConfig.h"
 #include "update/InstallManifest.h"
 #include "update/VersionUpdate.h"
@@ -12,18 +12,16 @@
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <map>
 #include <memory>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -64,19 +62,6 @@ QStringList pathsUnder(const Tree &tree, const QString &prefix)
         }
     }
     return paths;
-}
-
-bool waitFor(const std::function<bool()> &condition, int timeout_ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeout_ms) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
 }
 
 void writeFile(const QString &path, const QByteArray &data, bool executable = false)
@@ -129,16 +114,9 @@ const QByteArray kNewProgram = "#!/bin/sh\n"
                                "fi\n"
                                "pwd > started.tmp && mv started.tmp started.txt\n";
 
-class UpdateEndToEnd : public ::testing::Test
+class UpdateEndToEnd : public SuiteHttpServer<>
 {
 protected:
-    static void SetUpTestSuite() { server = new TestHttpServer(); }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
-
     void SetUp() override
     {
         ASSERT_TRUE(server->isRunning()) << "needs python3 for its HTTP server";
@@ -255,7 +233,6 @@ protected:
         }
     }
 
-    static TestHttpServer *server;
     const Version version;
     QTemporaryDir tmp;
     QString keys;
@@ -264,8 +241,6 @@ protected:
     QByteArray old_tmpdir;
     std::vector<std::unique_ptr<QProcess>> standins;
 };
-
-TestHttpServer *UpdateEndToEnd::server = nullptr;
 
 TEST_F(UpdateEndToEnd, TouchesNothingButItsOwnFiles)
 {
@@ -327,10 +302,10 @@ TEST_F(UpdateEndToEnd, TouchesNothingButItsOwnFiles)
             const QStringList removing = update.setDeleteSelf(old_instance.processId());
             EXPECT_TRUE(removing.contains(old_program)) << removing.join(' ').toStdString();
             const QString started = root + "/apps/" + kNew + "/started.txt";
-            ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(started); }, 20000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(started); }, 20000));
             old_instance.kill();
             old_instance.waitForFinished(5000);
-            ASSERT_TRUE(waitFor([&] { return QDir(root + "/tmp").isEmpty(); }, 20000))
+            ASSERT_TRUE(QTest::qWaitFor([&] { return QDir(root + "/tmp").isEmpty(); }, 20000))
                 << "the removal script did not finish";
 
             // Gone: the old version's files as installed, and the tool's own stale copy.

@@ -1,6 +1,6 @@
 #include "update/VersionUpdate.h"
 #include "Mailbox.h"
-#include "TestHttpServer.h"
+#include "SuiteHttpServer.h"
 #include "TestSigner.h"
 #include "ZipFixture.h"
 #include "update/InstallManifest.h"
@@ -65,16 +65,9 @@ QByteArray flipSignatureByte(const QByteArray &sig)
 
 } // namespace
 
-class VersionUpdateTest : public ::testing::Test
+class VersionUpdateTest : public SuiteHttpServer<>
 {
 protected:
-    static void SetUpTestSuite() { server = new TestHttpServer(); }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
-
     void SetUp() override
     {
         ASSERT_TRUE(server->isRunning()) << "the update tests need python3 for their HTTP server";
@@ -161,14 +154,11 @@ protected:
             .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     }
 
-    static TestHttpServer *server;
     const Version version;
     const TestSigner signer;
     QTemporaryDir tmp;
     QString old_cwd;
 };
-
-TestHttpServer *VersionUpdateTest::server = nullptr;
 
 TEST_F(VersionUpdateTest, ServerVersionFollowsStatusCharsetAndSizeLimit)
 {
