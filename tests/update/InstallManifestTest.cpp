@@ -161,6 +161,8 @@ TEST_F(InstallManifestTest, LocationFollowsTheProgramAndItsPackageManager)
     const QString admin = tmp.filePath("dpkg");
     writeFile(admin + "/info/vorlin-usb-device-rf-tool.list", "/.\n/usr\n" + stage.toUtf8() + "\n");
     writeFile(admin + "/info/other.list", "/usr/bin/other\n");
+    const QString installed = QFileInfo(tmp.path()).canonicalFilePath() + "/installed";
+    writeFile(installed + "/" + kTool + ".manifest", "");
     const QByteArray saved = qgetenv("DPKG_ADMINDIR");
     const bool was_set = qEnvironmentVariableIsSet("DPKG_ADMINDIR");
     const struct
@@ -174,6 +176,8 @@ TEST_F(InstallManifestTest, LocationFollowsTheProgramAndItsPackageManager)
     } cases[] = {
         {"folder program", path(kTool), admin.toUtf8(), false, 2, QFileInfo(root).absolutePath()},
         {"single-file program", path("lib/" + kTool), admin.toUtf8(), false, 1, path("lib")},
+        {"a folder with the tool's manifest is its own", installed + "/" + kTool, admin.toUtf8(),
+         false, 2, QFileInfo(installed).absolutePath()},
         {"dpkg lists it", stage, admin.toUtf8(), true, 1, QFileInfo(stage).absolutePath()},
         {"no dpkg database", stage, tmp.filePath("none").toUtf8(), false, 1,
          QFileInfo(stage).absolutePath()},

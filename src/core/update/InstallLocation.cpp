@@ -1,6 +1,8 @@
 #include "update/InstallLocation.h"
 
 #include "fun/FunBase.h"
+#include "update/InstallManifest.h"
+#include "version/Version.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -60,23 +62,33 @@ bool listedByDpkg(const QString &program)
 
 InstallLocation InstallLocation::ofThisProcess()
 {
-    InstallLocation location = ofProgram(QCoreApplication::applicationFilePath());
     // On Windows the run mode follows the name the program was started with.
-    location.run_mode = FunBase::checkSelfMode();
-    return location;
+    return locate(QCoreApplication::applicationFilePath(), FunBase::checkSelfMode());
 }
 
 InstallLocation InstallLocation::ofProgram(const QString &program)
+{
+#ifdef Q_OS_WIN
+    const int run_mode = FunBase::checkSelfMode(QFileInfo(program).absoluteFilePath());
+#else
+    const int run_mode = FunBase::checkUnixSelfMode(QFileInfo(program).absolutePath());
+#endif
+    return locate(program, run_mode);
+}
+
+InstallLocation InstallLocation::locate(const QString &program, int run_mode)
 {
     InstallLocation location;
     const QFileInfo info(program);
     location.program = info.absoluteFilePath();
     location.folder = info.absolutePath();
-#ifdef Q_OS_WIN
-    location.run_mode = FunBase::checkSelfMode(location.program);
-#else
-    location.run_mode = FunBase::checkUnixSelfMode(location.folder);
-#endif
+    location.run_mode = run_mode;
+    // A folder an install or an update filled, with its manifest, is the program's own.
+    const QString manifest =
+        QDir(location.folder).filePath(InstallManifest::fileName(Version().name));
+    if (run_mode == 1 && QFileInfo(manifest).isFile()) {
+        location.run_mode = 2;
+    }
     location.packaged = isPackageManaged(location.program);
     return location;
 }

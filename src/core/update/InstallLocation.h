@@ -9,7 +9,9 @@ class InstallLocation
 public:
     QString program;  // absolute path of the program file
     QString folder;   // the folder that holds it
-    int run_mode = 0; // 0 development run, 1 single-file program, 2 folder program
+    // 0 development run, 1 single-file program, 2 folder program (also a folder that holds
+    // the tool's manifest: an install or an update filled it)
+    int run_mode = 0;
     // Installed by the package manager (its files owned by dpkg, or under /usr): such a copy
     // is updated by its package and never replaces itself.
     bool packaged = false;
@@ -22,6 +24,9 @@ public:
     // The folder in which the new version's folder is made: beside a folder program's own
     // folder; inside the folder of a single-file program or a development run.
     QString unpackPlace() const;
+
+    // A program at that path with that run mode.
+    static InstallLocation locate(const QString &program, int run_mode);
 
     // Whether the file lies under /usr or a dpkg package lists it. dpkg's database is read
     // from $DPKG_ADMINDIR (as dpkg itself does) or /var/lib/dpkg. Always false on Windows.

@@ -342,7 +342,10 @@ void MenuCtrl::dealSeeHelp()
 InstallLocation MenuCtrl::installLocation()
 {
     if (!install_location) {
-        install_location = InstallLocation::ofThisProcess();
+        // The start step's updater has usually found it already, off the GUI thread.
+        install_location = parent->version_update != nullptr
+                               ? parent->version_update->installLocation()
+                               : InstallLocation::ofThisProcess();
     }
     return *install_location;
 }
