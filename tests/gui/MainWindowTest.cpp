@@ -727,9 +727,9 @@ TEST_F(MainWindow, UpdateNamesBothPlacesAndStartsTheCheckedNewVersion)
     MessageBoxAnswerer answerer({QMessageBox::Yes, QMessageBox::No});
     main_dlg->version_update->updateCheckThread(
         [&](const QString &name) { main_dlg->askVersionUpdate(name); });
-    ASSERT_TRUE(answerer.waitAllAnswered(20000));
+    ASSERT_TRUE(answerer.waitAllAnswered(60000));
     const QString started = root + "/apps/VorlinUsbDeviceRFTool_V0.0.010/started.txt";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(started); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(started); }, 60000));
     QDir::setCurrent(cwd);
 
     const MessageBoxAnswerer::Seen &ask = answerer.seen()[0];

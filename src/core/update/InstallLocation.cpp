@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QStringList>
+#include <QVector>
 
 #ifndef Q_OS_WIN
 namespace {
@@ -42,14 +43,19 @@ bool listedByDpkg(const QString &program)
     const QByteArray admin = qgetenv("DPKG_ADMINDIR");
     const QDir info(QFile::decodeName(admin.isEmpty() ? QByteArray("/var/lib/dpkg") : admin) +
                     QStringLiteral("/info"));
-    const QSet<QByteArray> names = listedNames(program);
+    // Each list holds one path per line: a whole line equal to one of the names.
+    QVector<QByteArray> lines;
+    for (const QByteArray &name : listedNames(program)) {
+        lines << '\n' + name + '\n';
+    }
     for (const QString &list : info.entryList({QStringLiteral("*.list")}, QDir::Files)) {
         QFile file(info.filePath(list));
         if (!file.open(QIODevice::ReadOnly)) {
             continue;
         }
-        while (!file.atEnd()) {
-            if (names.contains(file.readLine().trimmed())) {
+        const QByteArray text = '\n' + file.readAll();
+        for (const QByteArray &line : lines) {
+            if (text.contains(line)) {
                 return true;
             }
         }

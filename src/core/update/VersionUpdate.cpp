@@ -112,9 +112,17 @@ struct VersionUpdate::Shared
 
     InstallLocation currentLocation()
     {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (location) {
+                return *location;
+            }
+        }
+        // Found without the lock (it reads dpkg's database); the first one found stays.
+        const InstallLocation found = InstallLocation::ofThisProcess();
         std::lock_guard<std::mutex> lock(mutex);
         if (!location) {
-            location = InstallLocation::ofThisProcess();
+            location = found;
         }
         return *location;
     }
