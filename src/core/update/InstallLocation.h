@@ -7,8 +7,8 @@
 class InstallLocation
 {
 public:
-    QString program;  // absolute path of the program file
-    QString folder;   // the folder that holds it
+    QString program; // absolute path of the program file
+    QString folder;  // the folder that holds it
     // 0 development run, 1 single-file program, 2 folder program (also a folder that holds
     // the tool's manifest: an install or an update filled it)
     int run_mode = 0;
