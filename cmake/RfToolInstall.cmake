@@ -48,13 +48,19 @@ else()
   if(NOT RFTOOL_WINDEPLOYQT)
     message(FATAL_ERROR "windeployqt not found beside ${qmake} (vcpkg port qt5-tools)")
   endif()
+  # What it copies is listed (--list target) among the installed files, for the install
+  # manifest.
   install(CODE "
     execute_process(COMMAND \"${RFTOOL_WINDEPLOYQT}\" --no-compiler-runtime --verbose 0
+                            --list target
                             \"\${CMAKE_INSTALL_PREFIX}/$<TARGET_FILE_NAME:${app}>\"
-                    RESULT_VARIABLE result)
+                    RESULT_VARIABLE result OUTPUT_VARIABLE deployed)
     if(NOT result EQUAL 0)
       message(FATAL_ERROR \"windeployqt failed: \${result}\")
-    endif()")
+    endif()
+    string(REPLACE \"\\\\\" \"/\" deployed \"\${deployed}\")
+    string(REGEX REPLACE \"[\\r\\n]+\" \";\" deployed \"\${deployed}\")
+    list(APPEND CMAKE_INSTALL_MANIFEST_FILES \${deployed})")
   # The other libraries (hidapi, curl, libzip, libsodium): vcpkg copies them beside the
   # program when it is built.
   install(DIRECTORY $<TARGET_FILE_DIR:${app}>/ DESTINATION ${RFTOOL_INSTALL_BINDIR}

@@ -22,7 +22,6 @@ export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:fast_unwind_on_malloc=0
 export LSAN_OPTIONS=suppressions=$supp:print_suppressions=0
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 cd "$build_dir"
-# Instrumented code runs several times slower, which exposes tests that read a pane before its
-# lines arrive; such a test gets a second run, and its first failure stays in the log to be
-# fixed. A sanitizer finding fails both runs.
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(nproc)" --repeat until-pass:2
+# Each test runs once: a failure that shows only under the slower instrumented code is a
+# finding too, not something a second run may hide.
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(nproc)"

@@ -4,7 +4,7 @@
 #include <QStringList>
 
 // Operating-system services behind one interface: the desktop shell, hidden
-// processes, the process list and bringing a window to the front. The Windows
+// processes, replacing a file and bringing a window to the front. The Windows
 // source uses the Win32 API; the POSIX source does the same job the Linux way.
 // Every function takes paths and arguments as separate values: nothing is ever
 // handed to a command shell. All functions may be called from any thread
@@ -36,19 +36,12 @@ bool showInFileManager(const QString &path);
 // Its output is discarded.
 int runHiddenAndWait(const QString &program, const QStringList &arguments);
 
-// The image names of the running processes, one per process (duplicates kept).
-// Windows: szExeFile of each Toolhelp32 process entry ("name.exe").
-// Linux: the base name of /proc/<pid>/exe, or /proc/<pid>/comm where the
-// executable link cannot be read (other users' processes, kernel threads).
-QStringList runningProcessNames();
-
-// Ends by force every process whose image name equals name exactly, together
-// with all the processes it started. The calling process itself is never ended.
-// Returns whether at least one process was signalled.
-// Windows: taskkill /f /t /im name (the own process filtered out).
-// Linux: SIGSTOP on the matches and their descendants (so none can start new
-// children meanwhile), then SIGKILL on all of them.
-bool killProcessTreeByName(const QString &name);
+// Moves the file from over to, replacing to when it exists, in one step: a reader sees
+// either the old or the whole new file. The data of from reaches the disk first. False, with
+// the reason in error when given, when nothing was moved.
+// Windows: MoveFileExW with MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH.
+// Linux: fsync of from, then rename(2).
+bool replaceFile(const QString &from, const QString &to, QString *error = nullptr);
 
 // Brings a top-level window with exactly this title to the front without
 // leaving it on top. Windows: FindWindowW, ShowWindow(SW_SHOWNORMAL) and

@@ -14,7 +14,6 @@
 #include <windows.h>
 
 #include <shellapi.h>
-#include <tlhelp32.h>
 
 namespace platform {
 
@@ -23,20 +22,25 @@ namespace {
 // CREATE_NO_WINDOW: a console program gets no console window.
 constexpr DWORD no_window_flag = 0x08000000;
 
-QString systemFolder()
-{
-    wchar_t buffer[MAX_PATH];
-    const UINT length = GetSystemDirectoryW(buffer, MAX_PATH);
-    return length > 0 && length < MAX_PATH ? QString::fromWCharArray(buffer, int(length))
-                                           : QString();
-}
-
 QString windowsFolder()
 {
     wchar_t buffer[MAX_PATH];
     const UINT length = GetWindowsDirectoryW(buffer, MAX_PATH);
     return length > 0 && length < MAX_PATH ? QString::fromWCharArray(buffer, int(length))
                                            : QString();
+}
+
+// The system's text for an error code, without its line end.
+QString systemMessage(DWORD code)
+{
+    wchar_t *buffer = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, code, 0, reinterpret_cast<LPWSTR>(&buffer), 0, nullptr);
+    const QString text = length > 0 ? QString::fromWCharArray(buffer, int(length)).trimmed()
+                                    : QStringLiteral("error %1").arg(code);
+    LocalFree(buffer);
+    return text;
 }
 
 // Starts a command line without a console window and waits up to timeout_ms.
@@ -109,34 +113,18 @@ int runHiddenAndWait(const QString &program, const QStringList &arguments)
     return exit_code;
 }
 
-QStringList runningProcessNames()
+bool replaceFile(const QString &from, const QString &to, QString *error)
 {
-    QStringList names;
-    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if (snapshot == INVALID_HANDLE_VALUE) {
-        return names;
+    const std::wstring source = QDir::toNativeSeparators(from).toStdWString();
+    const std::wstring target = QDir::toNativeSeparators(to).toStdWString();
+    if (MoveFileExW(source.c_str(), target.c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        return true;
     }
-    PROCESSENTRY32W entry{};
-    entry.dwSize = sizeof(entry);
-    for (BOOL more = Process32FirstW(snapshot, &entry); more;
-         more = Process32NextW(snapshot, &entry)) {
-        names << QString::fromWCharArray(entry.szExeFile);
+    if (error != nullptr) {
+        *error = systemMessage(GetLastError());
     }
-    CloseHandle(snapshot);
-    return names;
-}
-
-bool killProcessTreeByName(const QString &name)
-{
-    if (name.isEmpty()) {
-        return false;
-    }
-    const QString taskkill = systemFolder() + QStringLiteral("\\taskkill.exe");
-    const QStringList arguments = {
-        QStringLiteral("/f"),  QStringLiteral("/t"),
-        QStringLiteral("/im"), name,
-        QStringLiteral("/fi"), QStringLiteral("PID ne ") + QString::number(GetCurrentProcessId())};
-    return runHiddenAndWait(taskkill, arguments) == 0;
+    return false;
 }
 
 bool raiseWindowByTitle(const QString &title)

@@ -36,6 +36,8 @@ TEST(CommandLine, HelpAndVersionAnswerEverythingElseStartsTheTool)
         {{QStringLiteral("-h")}, Request::help},
         {{QStringLiteral("--help-all")}, Request::help},
         {{QStringLiteral("--version"), QStringLiteral("--help")}, Request::help},
+        {{QStringLiteral("--self-check")}, Request::self_check},
+        {{QStringLiteral("--self-check"), QStringLiteral("--version")}, Request::version},
         // Qt's own options and anything unknown are not the tool's business, as before.
         {{}, Request::start},
         {{QStringLiteral("-platform"), QStringLiteral("offscreen")}, Request::start},
@@ -51,6 +53,7 @@ TEST(CommandLine, HelpAndVersionAnswerEverythingElseStartsTheTool)
     const QString help = AppStart::commandLineAnswer(Request::help);
     EXPECT_TRUE(help.contains(QStringLiteral("--version"))) << help.toStdString();
     EXPECT_TRUE(help.contains(QStringLiteral("--help"))) << help.toStdString();
+    EXPECT_TRUE(help.contains(QStringLiteral("--self-check"))) << help.toStdString();
     EXPECT_EQ(AppStart::commandLineAnswer(Request::start), QString());
 }
 
@@ -117,6 +120,26 @@ TEST(CommandLine, ProgramPrintsItsVersionWithoutADisplay)
         // It started nothing: no settings file where it was started.
         EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
     }
+}
+
+// What an update asks a new version: the real program starts as it would for its window, finds
+// what it needs, prints its name and version and ends, writing nothing.
+TEST(CommandLine, ProgramAnswersItsSelfCheck)
+{
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.setWorkingDirectory(elsewhere.path());
+    program.start(QStringLiteral(RFTOOL_APP_FILE), {QStringLiteral("--self-check")});
+    ASSERT_TRUE(program.waitForFinished(60000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+    EXPECT_EQ(QString::fromLocal8Bit(program.readAllStandardOutput()),
+              QStringLiteral("VorlinUsbDeviceRFTool 0.0.009\n"));
+    EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
 }
 
 } // namespace

@@ -172,24 +172,28 @@ TEST_F(SettingsFileSafety, FailedSaveGivesTheReason)
 }
 
 // Copies that a save killed between writing and renaming left behind go with the next save:
-// only copies of this file's own name, and only stale ones.
-TEST_F(SettingsFileSafety, StaleTempCopiesOfItsOwnAreRemoved)
+// only copies under the tool's own temporary names for this very file, and only stale ones.
+// Files of the user that merely look like copies stay, however old.
+TEST_F(SettingsFileSafety, OnlyStaleTempCopiesOfItsOwnAreRemoved)
 {
-    // A save writes its new file as "<name>.XXXXXX" before renaming it over the name.
     const QDateTime old = QDateTime::currentDateTime().addSecs(-3600);
+    const QString ini = QStringLiteral("my_station.ini");
     const struct
     {
         QString name;
         bool stale;
         bool removed;
     } copies[] = {
-        {kName + QStringLiteral(".Ab12Cd"), true, true},
-        {kName + QStringLiteral(".qWeRtY"), true, true},
-        {kName + QStringLiteral(".Zz99Yy"), false, false}, // another save is writing it now
-        {kName + QStringLiteral(".abc"), true, false},
-        {kName + QStringLiteral(".Ab12C!"), true, false},
-        {kName + QStringLiteral(".damaged-20260101-000000"), true, false},
-        {QStringLiteral("Other.temp.Ab12Cd"), true, false},
+        {".rftool-" + kName + ".Ab12Cd.tmp", true, true},
+        {".rftool-" + ini + ".qWeRtY.tmp", true, true},
+        {".rftool-" + kName + ".Zz99Yy.tmp", false, false}, // another save is writing it now
+        {".rftool-" + kName + ".Ab12C!.tmp", true, false},
+        {".rftool-" + kName + ".Ab12Cd", true, false},
+        {".rftool-Other.temp.Ab12Cd.tmp", true, false},
+        {kName + ".backup", true, false},
+        {kName + ".Ab12Cd", true, false},
+        {ini + ".abc123", true, false},
+        {kName + ".damaged-20260101-000000", true, false},
     };
     for (const auto &c : copies) {
         QFile file(path(c.name));
@@ -201,10 +205,12 @@ TEST_F(SettingsFileSafety, StaleTempCopiesOfItsOwnAreRemoved)
         }
     }
     ASSERT_TRUE(cfg.saveConfig(path()));
+    ASSERT_TRUE(cfg.saveConfig(path(ini)));
     for (const auto &c : copies) {
         EXPECT_EQ(QFile::exists(path(c.name)), !c.removed) << c.name.toStdString();
     }
     EXPECT_TRUE(QFile::exists(path()));
+    EXPECT_TRUE(QFile::exists(path(ini)));
 }
 
 } // namespace

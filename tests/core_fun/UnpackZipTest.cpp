@@ -175,17 +175,14 @@ TEST_F(UnpackZipTest, FindsTheProgramAndConfinesEveryName)
          true,
          "app/Tool.EXE",
          {"app", "app/Tool.EXE", "app/lib", "app/lib/x.dll"}},
-        {"two folders deep is no program",
-         {{"a/b/tool.exe", "MZ", {}}},
-         false,
-         "",
-         {"a", "a/b", "a/b/tool.exe"}},
+        // Without a program nothing at all is written.
+        {"two folders deep is no program", {{"a/b/tool.exe", "MZ", {}}}, false, "", {}},
         {"last program wins",
          {{"first.exe", "1", {}}, {"dir/second.exe", "2", {}}},
          true,
          "dir/second.exe",
          {"dir", "dir/second.exe", "first.exe"}},
-        {"no program", {{"notes.txt", "n", {}}}, false, "", {"notes.txt"}},
+        {"no program", {{"notes.txt", "n", {}}}, false, "", {}},
         {"a folder named .exe is no program",
          {{"x.exe/", "", {}}, {"t.exe", "t", {}}},
          true,
@@ -213,9 +210,9 @@ TEST_F(UnpackZipTest, FindsTheProgramAndConfinesEveryName)
          {"d", "t.exe"}},
         // Last, so that its files are looked at after the loop.
         {"leading separators dropped",
-         {{abs_name, "a", {}}, {"\\\\server\\s\\t.exe", "t", {}}},
-         false,
-         "",
+         {{abs_name, "a", {}}, {"\\\\server\\s\\x.txt", "x", {}}, {"t.exe", "t", {}}},
+         true,
+         "t.exe",
          QStringList()},
     };
     for (const auto &c : cases) {
@@ -226,7 +223,7 @@ TEST_F(UnpackZipTest, FindsTheProgramAndConfinesEveryName)
         EXPECT_EQ(result.ok, c.ok);
         EXPECT_EQ(result.program_path,
                   c.program.isEmpty() ? QString() : out + QLatin1Char('/') + c.program);
-        if (!c.files.isEmpty()) {
+        if (!c.files.isEmpty() || !c.ok) {
             EXPECT_EQ(tree(out), c.files);
         }
         // Nothing was written beside the output folder.
@@ -237,7 +234,7 @@ TEST_F(UnpackZipTest, FindsTheProgramAndConfinesEveryName)
     // dropped prefixes.
     const QString abs_inside = out + QString::fromUtf8(abs_name);
     EXPECT_EQ(readAll(abs_inside), QByteArray("a"));
-    EXPECT_EQ(readAll(out + QStringLiteral("/server/s/t.exe")), QByteArray("t"));
+    EXPECT_EQ(readAll(out + QStringLiteral("/server/s/x.txt")), QByteArray("x"));
 }
 
 TEST_F(UnpackZipTest, HazardousEntriesFailBeforeAnythingIsWritten)
@@ -401,6 +398,10 @@ TEST_F(UnpackZipTest, UnixProgramIsTheExecutableWithoutExtensionAndKeepsItsBit)
         EXPECT_EQ(result.ok, !c.program.isEmpty());
         EXPECT_EQ(result.program_path,
                   c.program.isEmpty() ? QString() : out + QLatin1Char('/') + c.program);
+        if (c.program.isEmpty()) {
+            EXPECT_EQ(tree(out), QStringList()) << "a package without a program wrote files";
+            continue;
+        }
         // Execute bits come from the archive, for the program and any other file.
         for (const Entry &entry : c.entries) {
             const QFileInfo written(out + QLatin1Char('/') + QString::fromUtf8(entry.name));

@@ -1,5 +1,7 @@
 #include "GuiContext.h"
 #include "MessageBoxAnswerer.h"
+#include "TestHttpServer.h"
+#include "TestSigner.h"
 
 #include "SimBackend.h"
 #include "about/AboutDlg.h"
@@ -8,6 +10,7 @@
 #include "language/LanguageControl.h"
 #include "language/view_str.h"
 #include "main_face/MainDlg.h"
+#include "main_face/MenuCtrl.h"
 #include "res/Font.h"
 #include "rf_test/RfTestDlg.h"
 #include "update/UpdateProgressDlg.h"
@@ -571,55 +574,87 @@ TEST_F(MainWindow, ProgressDialogFollowsTheForwardersFromAnyThread)
 
 TEST_F(MainWindow, UpdateFailuresTellWhyAndTheToolGoesOn)
 {
-    // A verified package that could not be installed stays where it is.
-    QTemporaryDir kept;
-    ASSERT_TRUE(kept.isValid());
-    const QString package = kept.filePath(QStringLiteral("VorlinUsbDeviceRFTool_V0.0.010.zip"));
-    QFile file(package);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("verified");
-    file.close();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
     const QString settings = gol::version->name + QStringLiteral(".temp");
+    enum class Package
+    {
+        None,
+        Dropped, // the user does not keep it
+        Kept,    // the user keeps it where the save dialog says
+    };
     const struct
     {
         const char *name;
         UpdateOutcome outcome;
         const char *text; // nullptr: no box
-        QString informative;
+        Package package;
     } cases[] = {
         {"download failed",
-         {0, UpdateFailure::DownloadFailed, QString()},
+         {0, UpdateFailure::DownloadFailed, QString(), QString()},
          view_str::UPDATE_DOWNLOAD_FAIL_STR,
-         QString()},
+         Package::None},
         {"not authentic",
-         {0, UpdateFailure::NotAuthentic, QString()},
+         {0, UpdateFailure::NotAuthentic, QString(), QString()},
          view_str::UPDATE_NOT_AUTHENTIC_STR,
-         QString()},
-        {"verified, not installed",
-         {-1, UpdateFailure::NotInstalled, package},
+         Package::None},
+        {"packaged install",
+         {0, UpdateFailure::Packaged, QString(), QString()},
+         view_str::UPDATE_FROM_PACKAGE_STR,
+         Package::None},
+        {"verified, not installed, dropped",
+         {-1, UpdateFailure::NotInstalled, QString(), "the package holds no program"},
          view_str::UPDATE_NOT_INSTALLED_STR,
-         gol::font->formatHtml(QDir::toNativeSeparators(package), 3, QColor(0, 0, 0), true)},
-        // Nothing verified was unpacked by this window's updater: the start must fail.
-        {"new version does not start",
-         {1, UpdateFailure::None, QString()},
+         Package::Dropped},
+        {"new version does not run, package kept",
+         {-1, UpdateFailure::NotStarted, QString(), "exit code 1"},
+         view_str::UPDATE_NOT_STARTED_STR,
+         Package::Kept},
+        // Nothing this window's updater installed and checked: no "succeeded", no start.
+        {"nothing checked to start",
+         {1, UpdateFailure::None, QString(), QString()},
          view_str::UPDATE_START_FAIL_STR,
-         QString()},
-        {"cancelled", {0, UpdateFailure::Cancelled, QString()}, nullptr, QString()},
+         Package::None},
+        {"cancelled", {0, UpdateFailure::Cancelled, QString(), QString()}, nullptr, Package::None},
     };
     makeWindow();
     runStartStep();
-    for (const auto &c : cases) {
+    QStringList picked;
+    main_dlg->menu_ctrl->shell.save_file = [&](const Fun::FileTypes &, const QString &name,
+                                               const QString &, const QString &) {
+        picked << name;
+        return dir.filePath("kept/" + name);
+    };
+    QStringList shown;
+    main_dlg->menu_ctrl->shell.view_file = [&](const QString &path) { shown << path; };
+    ASSERT_TRUE(QDir(dir.path()).mkpath("kept"));
+    int index = 0;
+    for (auto c : cases) {
         SCOPED_TRACE(c.name);
         QFile::remove(settings);
+        picked.clear();
+        shown.clear();
+        // A verified package waits in a private download folder of its own.
+        if (c.package != Package::None) {
+            const QString folder = dir.filePath(QStringLiteral("dl%1").arg(index++));
+            ASSERT_TRUE(QDir().mkpath(folder));
+            c.outcome.package = folder + "/VorlinUsbDeviceRFTool_V0.0.010.zip";
+            QFile file(c.outcome.package);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("verified");
+        }
         main_dlg->viewUpdateDlg(QStringLiteral("Download"), QString());
-        MessageBoxAnswerer answerer({QMessageBox::Ok});
+        MessageBoxAnswerer answerer(
+            {c.package == Package::Kept
+                 ? QMessageBox::Yes
+                 : (c.package == Package::Dropped ? QMessageBox::No : QMessageBox::Ok)});
         std::thread([&] { main_dlg->versionUpdateResult(c.outcome); }).join();
         if (c.text != nullptr) {
             ASSERT_TRUE(answerer.waitAllAnswered());
             EXPECT_EQ(answerer.seen()[0].title, str(view_str::V_UPDATE_STR));
             EXPECT_EQ(answerer.seen()[0].icon, QMessageBox::Critical);
             EXPECT_EQ(answerer.seen()[0].text, gol::font->formatHtml(str(c.text), 4, RED, true));
-            EXPECT_EQ(answerer.seen()[0].informative_text, c.informative);
+            EXPECT_TRUE(answerer.seen()[0].informative_text.contains(c.outcome.reason));
         } else {
             QTest::qWait(200);
             EXPECT_TRUE(answerer.seen().empty());
@@ -627,10 +662,91 @@ TEST_F(MainWindow, UpdateFailuresTellWhyAndTheToolGoesOn)
         EXPECT_TRUE(QTest::qWaitFor([&] { return main_dlg->update_face.isNull(); }, 1000));
         EXPECT_FALSE(main_dlg->exit_flag);
         EXPECT_TRUE(main_dlg->isVisible());
-        EXPECT_TRUE(QFile::exists(package));
-        // The settings are saved before the new version would take over.
-        EXPECT_EQ(QFile::exists(settings), c.outcome.result == 1);
+        // A package goes with its download folder unless the user keeps it.
+        if (c.package != Package::None) {
+            EXPECT_FALSE(QFileInfo::exists(c.outcome.package));
+            EXPECT_FALSE(QFileInfo::exists(QFileInfo(c.outcome.package).absolutePath()));
+        }
+        const QString kept = dir.filePath("kept/VorlinUsbDeviceRFTool_V0.0.010.zip");
+        EXPECT_EQ(picked.size(), c.package == Package::Kept ? 1 : 0);
+        EXPECT_EQ(shown, c.package == Package::Kept ? QStringList{kept} : QStringList());
+        EXPECT_EQ(QFileInfo::exists(kept), c.package == Package::Kept);
+        QFile::remove(kept);
+        // Nothing was started, so the settings wait for the normal close.
+        EXPECT_FALSE(QFile::exists(settings));
     }
+}
+
+// The whole update as the window leads it: the question names this program and where the new
+// version goes; "succeeded" comes only once the new version has answered its self-check, and
+// names both programs; then the new version starts and this one ends.
+TEST_F(MainWindow, UpdateNamesBothPlacesAndStartsTheCheckedNewVersion)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString root = QFileInfo(dir.path()).canonicalFilePath();
+    const QString old_program = root + "/apps/VorlinUsbDeviceRFTool_V0.0.009/VorlinUsbDeviceRFTool";
+    ASSERT_TRUE(QDir().mkpath(root + "/apps/VorlinUsbDeviceRFTool_V0.0.009/res"));
+    ASSERT_TRUE(QFile(old_program).open(QIODevice::WriteOnly));
+    ASSERT_TRUE(QDir().mkpath(root + "/src/VorlinUsbDeviceRFTool_V0.0.010"));
+    ASSERT_TRUE(QDir().mkpath(root + "/dl"));
+    const QString new_program = root + "/src/VorlinUsbDeviceRFTool_V0.0.010/VorlinUsbDeviceRFTool";
+    {
+        QFile file(new_program);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\n"
+                   "if [ \"$1\" = --self-check ]; then\n"
+                   "    echo 'VorlinUsbDeviceRFTool 0.0.010'; exit 0\n"
+                   "fi\n"
+                   "touch started.txt\n");
+        file.close();
+        file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+    }
+    QProcess zip;
+    zip.setWorkingDirectory(root + "/src");
+    zip.start("zip", {"-q", "-r", "pkg.zip", "VorlinUsbDeviceRFTool_V0.0.010"});
+    ASSERT_TRUE(zip.waitForFinished(30000) && zip.exitCode() == 0) << "needs the zip tool";
+    QFile package(root + "/src/pkg.zip");
+    ASSERT_TRUE(package.open(QIODevice::ReadOnly));
+    const QByteArray bytes = package.readAll();
+    const TestSigner signer;
+    TestHttpServer server;
+    ASSERT_TRUE(server.isRunning());
+    server.put("pkg.zip", bytes);
+    server.put("pkg.zip.minisig", signer.sign(bytes, "VorlinUsbDeviceRFTool 0.0.010"));
+    server.put("ver.txt", "version=10000\nfileurl=" + server.url("/f/pkg.zip").toUtf8() + "\n");
+
+    const QString cwd = QDir::currentPath();
+    makeWindow();
+    runStartStep();
+    main_dlg->version_update = std::make_unique<VersionUpdate>(
+        *gol::version, server.url("/f/ver.txt"), signer.publicKey());
+    main_dlg->version_update->setInstallLocation(InstallLocation::ofProgram(old_program));
+    main_dlg->version_update->setDownloadRoot(root + "/dl");
+    // Yes to the update, No to deleting the old version.
+    MessageBoxAnswerer answerer({QMessageBox::Yes, QMessageBox::No});
+    main_dlg->version_update->updateCheckThread(
+        [&](const QString &name) { main_dlg->askVersionUpdate(name); });
+    ASSERT_TRUE(answerer.waitAllAnswered(60000));
+    const QString started = root + "/apps/VorlinUsbDeviceRFTool_V0.0.010/started.txt";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(started); }, 60000));
+    QDir::setCurrent(cwd);
+
+    const MessageBoxAnswerer::Seen &ask = answerer.seen()[0];
+    EXPECT_EQ(ask.icon, QMessageBox::Question);
+    EXPECT_TRUE(ask.informative_text.contains(old_program)) << ask.informative_text.toStdString();
+    EXPECT_TRUE(ask.informative_text.contains(root + "/apps"));
+    const MessageBoxAnswerer::Seen &done = answerer.seen()[1];
+    EXPECT_EQ(done.text, gol::font->formatHtml(str(view_str::DEL_OLD_V_ASK_STR), 4, RED, true));
+    EXPECT_TRUE(done.informative_text.contains(
+        root + "/apps/VorlinUsbDeviceRFTool_V0.0.010/VorlinUsbDeviceRFTool"));
+    EXPECT_TRUE(done.informative_text.contains(old_program));
+    EXPECT_TRUE(main_dlg->exit_flag);
+    EXPECT_TRUE(QFileInfo::exists(old_program)) << "the old version stays when asked to";
+    // The window asked the application to end; the next tests need event loops again, which
+    // only a main loop that has run and returned allows.
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
 }
 
 TEST_F(MainWindow, ProgressDialogCancelEndsTheDownload)

@@ -1,6 +1,6 @@
 #include "GuiContext.h"
 #include "MessageBoxAnswerer.h"
-#include "TestHttpServer.h"
+#include "SuiteHttpServer.h"
 #include "TestSigner.h"
 
 #include "SimBackend.h"
@@ -15,6 +15,7 @@
 #include "res/Icon.h"
 #include "results/ResultsCenter.h"
 #include "rf_test/RfTestDlg.h"
+#include "update/VersionUpdate.h"
 #include "version/Version.h"
 
 #include <QAction>
@@ -566,26 +567,16 @@ TEST_F(MenuTest, HelpOpensTheDocumentOfTheLanguageFromTheWorkingOrBaseFolder)
     EXPECT_FALSE(QFileInfo::exists(en));
 }
 
-class UpdateCheckTest : public MenuTest
+class UpdateCheckTest : public SuiteHttpServer<MenuTest>
 {
 protected:
-    static void SetUpTestSuite() { server = new TestHttpServer(); }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
     void SetUp() override
     {
         MenuTest::SetUp();
         ASSERT_TRUE(server->isRunning()) << "the update check tests need python3";
         QDir::setCurrent(tmp.path());
     }
-
-    static TestHttpServer *server;
 };
-
-TestHttpServer *UpdateCheckTest::server = nullptr;
 
 TEST_F(UpdateCheckTest, FailedQueriesShowTheFailureWithinTheTimeLimit)
 {
@@ -625,7 +616,7 @@ TEST_F(UpdateCheckTest, FailedQueriesShowTheFailureWithinTheTimeLimit)
     }
 }
 
-TEST_F(UpdateCheckTest, AsksWithBothVersionsAndKeepsOnlyAVerifiedDownload)
+TEST_F(UpdateCheckTest, AsksWithBothVersionsAndKeepsOnlyAVerifiedDownloadWhereTheUserPicks)
 {
     const QString name = QStringLiteral("VorlinUsbDeviceRFTool_V0.0.010.zip");
     const TestSigner signer;
@@ -634,31 +625,41 @@ TEST_F(UpdateCheckTest, AsksWithBothVersionsAndKeepsOnlyAVerifiedDownload)
     server->put("pkg.zip.minisig", signer.sign(package, "VorlinUsbDeviceRFTool 0.0.010"));
     server->put("tampered.zip", package + "x");
     server->put("tampered.zip.minisig", signer.sign(package, "VorlinUsbDeviceRFTool 0.0.010"));
+    const QString kept = tmp.filePath("kept");
+    ASSERT_TRUE(QDir().mkpath(kept));
     const struct
     {
         const char *name;
         int version;
         QString file; // on the server; "" for a package that is not there
         QMessageBox::StandardButton answer;
-        QString shown;    // in the working directory; "" when nothing is shown
+        QString picked;   // in the save dialog; "" when the user cancels it
+        QString shown;    // in the kept folder; "" when nothing is shown
         const char *fail; // the failure text, or nullptr
     } cases[] = {
-        {"same version, no", 9000, "pkg.zip", QMessageBox::No, "", nullptr},
-        {"verified package kept", 10000, "pkg.zip", QMessageBox::Yes, name, nullptr},
-        {"an existing file keeps its name", 10000, "pkg.zip", QMessageBox::Yes,
+        {"same version, no", 9000, "pkg.zip", QMessageBox::No, "", "", nullptr},
+        {"verified package kept", 10000, "pkg.zip", QMessageBox::Yes, name, name, nullptr},
+        {"an existing file keeps its name", 10000, "pkg.zip", QMessageBox::Yes, name,
          "VorlinUsbDeviceRFTool_V0.0.010_1.zip", nullptr},
-        {"tampered package", 10000, "tampered.zip", QMessageBox::Yes, "",
+        {"the user picks no place", 10000, "pkg.zip", QMessageBox::Yes, "", "", nullptr},
+        {"tampered package", 10000, "tampered.zip", QMessageBox::Yes, name, "",
          view_str::UPDATE_NOT_AUTHENTIC_STR},
-        {"missing package", 10000, "", QMessageBox::Yes, "", view_str::UPDATE_DOWNLOAD_FAIL_STR},
+        {"missing package", 10000, "", QMessageBox::Yes, name, "",
+         view_str::UPDATE_DOWNLOAD_FAIL_STR},
     };
     makeWindow();
     menu->update_public_key = signer.publicKey();
     menu->download_root = tmp.filePath("dl");
     ASSERT_TRUE(QDir().mkpath(menu->download_root));
+    // A folder program elsewhere: the save dialog proposes the place beside its folder.
+    ASSERT_TRUE(QDir().mkpath(tmp.filePath("apps/tool/res")));
+    menu->install_location = InstallLocation::ofProgram(tmp.filePath("apps/tool/prog"));
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         viewed.clear();
-        const QStringList before = QDir::current().entryList(QDir::Files);
+        dialogs.clear();
+        answer = c.picked.isEmpty() ? QString() : kept + "/" + c.picked;
+        const QStringList before = QDir(kept).entryList(QDir::Files);
         const QString url = server->url("/f/" + (c.file.isEmpty() ? "gone.zip" : c.file));
         server->put("ver.txt", "version=" + QByteArray::number(c.version) +
                                    "\nfileurl=" + url.toUtf8() + "\n");
@@ -691,22 +692,138 @@ TEST_F(UpdateCheckTest, AsksWithBothVersionsAndKeepsOnlyAVerifiedDownload)
             EXPECT_EQ(answerer.seen()[1].title, str(view_str::DOWNLOAD_STR));
             EXPECT_EQ(answerer.seen()[1].icon, QMessageBox::Critical);
             EXPECT_EQ(answerer.seen()[1].text, html(c.fail, 4, RED));
-            EXPECT_TRUE(viewedFiles().isEmpty());
-            // Nothing was kept, here or in the download folder.
-            EXPECT_EQ(QDir::current().entryList(QDir::Files), before);
+            EXPECT_TRUE(dialogs.empty()) << "a place was asked for a refused package";
         } else {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return !viewedFiles().isEmpty(); }, 5000));
-            EXPECT_EQ(viewedFiles(), QStringList{QDir::current().absoluteFilePath(c.shown)});
-            EXPECT_EQ(readFile(c.shown), package);
-            EXPECT_EQ(QDir::current().entryList(QDir::Files), QStringList(before) << c.shown);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.empty(); }, 5000));
+            EXPECT_EQ(dialogs[0].name, name);
+            EXPECT_EQ(dialogs[0].folder, tmp.filePath("apps"));
+            if (!c.shown.isEmpty()) {
+                ASSERT_TRUE(QTest::qWaitFor([&] { return !viewedFiles().isEmpty(); }, 5000));
+                EXPECT_EQ(viewedFiles(), QStringList{kept + "/" + c.shown});
+                EXPECT_EQ(readFile(kept + "/" + c.shown), package);
+            }
         }
+        QTest::qWait(100);
+        EXPECT_EQ(QDir(kept).entryList(QDir::Files),
+                  c.shown.isEmpty() ? before : QStringList(before) << c.shown);
+        EXPECT_TRUE(c.shown.isEmpty() || viewedFiles().size() == 1);
+        // Nothing stays in the download folder, kept or not.
         EXPECT_EQ(QDir(menu->download_root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
                   QStringList());
         // The progress bar closes without a result box of its own.
         EXPECT_TRUE(QTest::qWaitFor([&] { return main_dlg->update_face.isNull(); }, 2000));
-        QTest::qWait(100);
         EXPECT_EQ(answerer.seen().size(), c.fail != nullptr ? 2u : 1u);
     }
+}
+
+// A copy the package manager installed (here a staging install under a /usr-like prefix that
+// a dpkg database lists) never replaces itself: it is told of the new version and offered the
+// version's Debian package, verified, with the command that installs it. Its own files stay
+// exactly as they were.
+TEST_F(UpdateCheckTest, PackagedInstallOffersItsPackageAndNeverReplacesItself)
+{
+    const QString stage = tmp.filePath("stage/usr");
+    const QString program = stage + "/bin/VorlinUsbDeviceRFTool";
+    ASSERT_TRUE(QDir().mkpath(stage + "/bin") && QDir().mkpath(stage + "/share/res"));
+    ASSERT_TRUE(writeFile(program, "the installed program"));
+    const QString admin = tmp.filePath("dpkg");
+    ASSERT_TRUE(QDir().mkpath(admin + "/info"));
+    ASSERT_TRUE(writeFile(admin + "/info/vorlin-usb-device-rf-tool.list",
+                          "/.\n" + QFileInfo(program).canonicalFilePath().toUtf8() + "\n"));
+    const QByteArray saved_admin = qgetenv("DPKG_ADMINDIR");
+    qputenv("DPKG_ADMINDIR", QFile::encodeName(admin));
+    const InstallLocation location = InstallLocation::ofProgram(program);
+    if (saved_admin.isEmpty()) {
+        qunsetenv("DPKG_ADMINDIR");
+    } else {
+        qputenv("DPKG_ADMINDIR", saved_admin);
+    }
+    ASSERT_TRUE(location.packaged);
+
+    const TestSigner signer;
+    const QByteArray deb = "!<arch>\ndebian-binary";
+    server->put("tool.deb", deb);
+    server->put("tool.deb.minisig", signer.sign(deb, "VorlinUsbDeviceRFTool 0.0.010"));
+    // The update package is announced but not there: fetching it would fail the run.
+    server->put("pkg_ver.txt", "version=10000\nfileurl=" + server->url("/f/tool.zip").toUtf8() +
+                                   "\ndeburl=" + server->url("/f/tool.deb").toUtf8() + "\n");
+    server->put("nodeb_ver.txt",
+                "version=10000\nfileurl=" + server->url("/f/tool.zip").toUtf8() + "\n");
+    const QString kept = tmp.filePath("Downloads");
+    ASSERT_TRUE(QDir().mkpath(kept));
+
+    makeWindow();
+    menu->install_location = location;
+    menu->update_public_key = signer.publicKey();
+    menu->download_root = tmp.filePath("dl");
+    ASSERT_TRUE(QDir().mkpath(menu->download_root));
+    const QStringList staged_before = QDir(stage + "/bin").entryList(QDir::Files);
+
+    // The check by hand: the Debian package, never the update package.
+    menu->update_query_url = server->url("/f/pkg_ver.txt");
+    answer = kept + "/VorlinUsbDeviceRFTool_V0.0.010.deb";
+    {
+        MessageBoxAnswerer answerer({QMessageBox::Yes, QMessageBox::Ok});
+        menu->check_update_action->trigger();
+        ASSERT_TRUE(answerer.waitAllAnswered(10000));
+        const auto &ask = answerer.seen()[0];
+        EXPECT_EQ(ask.icon, QMessageBox::Question);
+        EXPECT_TRUE(ask.informative_text.contains(str(view_str::UPDATE_FROM_PACKAGE_STR)));
+        EXPECT_TRUE(ask.informative_text.contains(str(view_str::UPDATE_ASK_DEB_STR)));
+        const auto &told = answerer.seen()[1];
+        EXPECT_EQ(told.icon, QMessageBox::Information);
+        EXPECT_EQ(told.text,
+                  gol::font->formatHtml(str(view_str::UPDATE_INSTALL_DEB_STR), 4, BLACK, true));
+        EXPECT_TRUE(told.informative_text.endsWith("apt install " + answer))
+            << told.informative_text.toStdString();
+        EXPECT_EQ(viewedFiles(), QStringList{answer});
+        EXPECT_EQ(readFile(answer), deb);
+    }
+    // The same at start: told, offered the package, nothing installed.
+    viewed.clear();
+    dialogs.clear();
+    main_dlg->version_update =
+        std::make_unique<VersionUpdate>(*gol::version, menu->update_query_url, signer.publicKey());
+    main_dlg->version_update->setInstallLocation(location);
+    {
+        MessageBoxAnswerer answerer({QMessageBox::No});
+        main_dlg->version_update->updateCheckThread(
+            [&](const QString &name) { main_dlg->askVersionUpdate(name); });
+        ASSERT_TRUE(answerer.waitAllAnswered(10000));
+        const auto &ask = answerer.seen()[0];
+        EXPECT_EQ(ask.title, str(view_str::V_UPDATE_STR));
+        EXPECT_TRUE(ask.text.contains("VorlinUsbDeviceRFTool_V0.0.010"));
+        EXPECT_TRUE(ask.informative_text.contains(str(view_str::UPDATE_ASK_DEB_STR)));
+    }
+    // Without a Debian package on the server the user is only told.
+    menu->update_query_url = server->url("/f/nodeb_ver.txt");
+    {
+        MessageBoxAnswerer answerer({QMessageBox::Ok});
+        menu->check_update_action->trigger();
+        ASSERT_TRUE(answerer.waitAllAnswered(10000));
+        EXPECT_EQ(answerer.seen()[0].icon, QMessageBox::Information);
+        EXPECT_TRUE(answerer.seen()[0].informative_text.contains(str(view_str::UPDATE_NO_DEB_STR)));
+    }
+    // A packaged build without an update server or key: updates come from the package.
+    menu->update_public_key.clear();
+    menu->help_menu->popup(QPoint(0, 0));
+    EXPECT_EQ(menu->check_update_action->text(), str(view_str::UPDATES_FROM_PACKAGE_MENU_STR));
+    menu->help_menu->close();
+    {
+        const int requests = server->requestCount();
+        MessageBoxAnswerer answerer({QMessageBox::Ok});
+        menu->check_update_action->trigger();
+        ASSERT_TRUE(answerer.waitAllAnswered(10000));
+        EXPECT_EQ(answerer.seen()[0].text,
+                  gol::font->formatHtml(str(view_str::UPDATE_FROM_PACKAGE_STR), 4, BLACK, true));
+        EXPECT_EQ(server->requestCount(), requests);
+    }
+    EXPECT_EQ(QDir(stage + "/bin").entryList(QDir::Files), staged_before);
+    EXPECT_EQ(readFile(program), "the installed program");
+    EXPECT_EQ(QDir(tmp.filePath("stage/usr")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList({"bin", "share"}));
+    EXPECT_EQ(QDir(menu->download_root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList());
 }
 
 } // namespace

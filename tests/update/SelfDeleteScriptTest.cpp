@@ -1,11 +1,13 @@
 #include "update/SelfDeleteScript.h"
 #include "SelfDelete.h"
+#include "update/RemovalPlan.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextCodec>
 
 #include <gtest/gtest.h>
@@ -14,105 +16,139 @@
 
 namespace {
 
-QList<QByteArray> batchLines(const QString &target, bool is_dir, const QString &bat,
-                             const char *codec)
+RemovalPlan windowsPlan(const QString &root)
 {
-    const std::optional<QByteArray> text =
-        SelfDeleteScript::batchFile(target, is_dir, bat, QTextCodec::codecForName(codec));
-    EXPECT_TRUE(text);
-    EXPECT_TRUE(text.value_or("").endsWith("exit\r\n"));
-    return text.value_or("").split('\n');
+    RemovalPlan plan;
+    plan.program = root + "\\VorlinUsbDeviceRFTool.exe";
+    plan.files = QStringList{plan.program, root + "\\res\\image\\logo.ico",
+                             root + "\\VorlinUsbDeviceRFTool.manifest"};
+    plan.folders = QStringList{root + "\\res\\image", root + "\\res", root};
+    return plan;
 }
 
-bool waitUntil(const std::function<bool()> &condition, int timeout_ms)
+QList<QByteArray> batchLines(const RemovalPlan &plan, const QString &bat, const char *codec)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeout_ms) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const std::optional<QByteArray> text =
+        SelfDeleteScript::batchFile(plan, bat, 4242, QTextCodec::codecForName(codec));
+    EXPECT_TRUE(text);
+    QList<QByteArray> lines = text.value_or("").split('\n');
+    EXPECT_EQ(lines.takeLast(), ""); // the text ends with a line end
+    for (const QByteArray &line : lines) {
+        EXPECT_TRUE(line.endsWith('\r')) << line.constData();
     }
-    return true;
+    return lines;
 }
 
 } // namespace
 
-TEST(SelfDeleteScript, BatchFileIsTwelveCrLfLinesWithQuotedPaths)
+// The batch file cannot run here: what it may do is checked line by line. It deletes the
+// plan's files and nothing else, removes folders only when empty, writes no file, and ends
+// no process but the old instance, by its id, when that still runs the old program.
+TEST(SelfDeleteScript, BatchFileRemovesThePlanAndEndsOnlyTheOldInstance)
 {
-    const std::optional<QByteArray> text = SelfDeleteScript::batchFile(
-        "C:\\Program Files\\Vorlin Tool\\VorlinUsbDeviceRFTool_V0.0.009.exe", false,
-        "C:\\Program Files\\Vorlin Tool\\tmp.bat", QTextCodec::codecForName("windows-1252"));
-    ASSERT_TRUE(text);
-    EXPECT_EQ(*text, QByteArray("@echo off\r\n"
-                                "set path=\"C:\\Program Files\\Vorlin "
-                                "Tool\\VorlinUsbDeviceRFTool_V0.0.009.exe\"\r\n"
-                                "echo Wscript.sleep 100 > t.vbs\r\n"
-                                "for /l %%i in (1,1,200) do (\r\n"
-                                "    if exist %path% (\r\n"
-                                "        del %path%\r\n"
-                                "        if exist %path% call t.vbs\r\n"
-                                "    )\r\n"
-                                ")\r\n"
-                                "del t.vbs\r\n"
-                                "del \"C:\\Program Files\\Vorlin Tool\\tmp.bat\"\r\n"
-                                "exit\r\n"));
-}
-
-TEST(SelfDeleteScript, BatchFileForFolderInAnsiCodePage)
-{
-    const QList<QByteArray> lines = batchLines(QStringLiteral("D:\\工具\\VorlinUsbDeviceRFTool"),
-                                               true, QStringLiteral("D:\\工具\\tmp.bat"), "GBK");
-    ASSERT_EQ(lines.size(), 13); // twelve lines, each ending in CR LF
-    EXPECT_EQ(lines[1], "set path=\"D:\\\xb9\xa4\xbe\xdf\\VorlinUsbDeviceRFTool\"\r");
-    EXPECT_EQ(lines[5], "        rmdir /S /Q %path%\r");
-    EXPECT_EQ(lines[10], "del \"D:\\\xb9\xa4\xbe\xdf\\tmp.bat\"\r");
+    const QString root = QStringLiteral("C:\\Program Files\\Vorlin Tool");
+    const QString bat = QStringLiteral("C:\\Users\\me\\AppData\\Local\\Temp\\rm-Ab12Cd.bat");
+    const QList<QByteArray> lines = batchLines(windowsPlan(root), bat, "windows-1252");
+    QStringList deleted;
+    QStringList removed_folders;
+    QStringList ending;
+    for (QByteArray line : lines) {
+        line.chop(1);
+        const QString text = QString::fromLatin1(line);
+        if (text.startsWith("del /f /q \"") && text.endsWith("\" >nul 2>&1")) {
+            deleted << text.mid(11, text.size() - 11 - 11);
+        } else if (text.startsWith("rmdir ")) {
+            removed_folders << text;
+        }
+        if (text.contains("taskkill")) {
+            ending << text;
+        }
+        // Nothing is written anywhere: output goes to nul only.
+        QRegularExpressionMatchIterator redirects =
+            QRegularExpression(QStringLiteral(">\\s*(\\S+)")).globalMatch(text);
+        while (redirects.hasNext()) {
+            const QString target = redirects.next().captured(1);
+            EXPECT_TRUE(target == "nul" || target == "&1") << text.toStdString();
+        }
+    }
+    EXPECT_EQ(deleted,
+              QStringList({root + "\\VorlinUsbDeviceRFTool.exe", root + "\\res\\image\\logo.ico",
+                           root + "\\VorlinUsbDeviceRFTool.manifest"}));
+    EXPECT_EQ(removed_folders, QStringList({"rmdir \"" + root + "\\res\\image\" >nul 2>&1",
+                                            "rmdir \"" + root + "\\res\" >nul 2>&1",
+                                            "rmdir \"" + root + "\" >nul 2>&1"}));
+    ASSERT_EQ(ending.size(), 1);
+    EXPECT_EQ(ending[0], "if %tries% equ 10 tasklist /fi \"PID eq 4242\" /fi \"IMAGENAME eq "
+                         "VorlinUsbDeviceRFTool.exe\" /nh 2>nul | find \" 4242 \" >nul && "
+                         "taskkill /f /pid 4242 >nul 2>&1");
+    EXPECT_EQ(lines.last(), "del /f /q \"" + bat.toLatin1() + "\" >nul 2>&1 & exit\r");
 }
 
 TEST(SelfDeleteScript, BatchFileNeverNamesAnotherPath)
 {
     // "%" would expand a variable inside the batch file.
     const QList<QByteArray> lines =
-        batchLines("C:\\100%done\\%cd%.exe", false, "C:\\100%done\\tmp.bat", "windows-1252");
-    ASSERT_EQ(lines.size(), 13);
-    EXPECT_EQ(lines[1], "set path=\"C:\\100%%done\\%%cd%%.exe\"\r");
-    EXPECT_EQ(lines[10], "del \"C:\\100%%done\\tmp.bat\"\r");
+        batchLines(windowsPlan("C:\\100%done"), "C:\\100%done\\rm.bat", "windows-1252");
+    EXPECT_TRUE(
+        lines.contains("del /f /q \"C:\\100%%done\\VorlinUsbDeviceRFTool.exe\" >nul 2>&1\r"));
+    EXPECT_EQ(lines.last(), "del /f /q \"C:\\100%%done\\rm.bat\" >nul 2>&1 & exit\r");
+    // In the ANSI code page of the system.
+    const QList<QByteArray> gbk = batchLines(windowsPlan("D:\\工具"), "D:\\tmp\\rm.bat", "GBK");
+    EXPECT_TRUE(gbk.contains("rmdir \"D:\\\xb9\xa4\xbe\xdf\" >nul 2>&1\r"));
     // A character the code page lacks would turn into "?", a wildcard for del.
-    EXPECT_FALSE(SelfDeleteScript::batchFile(QStringLiteral("C:\\Жук\\a.exe"), false, "C:\\tmp.bat",
-                                             QTextCodec::codecForName("windows-1252")));
+    EXPECT_FALSE(SelfDeleteScript::batchFile(windowsPlan(QStringLiteral("C:\\Жук")), "C:\\rm.bat",
+                                             1, QTextCodec::codecForName("windows-1252")));
 }
 
-TEST(SelfDeleteScript, ShellScriptRemovesTargetAfterTheProgramEnded)
+// The real script, after a stand-in for the old program: nothing goes while it runs; then
+// exactly the plan's files, the folders that are empty, and the script itself.
+TEST(SelfDeleteScript, ShellScriptRemovesThePlanAfterTheProgramEnded)
 {
-    for (const bool is_dir : {false, true}) {
-        SCOPED_TRACE(is_dir ? "folder" : "file");
+    struct Case
+    {
+        const char *name;
+        bool user_file; // a file of the user's beside the program
+    };
+    for (const Case c : {Case{"folder left empty", false}, Case{"user file stays", true}}) {
+        SCOPED_TRACE(c.name);
         QTemporaryDir tmp;
         const QString folder = tmp.filePath("old tool's dir");
-        ASSERT_TRUE(QDir().mkpath(folder + "/sub"));
-        const QString target = is_dir ? folder : folder + "/old tool.exe";
-        for (const QString &file : {folder + "/old tool.exe", folder + "/sub/lib.so"}) {
+        ASSERT_TRUE(QDir().mkpath(folder + "/res/image"));
+        RemovalPlan plan;
+        plan.program = folder + "/old tool";
+        plan.files = QStringList{plan.program, folder + "/res/image/logo.ico"};
+        plan.folders = QStringList{folder + "/res/image", folder + "/res", folder};
+        QStringList all = plan.files;
+        if (c.user_file) {
+            all << folder + "/res/my notes.txt";
+        }
+        for (const QString &file : all) {
             QFile f(file);
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         }
-        const QString script_path = QFileInfo(target).absolutePath() + "/tmp.sh";
+        const QString script_path = tmp.filePath("remove-old.sh");
 
         QProcess old_program;
         old_program.start("sleep", {"30"});
         ASSERT_TRUE(old_program.waitForStarted());
         QFile script(script_path);
         ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write(
-            SelfDeleteScript::shellScript(target, is_dir, script_path, old_program.processId()));
+        script.write(SelfDeleteScript::shellScript(plan, script_path, old_program.processId()));
         script.close();
         ASSERT_TRUE(platform::startSelfDelete(script_path));
 
         std::this_thread::sleep_for(std::chrono::milliseconds(400));
-        EXPECT_TRUE(QFileInfo::exists(target)) << "removed while the program still ran";
+        EXPECT_TRUE(QFileInfo::exists(plan.program)) << "removed while the program still ran";
+        EXPECT_EQ(old_program.state(), QProcess::Running) << "the script ended the program";
         old_program.kill();
         old_program.waitForFinished();
-        EXPECT_TRUE(waitUntil(
-            [&] { return !QFileInfo::exists(target) && !QFileInfo::exists(script_path); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(script_path); }, 10000));
+        for (const QString &file : plan.files) {
+            EXPECT_FALSE(QFileInfo::exists(file)) << file.toStdString();
+        }
+        EXPECT_EQ(QFileInfo::exists(folder + "/res/my notes.txt"), c.user_file);
+        EXPECT_FALSE(QFileInfo::exists(folder + "/res/image"));
+        EXPECT_EQ(QFileInfo::exists(folder), c.user_file);
         EXPECT_TRUE(QFileInfo::exists(tmp.path()));
     }
 }

@@ -1,8 +1,9 @@
 #include "update/VersionUpdate.h"
 #include "Mailbox.h"
-#include "TestHttpServer.h"
+#include "SuiteHttpServer.h"
 #include "TestSigner.h"
 #include "ZipFixture.h"
+#include "update/InstallManifest.h"
 #include "update/SlowTransferCheck.h"
 #include "version/Version.h"
 
@@ -28,9 +29,14 @@ using Calls = std::vector<std::pair<qint64, qint64>>;
 using Entries = std::vector<std::pair<QString, QByteArray>>;
 
 const QString kNewName = QStringLiteral("VorlinUsbDeviceRFTool_V0.0.010");
+const QString kOldName = QStringLiteral("VorlinUsbDeviceRFTool_V0.0.009");
 const QString kProgram = QStringLiteral("VorlinUsbDeviceRFTool"); // the Linux program
 const QString kSettings = QStringLiteral("VorlinUsbDeviceRFTool.temp");
 const QByteArray kComment = "VorlinUsbDeviceRFTool 0.0.010"; // signs version 10000
+// A new program that answers its self-check as version 10000 and does nothing else.
+const QByteArray kNewProgram = "#!/bin/sh\n"
+                               "[ \"$1\" = --self-check ] && echo 'VorlinUsbDeviceRFTool 0.0.010'\n"
+                               "exit 0\n";
 
 QByteArray readAll(const QString &path)
 {
@@ -59,24 +65,20 @@ QByteArray flipSignatureByte(const QByteArray &sig)
 
 } // namespace
 
-class VersionUpdateTest : public ::testing::Test
+class VersionUpdateTest : public SuiteHttpServer<>
 {
 protected:
-    static void SetUpTestSuite() { server = new TestHttpServer(); }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
-
     void SetUp() override
     {
         ASSERT_TRUE(server->isRunning()) << "the update tests need python3 for their HTTP server";
-        ASSERT_TRUE(QDir(tmp.path()).mkpath("out/work"));
+        // The installed old version, a folder program, in "out"; started from "work".
+        ASSERT_TRUE(QDir(tmp.path()).mkpath("out/" + kOldName + "/res"));
+        ASSERT_TRUE(QDir(tmp.path()).mkpath("work"));
         ASSERT_TRUE(QDir(tmp.path()).mkpath("dl"));
+        QFile program(outPath(kOldName + "/" + kProgram));
+        ASSERT_TRUE(program.open(QIODevice::WriteOnly));
         old_cwd = QDir::currentPath();
-        // Packages download into the current folder and unpack into its parent.
-        QDir::setCurrent(tmp.filePath("out/work"));
+        QDir::setCurrent(tmp.filePath("work"));
     }
     void TearDown() override { QDir::setCurrent(old_cwd); }
 
@@ -97,6 +99,7 @@ protected:
         auto update = std::make_unique<VersionUpdate>(version, query_url, key);
         update->setLimits(fastLimits());
         update->setDownloadRoot(tmp.filePath("dl"));
+        update->setInstallLocation(InstallLocation::ofProgram(outPath(kOldName + "/" + kProgram)));
         return update;
     }
 
@@ -123,8 +126,7 @@ protected:
     }
 
     // The Linux package: the program without extension, executable, in one folder.
-    QByteArray programPackage(const QString &folder,
-                              const QByteArray &program = "#!/bin/sh\nexit 0\n")
+    QByteArray programPackage(const QString &folder, const QByteArray &program = kNewProgram)
     {
         return zipBytes({{folder + "/", {}},
                          {folder + "/" + kProgram, program},
@@ -145,19 +147,18 @@ protected:
     }
 
     QString outPath(const QString &name) const { return tmp.filePath("out/" + name); }
+    // What lies beside the old version's folder, hidden entries included.
     QStringList outEntries() const
     {
-        return QDir(tmp.filePath("out")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        return QDir(tmp.filePath("out"))
+            .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     }
 
-    static TestHttpServer *server;
     const Version version;
     const TestSigner signer;
     QTemporaryDir tmp;
     QString old_cwd;
 };
-
-TestHttpServer *VersionUpdateTest::server = nullptr;
 
 TEST_F(VersionUpdateTest, ServerVersionFollowsStatusCharsetAndSizeLimit)
 {
@@ -166,11 +167,17 @@ TEST_F(VersionUpdateTest, ServerVersionFollowsStatusCharsetAndSizeLimit)
     server->put("ver_gbk.txt", "version=10002\nfileurl=http://h/\xb2\xe2\xca\xd4.zip\n");
     server->put("ver_binary.bin", noise(64 * 1024, 7));
     server->put("ver_huge.txt", "version=1\nfileurl=u\n" + QByteArray(1 << 20, 'a'));
+    struct Expected
+    {
+        bool ok;
+        int version;
+        QString url;
+    };
     struct Case
     {
         const char *name;
         QString url;
-        ServerVersion expected;
+        Expected expected;
     };
     const Case cases[] = {
         {"plain", server->url("/f/ver_plain.txt"), {true, 10000, "http://h/p.zip"}},
@@ -330,7 +337,7 @@ TEST_F(VersionUpdateTest, FailedDownloadLeavesNoFile)
         EXPECT_EQ(downloads(), QStringList());
         EXPECT_EQ(QDir::current().entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
                   QStringList());
-        EXPECT_EQ(outEntries(), QStringList{"work"});
+        EXPECT_EQ(outEntries(), QStringList{kOldName});
     }
 }
 
@@ -402,13 +409,24 @@ TEST_F(VersionUpdateTest, UpdateOnWorkerThreadsUnpacksVerifiedPackage)
     ASSERT_TRUE(got);
     EXPECT_EQ(got->result, 1);
     EXPECT_EQ(got->failure, UpdateFailure::None);
+    // Beside the old version's folder, found from the program, not the working folder.
     const QString program = outPath(kNewName + "/" + kProgram);
     EXPECT_EQ(update->update_name, program);
-    EXPECT_EQ(readAll(program), "#!/bin/sh\nexit 0\n");
+    EXPECT_TRUE(update->readyToStart());
+    EXPECT_EQ(update->newVersionFolder(), outPath(kNewName));
+    EXPECT_EQ(readAll(program), kNewProgram);
     // The execute bit came from the archive's Unix attributes; other files get none.
     EXPECT_TRUE(QFileInfo(program).isExecutable());
     EXPECT_FALSE(QFileInfo(outPath(kNewName + "/res/file/help.txt")).isExecutable());
     EXPECT_EQ(readAll(outPath(kNewName + "/res/file/help.txt")), "help");
+    // Every file it wrote is named in the new version's manifest.
+    const std::optional<InstallManifest> manifest =
+        InstallManifest::read(outPath(kNewName), version.name);
+    ASSERT_TRUE(manifest);
+    EXPECT_EQ(manifest->unchangedFiles(outPath(kNewName)),
+              QStringList(
+                  {outPath(kNewName + "/" + kProgram), outPath(kNewName + "/res/file/help.txt")}));
+    EXPECT_EQ(outEntries(), QStringList({kOldName, kNewName}));
     EXPECT_EQ(downloads(), QStringList());
     ASSERT_FALSE(calls.empty());
     EXPECT_EQ(calls.back(), std::make_pair(qint64(zip.size()), qint64(zip.size())));
@@ -465,70 +483,37 @@ TEST_F(VersionUpdateTest, UnverifiedPackageIsDeletedAndNeverUnpacked)
         EXPECT_EQ(got.failure, UpdateFailure::NotAuthentic);
         EXPECT_EQ(reported.result, 0);
         EXPECT_EQ(downloads(), QStringList());
-        EXPECT_EQ(outEntries(), QStringList{"work"});
+        EXPECT_EQ(outEntries(), QStringList{kOldName});
 
         // Whatever lies under the announced name was not verified: not started.
-        update->update_name = outPath("work/" + kProgram);
+        update->update_name = tmp.filePath("work/" + kProgram);
         QFile(update->update_name).open(QIODevice::WriteOnly);
         EXPECT_FALSE(update->setRunUpdate());
-        EXPECT_EQ(QDir::currentPath(), tmp.filePath("out/work"));
+        EXPECT_EQ(QDir::currentPath(), tmp.filePath("work"));
         QFile::remove(update->update_name);
     }
 }
 
-TEST_F(VersionUpdateTest, VerifiedPackageThatDoesNotUnpackGivesMinusOne)
+TEST_F(VersionUpdateTest, HostileEntryNamesStayInsideTheNewFolder)
 {
-    ASSERT_TRUE(QDir(tmp.path()).mkpath("out/zz_locked/data.bin"));
-    struct Case
-    {
-        const char *name;
-        QString file;
-        QByteArray package;
-    };
-    const Case cases[] = {
-        {"plain program", kProgram, "new program"},
-        {"zip name, no zip archive", "garbage.zip", noise(3000, 3)},
-        // The target is a folder where the archive has a file: it cannot be written.
-        {"unwritable target, 30 tries", "locked.zip",
-         zipBytes({{"zz_locked/zz_locked", "p"}, {"zz_locked/data.bin", "d"}},
-                  {"zz_locked/zz_locked"})},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        const auto update = makeUpdate(publish(c.file, c.package, signer.sign(c.package, kComment)),
-                                       signer.publicKey());
-        update->updateCheckThread({});
-        const UpdateOutcome got = update->versionUpdateThread({}, {});
-        EXPECT_EQ(got.result, -1);
-        EXPECT_EQ(got.failure, UpdateFailure::NotInstalled);
-        // Verified and kept in its download folder; nothing beside the program touched.
-        EXPECT_TRUE(got.package.startsWith(tmp.filePath("dl/")));
-        EXPECT_EQ(readAll(got.package), c.package);
-        EXPECT_TRUE(QFileInfo(outPath("zz_locked/data.bin")).isDir());
-        EXPECT_FALSE(update->setRunUpdate());
-        QDir(QFileInfo(got.package).absolutePath()).removeRecursively();
-    }
-}
-
-TEST_F(VersionUpdateTest, HostileEntryNamesStayInsideTheOutputFolder)
-{
-    const Entries entries = {{"tool/" + kProgram, "p"},
+    // The program at the top level: the whole package goes into a folder of the new name.
+    const Entries entries = {{kProgram, kNewProgram},
                              {"../escape_up.txt", "x"},
                              {"/escape_abs.txt", "x"},
                              {"tool/../../escape_mid.txt", "x"},
                              {"..\\escape_back.txt", "x"}};
-    const QByteArray zip = zipBytes(entries, {"tool/" + kProgram});
+    const QByteArray zip = zipBytes(entries, {kProgram});
     const auto update =
         makeUpdate(publish("hostile.zip", zip, signer.sign(zip, kComment)), signer.publicKey());
     update->updateCheckThread({});
     EXPECT_EQ(update->versionUpdateThread({}, {}).result, 1);
-    EXPECT_EQ(update->update_name, outPath("tool/" + kProgram));
+    EXPECT_EQ(update->update_name, outPath(kNewName + "/" + kProgram));
 
     QDirIterator it(tmp.path(), QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
         if (path.contains("escape_")) {
-            EXPECT_TRUE(path.startsWith(tmp.filePath("out/"))) << path.toStdString();
+            EXPECT_TRUE(path.startsWith(outPath(kNewName + "/"))) << path.toStdString();
         }
     }
     EXPECT_FALSE(QFile::exists("/escape_abs.txt"));
@@ -580,7 +565,7 @@ TEST_F(VersionUpdateTest, CancelEndsTheDownloadAtOnceAndRemovesIt)
     EXPECT_EQ(got->result, 0);
     EXPECT_EQ(got->failure, UpdateFailure::Cancelled);
     EXPECT_EQ(downloads(), QStringList());
-    EXPECT_EQ(outEntries(), QStringList{"work"});
+    EXPECT_EQ(outEntries(), QStringList{kOldName});
 }
 
 TEST_F(VersionUpdateTest, DownloadBelowTheRateFloorEnds)
@@ -668,26 +653,33 @@ TEST_F(VersionUpdateTest, DownloadByHandKeepsOnlyVerifiedPackagesUnderFreeNames)
     EXPECT_EQ(downloads(), QStringList());
 }
 
-// The whole Linux flow: the signed package's program is a script that records
-// where it started and which settings it found there.
+// The whole Linux flow: the signed package's program is a script that answers its self-check
+// and, when started for real, records where it started and which settings it found there.
 TEST_F(VersionUpdateTest, NewVersionStartsWithTheUsersSettings)
 {
     const QByteArray script = "#!/bin/sh\n"
+                              "if [ \"$1\" = --self-check ]; then\n"
+                              "    echo 'VorlinUsbDeviceRFTool 0.0.010'; exit 0\n"
+                              "fi\n"
                               "pwd > started.tmp\n"
-                              "cat VorlinUsbDeviceRFTool.temp >> started.tmp\n"
+                              "cat VorlinUsbDeviceRFTool.temp my.limits >> started.tmp\n"
                               "mv started.tmp started.txt\n";
     const QByteArray settings = "USB_VID=1234\nLANGUAGE=1\n";
-    QFile file(kSettings);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(settings);
-    file.close();
+    const QByteArray limits = "LIMIT_TX_END_REPORT=1\n";
+    for (const auto &[name, data] :
+         {std::pair(kSettings, settings), std::pair(QString("my.limits"), limits)}) {
+        QFile file(name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(data);
+    }
 
     const QByteArray zip = programPackage(kNewName, script);
     const auto update =
         makeUpdate(publish("e2e.zip", zip, signer.sign(zip, kComment)), signer.publicKey());
     update->updateCheckThread({});
     ASSERT_EQ(update->versionUpdateThread({}, {}).result, 1);
-    ASSERT_TRUE(update->setRunUpdate());
+    EXPECT_FALSE(QFile::exists(outPath(kNewName + "/started.txt"))) << "the self-check ran it";
+    ASSERT_TRUE(update->setRunUpdate({kSettings, tmp.filePath("work/my.limits"), "absent.sweep"}));
     const QString folder = outPath(kNewName);
     EXPECT_EQ(QDir::currentPath(), folder);
 
@@ -696,17 +688,47 @@ TEST_F(VersionUpdateTest, NewVersionStartsWithTheUsersSettings)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     ASSERT_TRUE(QFile::exists(marker)) << "the new version did not start";
-    EXPECT_EQ(readAll(marker), QFileInfo(folder).canonicalFilePath().toUtf8() + "\n" + settings);
-    EXPECT_EQ(readAll(outPath("work/" + kSettings)), settings);
+    EXPECT_EQ(readAll(marker),
+              QFileInfo(folder).canonicalFilePath().toUtf8() + "\n" + settings + limits);
+    EXPECT_EQ(readAll(tmp.filePath("work/" + kSettings)), settings);
+    EXPECT_FALSE(QFile::exists(folder + "/absent.sweep"));
 }
 
-TEST_F(VersionUpdateTest, NewVersionThatCannotStartLeavesEverythingAsItWas)
+TEST_F(VersionUpdateTest, PackagedInstallIsNeverReplaced)
 {
-    const QByteArray zip = programPackage(kNewName, "#!/no/such/interpreter\n");
+    const QByteArray zip = programPackage(kNewName);
     const auto update =
-        makeUpdate(publish("nostart.zip", zip, signer.sign(zip, kComment)), signer.publicKey());
+        makeUpdate(publish("packaged.zip", zip, signer.sign(zip, kComment)), signer.publicKey());
+    InstallLocation packaged = InstallLocation::ofProgram("/usr/bin/" + kProgram);
+    ASSERT_TRUE(packaged.packaged);
+    update->setInstallLocation(packaged);
     update->updateCheckThread({});
-    ASSERT_EQ(update->versionUpdateThread({}, {}).result, 1);
+    const int requests = server->requestCount();
+    const UpdateOutcome got = update->versionUpdateThread({}, {});
+    EXPECT_EQ(got.result, 0);
+    EXPECT_EQ(got.failure, UpdateFailure::Packaged);
+    EXPECT_EQ(server->requestCount(), requests) << "nothing is downloaded";
     EXPECT_FALSE(update->setRunUpdate());
-    EXPECT_EQ(QDir::currentPath(), tmp.filePath("out/work"));
+    EXPECT_EQ(update->setDeleteSelf(), QStringList());
+    EXPECT_EQ(outEntries(), QStringList{kOldName});
+}
+
+TEST(DebInstallCommand, NamesThePackageForTheShell)
+{
+    const struct
+    {
+        const char *path;
+        bool pkexec;
+        const char *command;
+    } cases[] = {
+        {"/home/me/Downloads/tool_0.0.010_amd64.deb", true,
+         "pkexec apt install /home/me/Downloads/tool_0.0.010_amd64.deb"},
+        {"/home/me/Downloads/tool.deb", false, "apt install /home/me/Downloads/tool.deb"},
+        {"/home/me/My Files/tool.deb", true, "pkexec apt install '/home/me/My Files/tool.deb'"},
+        {"/tmp/it's; rm -rf ~.deb", false, "apt install '/tmp/it'\\''s; rm -rf ~.deb'"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(VersionUpdate::debInstallCommand(QString::fromUtf8(c.path), c.pkexec),
+                  QString::fromUtf8(c.command));
+    }
 }

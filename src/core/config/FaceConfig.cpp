@@ -366,7 +366,7 @@ bool FaceConfig::saveConfig(const QString &path, QString *error, const QByteArra
     if (path.isEmpty()) {
         return fail(QStringLiteral("No file name"));
     }
-    SettingsFileKeeper::removeStaleTempCopies(path);
+    ReplacingFile::removeStaleCopies(path);
     QString why;
     if (!SettingsFileKeeper::keepBackupBeforeSave(path, &why)) {
         return fail(why);

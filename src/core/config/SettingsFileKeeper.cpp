@@ -20,52 +20,7 @@ QString noteKey(const QString &path)
     return QFileInfo(path).absoluteFilePath();
 }
 
-bool isLetterOrDigit(QChar c)
-{
-    const ushort u = c.unicode();
-    return (u >= '0' && u <= '9') || (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z');
-}
-
 } // namespace
-
-bool SettingsFileKeeper::isTempCopyName(const QString &file_name, const QString &copy_name)
-{
-    constexpr int kRandomChars = 6;
-    if (copy_name.size() != file_name.size() + 1 + kRandomChars ||
-        !copy_name.startsWith(file_name) || copy_name.at(file_name.size()) != QLatin1Char('.')) {
-        return false;
-    }
-    for (int i = file_name.size() + 1; i < copy_name.size(); ++i) {
-        if (!isLetterOrDigit(copy_name.at(i))) {
-            return false;
-        }
-    }
-    return true;
-}
-
-int SettingsFileKeeper::removeStaleTempCopies(const QString &path, int max_age_s)
-{
-    const QFileInfo target(path);
-    const QString name = target.fileName();
-    if (name.isEmpty()) {
-        return 0;
-    }
-    const QDir dir = target.absoluteDir();
-    const QDateTime stale_before = QDateTime::currentDateTimeUtc().addSecs(-max_age_s);
-    int removed = 0;
-    const QFileInfoList entries =
-        dir.entryInfoList({name + QStringLiteral(".??????")}, QDir::Files | QDir::Hidden);
-    for (const QFileInfo &entry : entries) {
-        if (entry.isSymLink() || !isTempCopyName(name, entry.fileName()) ||
-            entry.lastModified().toUTC() > stale_before) {
-            continue;
-        }
-        if (QFile::remove(entry.absoluteFilePath())) {
-            ++removed;
-        }
-    }
-    return removed;
-}
 
 QString SettingsFileKeeper::noteIncompleteRead(const QString &path)
 {

@@ -5,18 +5,12 @@
 #include <optional>
 
 // Keeps settings files from being lost: a file that could not be fully read is kept as a
-// backup beside it before anything overwrites it, and the temporary copies that a save cut
-// short (the process killed between writing and renaming) are removed by the next save.
-// The record of incompletely read files is process-wide. GUI thread only.
+// backup beside it before anything overwrites it. (The temporary copies that a save cut short
+// are ReplacingFile's.) The record of incompletely read files is process-wide. GUI thread
+// only.
 class SettingsFileKeeper
 {
 public:
-    // A save's temporary copy: the file's own name, "." and six letters or digits.
-    static bool isTempCopyName(const QString &file_name, const QString &copy_name);
-    // Removes the temporary copies of path that were last written at least max_age_s seconds
-    // ago; a copy that another instance is writing right now stays. Returns how many went.
-    static int removeStaleTempCopies(const QString &path, int max_age_s = kStaleAgeS);
-
     // Notes that path was read only in part. Returns the name its backup will get.
     static QString noteIncompleteRead(const QString &path);
     // The backup name noted for path while it has not been saved over yet.
@@ -30,6 +24,4 @@ public:
 
     // The first name "<path>.damaged-<yyyyMMdd-HHmmss>[-n]" that no file holds.
     static QString freeBackupName(const QString &path);
-
-    static constexpr int kStaleAgeS = 600;
 };

@@ -36,23 +36,6 @@ QString withSlashes(QString path)
     return path.replace(QLatin1Char('\\'), QLatin1Char('/'));
 }
 
-QString fileNamePart(const QString &path)
-{
-    const QString slashed = withSlashes(path);
-    return slashed.mid(slashed.lastIndexOf(QLatin1Char('/')) + 1);
-}
-
-// The file name without its last extension; leading dots start no extension.
-QString stemOf(const QString &file_name)
-{
-    int first = 0;
-    while (first < file_name.size() && file_name.at(first) == QLatin1Char('.')) {
-        ++first;
-    }
-    const int dot = file_name.lastIndexOf(QLatin1Char('.'));
-    return dot > first ? file_name.left(dot) : file_name;
-}
-
 // --- archive extraction ---------------------------------------------------
 
 // File type bits of a Unix mode, stored in the high half of an entry's
@@ -544,7 +527,8 @@ UnpackResult FunBase::unpackZip(const QString &zip_file, const QString &out_dir,
     if (!program_relative.isEmpty()) {
         result.program_path = folder + QLatin1Char('/') + program_relative;
     }
-    if (!usable || !QDir().mkpath(folder)) {
+    // A package without its program is refused before anything is written.
+    if (!usable || program_relative.isEmpty() || !QDir().mkpath(folder)) {
         return result;
     }
     const QString root = QFileInfo(folder).canonicalFilePath();
@@ -568,46 +552,4 @@ UnpackResult FunBase::unpackZip(const QString &zip_file, const QString &out_dir,
     }
     result.ok = !result.program_path.isEmpty();
     return result;
-}
-
-void FunBase::killNameTask(const QString &name)
-{
-    const QString stem = stemOf(fileNamePart(name));
-    if (stem.isEmpty()) {
-        return;
-    }
-    QStringList running = getWindowsRunProgram(stem);
-    running.removeDuplicates();
-    bool exact = false;
-    for (const QString &listed : running) {
-        if (stemOf(listed) == stem) {
-            exact = true;
-        } else {
-            killTask(listed);
-        }
-    }
-    if (exact) {
-        delayMs(100);
-        killTask(name);
-    }
-}
-
-QStringList FunBase::getWindowsRunProgram(const QString &prefix)
-{
-    QStringList names;
-    for (const QString &name : platform::runningProcessNames()) {
-        const QString trimmed = name.trimmed();
-        if (prefix.isEmpty() || trimmed.startsWith(prefix)) {
-            names << trimmed;
-        }
-    }
-    return names;
-}
-
-void FunBase::killTask(const QString &name)
-{
-    const QString file = fileNamePart(name);
-    if (!file.isEmpty()) {
-        platform::killProcessTreeByName(file);
-    }
 }

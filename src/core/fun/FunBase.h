@@ -15,8 +15,7 @@ struct StrData
 };
 
 // Result of unpackZip: ok, and the path of the program found in the archive
-// (also reported on failure once the entries were read, so that the caller can
-// end a running copy that blocks the extraction).
+// (also reported on failure once the entries were read).
 struct UnpackResult
 {
     bool ok = false;
@@ -107,23 +106,9 @@ public:
     // the UTF-8 flag, device names) fail the unpack. Each file is written to a
     // temporary file and renamed into place when complete; a file stored with
     // Unix execute bits gets them. ok is false when the archive cannot be read, an
-    // entry cannot be extracted, more than max_total_bytes would be written, or
-    // no program exists.
+    // entry cannot be extracted, or more than max_total_bytes would be written; an
+    // archive without a program writes nothing and gives ok false.
     static UnpackResult unpackZip(const QString &zip_file, const QString &out_dir = QString(),
                                   qint64 max_total_bytes = UNPACK_MAX_TOTAL_BYTES,
                                   ProgramKind kind = hostProgramKind());
-
-    // Ends the processes of a program. The stem is name's file name without its
-    // extension; running images that begin with the stem but have another stem
-    // are ended at once; if one has exactly that stem, name's file name is ended
-    // after 100 ms. An empty stem ends nothing.
-    static void killNameTask(const QString &name);
-
-    // Image names of the running processes that begin with prefix
-    // (case-sensitive); every name for an empty prefix.
-    static QStringList getWindowsRunProgram(const QString &prefix = QString());
-
-    // Ends by force every process with the image name of name's file part,
-    // together with the processes it started.
-    static void killTask(const QString &name);
 };

@@ -2,23 +2,34 @@
 
 #include "FileAccess.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
 
 namespace {
 
 constexpr int kNameAttempts = 100;
+constexpr int kUniqueChars = 6;
+const QString kPrefix = QStringLiteral(".rftool-");
+const QString kSuffix = QStringLiteral(".tmp");
 
-// "<path>.XXXXXX", six random letters or digits.
+bool isLetterOrDigit(QChar c)
+{
+    const ushort u = c.unicode();
+    return (u >= '0' && u <= '9') || (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z');
+}
+
+// A copy's name for path with six random letters or digits.
 QString tempNameFor(const QString &path)
 {
     static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    QString name = path + QLatin1Char('.');
-    for (int i = 0; i < 6; ++i) {
-        name +=
+    QString unique;
+    for (int i = 0; i < kUniqueChars; ++i) {
+        unique +=
             QLatin1Char(kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)]);
     }
-    return name;
+    return ReplacingFile::copyName(path, unique);
 }
 
 } // namespace
@@ -115,4 +126,49 @@ bool ReplacingFile::write(const QString &path, const QByteArray &bytes, Access a
         *error = file.errorString();
     }
     return written;
+}
+
+QString ReplacingFile::copyName(const QString &path, const QString &unique)
+{
+    const QFileInfo info(path);
+    return info.absoluteDir().filePath(kPrefix + info.fileName() + QLatin1Char('.') + unique +
+                                       kSuffix);
+}
+
+bool ReplacingFile::isCopyName(const QString &file_name, const QString &name)
+{
+    const QString head = kPrefix + file_name + QLatin1Char('.');
+    if (file_name.isEmpty() || name.size() != head.size() + kUniqueChars + kSuffix.size() ||
+        !name.startsWith(head) || !name.endsWith(kSuffix)) {
+        return false;
+    }
+    for (int i = head.size(); i < head.size() + kUniqueChars; ++i) {
+        if (!isLetterOrDigit(name.at(i))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+int ReplacingFile::removeStaleCopies(const QString &path, int max_age_s)
+{
+    const QFileInfo info(path);
+    const QString name = info.fileName();
+    if (name.isEmpty()) {
+        return 0;
+    }
+    const QDateTime stale_before = QDateTime::currentDateTimeUtc().addSecs(-max_age_s);
+    int removed = 0;
+    const QFileInfoList entries = info.absoluteDir().entryInfoList(
+        {kPrefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo &entry : entries) {
+        if (entry.isSymLink() || !isCopyName(name, entry.fileName()) ||
+            entry.lastModified().toUTC() > stale_before) {
+            continue;
+        }
+        if (QFile::remove(entry.absoluteFilePath())) {
+            ++removed;
+        }
+    }
+    return removed;
 }

@@ -4,8 +4,9 @@
 #include <QString>
 
 // Writes a file at a fixed or chosen name by replacing it: the content goes into a new file in
-// the same folder ("<name>.XXXXXX"), which is renamed over the name only once it is complete
-// and on the disk. A symbolic link at the name is replaced, never followed, so a link planted
+// the same folder under a name of the tool's own (".rftool-<name>.XXXXXX.tmp", six letters or
+// digits, which no user file has), renamed over the name only once it is complete and on the
+// disk. A symbolic link at the name is replaced, never followed, so a link planted
 // in a shared folder cannot redirect the write; a failed write leaves the old file whole.
 // One thread at a time per object.
 class ReplacingFile
@@ -40,6 +41,16 @@ public:
     // The whole content in one call; false with the reason in error (when given).
     static bool write(const QString &path, const QByteArray &bytes, Access access = Access::Shared,
                       QString *error = nullptr);
+
+    // A temporary copy's name for path, in path's folder, with these six characters.
+    static QString copyName(const QString &path, const QString &unique);
+    // Whether name is a temporary copy's name for a file named file_name.
+    static bool isCopyName(const QString &file_name, const QString &name);
+    // Removes the copies for path that a killed write left behind, last written at least
+    // max_age_s seconds ago (a copy another instance is writing now stays); links and any other
+    // file are never touched. Returns how many went.
+    static int removeStaleCopies(const QString &path, int max_age_s = kStaleAgeS);
+    static constexpr int kStaleAgeS = 600;
 
 private:
     bool fail(const QString &why);

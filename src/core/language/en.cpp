@@ -170,7 +170,7 @@ const TextTable english_str_dict = {{
      "newer version); it was deleted."},
     {view_str::UPDATE_DOWNLOAD_FAIL_STR, "Downloading the package failed; nothing was changed."},
     {view_str::UPDATE_NOT_INSTALLED_STR,
-     "The package was verified but could not be installed. It is kept at:"},
+     "The package was verified but could not be installed; nothing of it was left in place."},
     {view_str::UPDATE_START_FAIL_STR,
      "The new version could not be started; the old version stays in place."},
     {view_str::TEST_USER_STOP_STR, "Test stopped by the user."},
@@ -184,8 +184,25 @@ const TextTable english_str_dict = {{
      "Some lines of this settings file could not be read; the settings they held keep their "
      "previous values. Before the file is overwritten it is kept as:"},
     {view_str::CFG_SAVE_FAIL_STR, "The settings could not be saved to this file:"},
-    {view_str::LOG_SAVE_CAPTURE_STR, "Save Capture (pcapng)"},
-    // File safety: why a file the tool reads cannot be used.
+    {view_str::LOG_SAVE_CAPTURE_STR, "Save Capture (pcap)"},
+    // Self-update: own files only, packaged installs
+    {view_str::UPDATE_NOT_STARTED_STR, "The new version was unpacked but does not run; it has been "
+                                       "removed again and the old version stays in place."},
+    {view_str::UPDATE_KEEP_PACKAGE_STR, "Keep the verified package? Otherwise it is deleted."},
+    {view_str::UPDATE_PROGRAM_AT_STR, "This program:"},
+    {view_str::UPDATE_NEW_PLACE_STR, "The new version goes into:"},
+    {view_str::UPDATE_NEW_PROGRAM_STR, "New version:"},
+    {view_str::UPDATE_OLD_FILES_STR,
+     "Deleting the old version removes only the files it was installed with; settings, "
+     "configuration files, results and every other file stay."},
+    {view_str::UPDATE_NEW_VERSION_STR, "A new version \"%s\" is available."},
+    {view_str::UPDATE_FROM_PACKAGE_STR,
+     "This copy was installed by the package manager: it is updated through its package."},
+    {view_str::UPDATE_ASK_DEB_STR, "Download and verify its Debian package?"},
+    {view_str::UPDATE_NO_DEB_STR, "The update server offers no Debian package of this version."},
+    {view_str::UPDATE_INSTALL_DEB_STR,
+     "The verified package is saved. Install it as administrator with:"},
+    {view_str::UPDATES_FROM_PACKAGE_MENU_STR, "Updates come from the package"},
     {view_str::FILE_LINE_STR, "line %1"},
     {view_str::FILE_MISSING_STR, "The file does not exist."},
     {view_str::FILE_NOT_REGULAR_STR,

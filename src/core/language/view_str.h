@@ -170,7 +170,20 @@ inline constexpr char CFG_PART_READ_STR[] = "CFG_PART_READ_STR";
 inline constexpr char CFG_SAVE_FAIL_STR[] = "CFG_SAVE_FAIL_STR";
 inline constexpr char LOG_SAVE_CAPTURE_STR[] = "LOG_SAVE_CAPTURE_STR";
 
-// File safety: why a file the tool reads cannot be used.
+// Self-update: own files only, packaged installs
+inline constexpr char UPDATE_NOT_STARTED_STR[] = "UPDATE_NOT_STARTED_STR";
+inline constexpr char UPDATE_KEEP_PACKAGE_STR[] = "UPDATE_KEEP_PACKAGE_STR";
+inline constexpr char UPDATE_PROGRAM_AT_STR[] = "UPDATE_PROGRAM_AT_STR";
+inline constexpr char UPDATE_NEW_PLACE_STR[] = "UPDATE_NEW_PLACE_STR";
+inline constexpr char UPDATE_NEW_PROGRAM_STR[] = "UPDATE_NEW_PROGRAM_STR";
+inline constexpr char UPDATE_OLD_FILES_STR[] = "UPDATE_OLD_FILES_STR";
+inline constexpr char UPDATE_NEW_VERSION_STR[] = "UPDATE_NEW_VERSION_STR";
+inline constexpr char UPDATE_FROM_PACKAGE_STR[] = "UPDATE_FROM_PACKAGE_STR";
+inline constexpr char UPDATE_ASK_DEB_STR[] = "UPDATE_ASK_DEB_STR";
+inline constexpr char UPDATE_NO_DEB_STR[] = "UPDATE_NO_DEB_STR";
+inline constexpr char UPDATE_INSTALL_DEB_STR[] = "UPDATE_INSTALL_DEB_STR";
+inline constexpr char UPDATES_FROM_PACKAGE_MENU_STR[] = "UPDATES_FROM_PACKAGE_MENU_STR";
+
 inline constexpr char FILE_LINE_STR[] = "FILE_LINE_STR";
 inline constexpr char FILE_MISSING_STR[] = "FILE_MISSING_STR";
 inline constexpr char FILE_NOT_REGULAR_STR[] = "FILE_NOT_REGULAR_STR";
@@ -186,7 +199,6 @@ inline constexpr char FILE_OUT_OF_RANGE_STR[] = "FILE_OUT_OF_RANGE_STR";
 inline constexpr char FILE_NO_SETTINGS_STR[] = "FILE_NO_SETTINGS_STR";
 inline constexpr char FILE_NOT_FLAG_STR[] = "FILE_NOT_FLAG_STR";
 inline constexpr char FILE_WRITE_FAIL_STR[] = "FILE_WRITE_FAIL_STR";
-
 inline constexpr char LINE_DB_STR[] = "LINE_DB_STR";
 inline constexpr char LINE_DB_CONNECTED_STR[] = "LINE_DB_CONNECTED_STR";
 inline constexpr char LINE_DB_NOT_CONNECTED_STR[] = "LINE_DB_NOT_CONNECTED_STR";

@@ -127,6 +127,11 @@ size_t onBody(char *data, size_t size, size_t count, void *user)
 
 } // namespace
 
+bool HttpGet::isAvailable()
+{
+    return curl() != nullptr;
+}
+
 HttpGet::HttpGet(const UpdateLimits &limits, Watch watch) : limits(limits), watch(std::move(watch))
 {}
 

@@ -50,6 +50,9 @@ public:
     StreamResult stream(const QString &url, const HeadCallback &on_head,
                         const BodySink &sink) const;
 
+    // Whether libcurl can be loaded; without it every transfer fails.
+    static bool isAvailable();
+
     // The charset parameter of a content-type value, lower-cased; "" when none.
     static QByteArray charsetOf(const QByteArray &content_type);
 

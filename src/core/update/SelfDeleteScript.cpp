@@ -1,17 +1,22 @@
 #include "update/SelfDeleteScript.h"
 
+#include "update/RemovalPlan.h"
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 #include <QTextCodec>
 
 namespace {
 
-// In a batch file "%" starts a variable; "%%" is a literal percent sign.
-QString batchLiteral(const QString &path)
+// A path in double quotes for a batch file, where "%" starts a variable and "%%" is a literal
+// percent sign; the quotes keep "&", "^" and blanks literal.
+QString batchQuoted(const QString &path)
 {
     QString escaped = path;
-    return escaped.replace(QLatin1String("%"), QLatin1String("%%"));
+    return QLatin1Char('"') + escaped.replace(QLatin1String("%"), QLatin1String("%%")) +
+           QLatin1Char('"');
 }
 
 QByteArray shellQuoted(const QString &path)
@@ -22,78 +27,105 @@ QByteArray shellQuoted(const QString &path)
 
 } // namespace
 
-QString SelfDeleteScript::scriptFileName()
+QString SelfDeleteScript::scriptSuffix()
 {
 #ifdef Q_OS_WIN
-    return QStringLiteral("tmp.bat");
+    return QStringLiteral(".bat");
 #else
-    return QStringLiteral("tmp.sh");
+    return QStringLiteral(".sh");
 #endif
 }
 
-std::optional<QByteArray> SelfDeleteScript::forThisSystem(const QString &target, bool is_dir,
+std::optional<QByteArray> SelfDeleteScript::forThisSystem(const RemovalPlan &plan,
                                                           const QString &script_path, qint64 pid)
 {
 #ifdef Q_OS_WIN
-    Q_UNUSED(pid)
-    return batchFile(QDir::toNativeSeparators(target), is_dir,
-                     QDir::toNativeSeparators(script_path), QTextCodec::codecForLocale());
+    RemovalPlan native;
+    native.program = QDir::toNativeSeparators(plan.program);
+    for (const QString &file : plan.files) {
+        native.files << QDir::toNativeSeparators(file);
+    }
+    for (const QString &folder : plan.folders) {
+        native.folders << QDir::toNativeSeparators(folder);
+    }
+    return batchFile(native, QDir::toNativeSeparators(script_path), pid,
+                     QTextCodec::codecForLocale());
 #else
-    return shellScript(target, is_dir, script_path, pid);
+    return shellScript(plan, script_path, pid);
 #endif
 }
 
-std::optional<QByteArray> SelfDeleteScript::batchFile(const QString &target, bool is_dir,
-                                                      const QString &batch_path, QTextCodec *codec)
+std::optional<QByteArray> SelfDeleteScript::batchFile(const RemovalPlan &plan,
+                                                      const QString &batch_path, qint64 pid,
+                                                      QTextCodec *codec)
 {
-    if (codec == nullptr || !codec->canEncode(target) || !codec->canEncode(batch_path)) {
+    const QString id = QString::number(pid);
+    QString image = plan.program.mid(plan.program.lastIndexOf(QLatin1Char('\\')) + 1);
+    // tasklist prints the id between blanks in its table; "find" sees only that line.
+    const QString running =
+        QStringLiteral("tasklist /fi \"PID eq %1\" /nh 2>nul | find \" %1 \" >nul").arg(id);
+    QStringList lines = {
+        QStringLiteral("@echo off"),
+        QStringLiteral("set tries=0"),
+        QStringLiteral(":wait"),
+        running + QStringLiteral(" || goto remove"),
+        QStringLiteral("set /a tries+=1"),
+        // Still running after ten seconds: the old instance hangs; only it is ended.
+        QStringLiteral("if %tries% equ 10 tasklist /fi \"PID eq %1\" /fi \"IMAGENAME eq %2\" "
+                       "/nh 2>nul | find \" %1 \" >nul && taskkill /f /pid %1 >nul 2>&1")
+            .arg(id, image.replace(QLatin1String("%"), QLatin1String("%%"))),
+        QStringLiteral("if %tries% geq 30 goto end"),
+        QStringLiteral("ping -n 2 127.0.0.1 >nul"),
+        QStringLiteral("goto wait"),
+        QStringLiteral(":remove"),
+    };
+    for (const QString &file : plan.files) {
+        lines << QStringLiteral("del /f /q ") + batchQuoted(file) + QStringLiteral(" >nul 2>&1");
+    }
+    for (const QString &folder : plan.folders) {
+        lines << QStringLiteral("rmdir ") + batchQuoted(folder) + QStringLiteral(" >nul 2>&1");
+    }
+    lines << QStringLiteral(":end");
+    // One line: it is read whole before the file it comes from is gone.
+    lines << QStringLiteral("del /f /q ") + batchQuoted(batch_path) +
+                 QStringLiteral(" >nul 2>&1 & exit");
+    if (codec == nullptr) {
         return std::nullopt;
     }
-    const QStringList lines = {
-        QStringLiteral("@echo off"),
-        QStringLiteral("set path=\"") + batchLiteral(target) + QStringLiteral("\""),
-        QStringLiteral("echo Wscript.sleep 100 > t.vbs"),
-        QStringLiteral("for /l %%i in (1,1,200) do ("),
-        QStringLiteral("    if exist %path% ("),
-        is_dir ? QStringLiteral("        rmdir /S /Q %path%")
-               : QStringLiteral("        del %path%"),
-        QStringLiteral("        if exist %path% call t.vbs"),
-        QStringLiteral("    )"),
-        QStringLiteral(")"),
-        QStringLiteral("del t.vbs"),
-        QStringLiteral("del \"") + batchLiteral(batch_path) + QStringLiteral("\""),
-        QStringLiteral("exit"),
-    };
     QByteArray text;
     for (const QString &line : lines) {
+        if (!codec->canEncode(line)) {
+            return std::nullopt;
+        }
         text += codec->fromUnicode(line) + "\r\n";
     }
     return text;
 }
 
-QByteArray SelfDeleteScript::shellScript(const QString &target, bool is_dir,
-                                         const QString &script_path, qint64 pid)
+QByteArray SelfDeleteScript::shellScript(const RemovalPlan &plan, const QString &script_path,
+                                         qint64 pid)
 {
-    const QByteArray remove = is_dir ? "rm -rf" : "rm -f";
-    return "#!/bin/sh\n"
-           "target=" +
-           shellQuoted(target) +
-           "\n"
-           "i=0\n"
-           "while [ \"$i\" -lt 200 ]; do\n"
-           "    if ! kill -0 " +
-           QByteArray::number(pid) +
-           " 2>/dev/null; then\n"
-           "        " +
-           remove +
-           " -- \"$target\"\n"
-           "        if [ ! -e \"$target\" ] && [ ! -L \"$target\" ]; then\n"
-           "            break\n"
-           "        fi\n"
-           "    fi\n"
-           "    sleep 0.1\n"
-           "    i=$((i + 1))\n"
-           "done\n"
-           "rm -f -- " +
-           shellQuoted(script_path) + "\n";
+    const QByteArray id = QByteArray::number(pid);
+    QByteArray text = "#!/bin/sh\n"
+                      "i=0\n"
+                      "while kill -0 " +
+                      id +
+                      " 2>/dev/null; do\n"
+                      "    i=$((i + 1))\n"
+                      "    if [ \"$i\" -ge 200 ]; then\n"
+                      "        rm -f -- " +
+                      shellQuoted(script_path) +
+                      "\n"
+                      "        exit 1\n"
+                      "    fi\n"
+                      "    sleep 0.1\n"
+                      "done\n";
+    for (const QString &file : plan.files) {
+        text += "rm -f -- " + shellQuoted(file) + "\n";
+    }
+    for (const QString &folder : plan.folders) {
+        text += "rmdir -- " + shellQuoted(folder) + " 2>/dev/null\n";
+    }
+    text += "rm -f -- " + shellQuoted(script_path) + "\n";
+    return text;
 }

@@ -27,4 +27,7 @@ struct UpdateLimits
     // Largest package accepted; enforced while the body arrives, since the
     // server's content-length is only a claim.
     qint64 max_package_bytes = qint64(1) << 30;
+    // The new program's self-check must answer within this time; a program that needs
+    // longer only to start cannot be used.
+    int self_check_timeout_ms = 30000;
 };

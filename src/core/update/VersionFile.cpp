@@ -37,8 +37,13 @@ VersionFile VersionFile::parse(const QString &text)
             if (valueAfterEquals(line, &value)) {
                 file.url = value;
             }
+        } else if (file.deb_url.isEmpty() && line.contains(QLatin1String("deburl"))) {
+            if (valueAfterEquals(line, &value)) {
+                file.deb_url = value;
+            }
         }
-        if (file.version >= 0 && !file.url.isEmpty()) {
+        // Lines after the version and the package URL can change neither.
+        if (file.version >= 0 && !file.url.isEmpty() && !file.deb_url.isEmpty()) {
             break;
         }
     }

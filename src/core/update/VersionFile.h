@@ -3,12 +3,14 @@
 #include <QByteArray>
 #include <QString>
 
-// The update server's version file: a "version" line and a "fileurl" line.
+// The update server's version file: a "version" line, a "fileurl" line and, for packaged
+// installs, an optional "deburl" line naming the version's Debian package.
 class VersionFile
 {
 public:
     int version = -1; // -1: no usable version line
     QString url;      // "": no fileurl line
+    QString deb_url;  // "": no deburl line
 
     // Reads the lines in order; see the .cpp for the exact rules.
     static VersionFile parse(const QString &text);

@@ -3,8 +3,12 @@
 #include "Platform.h"
 #include "SelfDelete.h"
 #include "fun/FunBase.h"
+#include "fun/ReplacingFile.h"
 #include "update/HttpGet.h"
+#include "update/InstallManifest.h"
 #include "update/MinisignVerifier.h"
+#include "update/NewVersionCheck.h"
+#include "update/RemovalPlan.h"
 #include "update/SelfDeleteScript.h"
 #include "update/SlowTransferCheck.h"
 #include "update/VersionFile.h"
@@ -17,6 +21,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QUrl>
 
 #include <algorithm>
@@ -29,8 +34,9 @@
 namespace {
 
 constexpr int kChunk = 1024;
-constexpr int kUnpackAttempts = 30;
-constexpr int kUnpackRetryMs = 100;
+// Moving the unpacked folder into place may meet a virus scanner still reading a new file.
+constexpr int kMoveAttempts = 30;
+constexpr int kMoveRetryMs = 100;
 
 std::optional<qint64> parseContentLength(const std::optional<QByteArray> &value)
 {
@@ -47,14 +53,6 @@ std::optional<qint64> parseContentLength(const std::optional<QByteArray> &value)
     return ok ? std::optional<qint64>(length) : std::nullopt;
 }
 
-bool isSameOrInside(const QString &path, const QString &root)
-{
-    const QString p = QDir::cleanPath(path);
-    const QString r = QDir::cleanPath(root);
-    return p.compare(r, Qt::CaseInsensitive) == 0 ||
-           p.startsWith(r + QLatin1Char('/'), Qt::CaseInsensitive);
-}
-
 // Removes a download and the private folder made for it (only if nothing else
 // is in there).
 void discardDownload(const QString &path)
@@ -63,18 +61,42 @@ void discardDownload(const QString &path)
     QDir().rmdir(QFileInfo(path).absolutePath());
 }
 
+// The first of folder/name, folder/name_1, ... that nothing occupies, links included.
+QString freeFolderName(const QString &folder, const QString &name)
+{
+    const QDir dir(folder);
+    for (int n = 0; n < 1000; ++n) {
+        const QString path =
+            dir.absoluteFilePath(n == 0 ? name : name + QLatin1Char('_') + QString::number(n));
+        if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink()) {
+            return path;
+        }
+    }
+    return QString();
+}
+
+// A new version installed into its folder, or why not.
+struct Installed
+{
+    QString program; // "" when not installed
+    QString folder;
+    UpdateFailure failure = UpdateFailure::NotInstalled;
+    QString reason;
+};
+
 } // namespace
 
 // State the worker threads share with the object; outlives it while they run.
 struct VersionUpdate::Shared
 {
     Shared(const Version &version, QString query_url, const QString &public_key)
-        : version(version), query_url(std::move(query_url)), verifier(public_key),
-          download_root(QDir::tempPath())
+        : version(version), query_url(std::move(query_url)), public_key(public_key),
+          verifier(public_key), download_root(QDir::tempPath())
     {}
 
     const Version version;
     const QString query_url;
+    const QString public_key;
     const MinisignVerifier verifier;
     std::atomic<bool> updating{false};
     std::atomic<bool> cancelled{false};
@@ -83,7 +105,27 @@ struct VersionUpdate::Shared
     VersionUpdate *owner = nullptr; // null once the object is gone
     UpdateLimits limits;
     QString download_root;
-    QString runnable; // absolute path of the verified program that may be started
+    std::optional<InstallLocation> location;
+    QString runnable;         // absolute path of the checked new program that may be started
+    QString installed_folder; // where the last update installed it
+    QStringList carried;      // settings files copied into that folder
+
+    InstallLocation currentLocation()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (location) {
+                return *location;
+            }
+        }
+        // Found without the lock (it reads dpkg's database); the first one found stays.
+        const InstallLocation found = InstallLocation::ofThisProcess();
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!location) {
+            location = found;
+        }
+        return *location;
+    }
 
     UpdateLimits currentLimits()
     {
@@ -119,7 +161,7 @@ struct VersionUpdate::Shared
                                 const ProgressCallback &progress);
     UpdateOutcome update(const QString &url, int package_version, const ProgressCallback &progress);
     bool verify(const QString &url, const QString &file_name, int package_version);
-    std::optional<QString> checkFileAndUnZip(const QString &file_name);
+    Installed checkFileAndUnZip(const QString &file_name, int package_version);
 };
 
 ServerVersion VersionUpdate::Shared::serverVersion()
@@ -132,7 +174,7 @@ ServerVersion VersionUpdate::Shared::serverVersion()
     const QString text =
         VersionFile::decode(response.body, HttpGet::charsetOf(response.head.content_type));
     const VersionFile file = VersionFile::parse(text);
-    return ServerVersion{true, file.version, file.url};
+    return ServerVersion{true, file.version, file.url, file.deb_url};
 }
 
 DownloadResult VersionUpdate::Shared::download(const QString &url, const ProgressCallback &progress,
@@ -213,6 +255,8 @@ DownloadResult VersionUpdate::Shared::download(const QString &url, const Progres
 
 void VersionUpdate::Shared::updateCheck(const AskCallback &ask)
 {
+    // Found here, off the GUI thread, before the call-back's receiver needs it.
+    currentLocation();
     const ServerVersion server = serverVersion();
     if (!server.ok || server.version <= version.version) {
         return;
@@ -223,6 +267,7 @@ void VersionUpdate::Shared::updateCheck(const AskCallback &ask)
         self.update_url = server.url;
         self.update_name = name + QStringLiteral(".exe");
         self.update_version = server.version;
+        self.update_deb_url = server.deb_url;
     });
     if (ask) {
         ask(name);
@@ -254,18 +299,18 @@ UpdateOutcome VersionUpdate::Shared::fetchVerified(const QString &url, int packa
     if (!downloaded.ok) {
         return UpdateOutcome{
             0, downloaded.cancelled ? UpdateFailure::Cancelled : UpdateFailure::DownloadFailed,
-            QString()};
+            QString(), QString()};
     }
     if (cancelled) {
         discardDownload(downloaded.file_name);
-        return UpdateOutcome{0, UpdateFailure::Cancelled, QString()};
+        return UpdateOutcome{0, UpdateFailure::Cancelled, QString(), QString()};
     }
     if (!verify(url, downloaded.file_name, package_version)) {
         discardDownload(downloaded.file_name);
         return UpdateOutcome{0, cancelled ? UpdateFailure::Cancelled : UpdateFailure::NotAuthentic,
-                             QString()};
+                             QString(), QString()};
     }
-    return UpdateOutcome{0, UpdateFailure::None, downloaded.file_name};
+    return UpdateOutcome{0, UpdateFailure::None, downloaded.file_name, QString()};
 }
 
 UpdateOutcome VersionUpdate::Shared::update(const QString &url, int package_version,
@@ -274,49 +319,101 @@ UpdateOutcome VersionUpdate::Shared::update(const QString &url, int package_vers
     {
         std::lock_guard<std::mutex> lock(mutex);
         runnable.clear();
+        installed_folder.clear();
+        carried.clear();
+    }
+    if (currentLocation().packaged) {
+        return UpdateOutcome{0, UpdateFailure::Packaged, QString(), QString()};
     }
     const UpdateOutcome fetched = fetchVerified(url, package_version, progress);
     if (fetched.failure != UpdateFailure::None) {
         return fetched;
     }
-    const std::optional<QString> program = checkFileAndUnZip(fetched.package);
-    if (!program) {
-        // Verified: it stays in its download folder for the user.
-        return UpdateOutcome{-1, UpdateFailure::NotInstalled, fetched.package};
+    const Installed installed = checkFileAndUnZip(fetched.package, package_version);
+    if (installed.program.isEmpty()) {
+        // Verified: it waits in its download folder until the user keeps or drops it.
+        return UpdateOutcome{-1, installed.failure, fetched.package, installed.reason};
     }
     discardDownload(fetched.package);
     {
         std::lock_guard<std::mutex> lock(mutex);
-        runnable = QFileInfo(*program).absoluteFilePath();
+        runnable = installed.program;
+        installed_folder = installed.folder;
     }
-    publish([&](VersionUpdate &self) { self.update_name = *program; });
-    return UpdateOutcome{1, UpdateFailure::None, QString()};
+    publish([&](VersionUpdate &self) { self.update_name = installed.program; });
+    return UpdateOutcome{1, UpdateFailure::None, QString(), QString()};
 }
 
-std::optional<QString> VersionUpdate::Shared::checkFileAndUnZip(const QString &file_name)
+Installed VersionUpdate::Shared::checkFileAndUnZip(const QString &file_name, int package_version)
 {
+    Installed result;
     if (QFileInfo(file_name).suffix().toLower() != QLatin1String("zip")) {
-        return std::nullopt;
+        result.reason = QStringLiteral("not a zip archive");
+        return result;
     }
-    // A single-file program unpacks into the current folder, where its package
-    // used to land; otherwise the new program's folder lands beside the current one.
-    const QString out_dir = FunBase::checkSelfMode() == 1
-                                ? QDir::currentPath()
-                                : QDir::cleanPath(QDir::current().absoluteFilePath(".."));
-    for (int attempt = 1; attempt <= kUnpackAttempts; ++attempt) {
-        const UnpackResult unpacked = FunBase::unpackZip(file_name, out_dir);
-        if (unpacked.ok) {
-            return unpacked.program_path;
-        }
-        // The old copy of that program may hold its files open.
-        if (!unpacked.program_path.isEmpty()) {
-            FunBase::killNameTask(unpacked.program_path);
-        }
-        if (attempt < kUnpackAttempts) {
-            FunBase::delayMs(kUnpackRetryMs);
-        }
+    const QString place = currentLocation().unpackPlace();
+    const QString new_name = version.getName(package_version);
+    // Unpacked into a fresh folder of the tool's own beside where the new version goes, so
+    // that no existing file is written over and a failure leaves nothing behind.
+    QTemporaryDir staging(
+        ReplacingFile::copyName(QDir(place).filePath(new_name), QStringLiteral("XXXXXX")));
+    if (!staging.isValid()) {
+        result.reason = place + QStringLiteral(": ") + staging.errorString();
+        return result;
     }
-    return std::nullopt;
+    const UnpackResult unpacked = FunBase::unpackZip(file_name, staging.path());
+    if (!unpacked.ok) {
+        result.reason = unpacked.program_path.isEmpty()
+                            ? QStringLiteral("the package holds no program")
+                            : QStringLiteral("the package cannot be unpacked");
+        return result;
+    }
+    // The program at the top level, or in one folder that holds the whole version.
+    const QString program_folder = QFileInfo(unpacked.program_path).absolutePath();
+    const QString staged = QDir::cleanPath(staging.path());
+    QString root = staged;
+    QString folder_name = new_name;
+    if (QDir::cleanPath(program_folder) != staged) {
+        const QStringList top =
+            QDir(staged).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        if (top.size() != 1) {
+            result.reason = QStringLiteral("the package holds files beside its program's folder");
+            return result;
+        }
+        root = program_folder;
+        folder_name = top.first();
+    }
+    const std::optional<InstallManifest> manifest = InstallManifest::ofFolder(root, version.name);
+    QString why;
+    if (!manifest || !manifest->write(root, version.name, &why)) {
+        result.reason = QStringLiteral("the list of its files cannot be written ") + why;
+        return result;
+    }
+    const QString target = freeFolderName(place, folder_name);
+    bool moved = false;
+    for (int attempt = 1; !target.isEmpty() && attempt <= kMoveAttempts; ++attempt) {
+        moved = QDir().rename(root, target);
+        if (moved) {
+            break;
+        }
+        FunBase::delayMs(kMoveRetryMs);
+    }
+    if (!moved) {
+        result.reason = QStringLiteral("no new folder can be made in ") + place;
+        return result;
+    }
+    const QString program = target + QLatin1Char('/') + QFileInfo(unpacked.program_path).fileName();
+    const std::optional<QString> problem = NewVersionCheck::problem(
+        program, trustedComment(version, package_version), currentLimits().self_check_timeout_ms);
+    if (problem) {
+        RemovalPlan::forVersion(program, version.name).carryOut();
+        result.failure = UpdateFailure::NotStarted;
+        result.reason = *problem;
+        return result;
+    }
+    result.program = program;
+    result.folder = target;
+    return result;
 }
 
 VersionUpdate::VersionUpdate(const Version &version, QString query_url, QString public_key)
@@ -413,28 +510,77 @@ void VersionUpdate::cancel()
     shared->cancelled = true;
 }
 
-bool VersionUpdate::setRunUpdate()
+bool VersionUpdate::isConfigured(const QString &query_url, const QString &public_key)
 {
-    if (update_name.isEmpty()) {
+    return !public_key.isEmpty() && (query_url.startsWith(QLatin1String("http://")) ||
+                                     query_url.startsWith(QLatin1String("https://")));
+}
+
+QString VersionUpdate::debInstallCommand(const QString &deb_path, bool pkexec)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_./+-]+$"));
+    QString path = deb_path;
+    if (!plain.match(path).hasMatch()) {
+        path = QLatin1Char('\'') + path.replace(QLatin1String("'"), QLatin1String("'\\''")) +
+               QLatin1Char('\'');
+    }
+    return (pkexec ? QStringLiteral("pkexec apt install ") : QStringLiteral("apt install ")) + path;
+}
+
+bool VersionUpdate::isConfigured() const
+{
+    return isConfigured(shared->query_url, shared->public_key);
+}
+
+InstallLocation VersionUpdate::installLocation() const
+{
+    return shared->currentLocation();
+}
+
+void VersionUpdate::setInstallLocation(const InstallLocation &location)
+{
+    std::lock_guard<std::mutex> lock(shared->mutex);
+    shared->location = location;
+}
+
+bool VersionUpdate::readyToStart() const
+{
+    std::lock_guard<std::mutex> lock(shared->mutex);
+    return !shared->runnable.isEmpty() &&
+           QFileInfo(update_name).absoluteFilePath() == shared->runnable;
+}
+
+QString VersionUpdate::newVersionFolder() const
+{
+    std::lock_guard<std::mutex> lock(shared->mutex);
+    return shared->installed_folder;
+}
+
+bool VersionUpdate::setRunUpdate(const QStringList &carried_files)
+{
+    if (!readyToStart()) {
         return false;
     }
     const QString program = QFileInfo(update_name).absoluteFilePath();
-    {
-        std::lock_guard<std::mutex> lock(shared->mutex);
-        if (shared->runnable.isEmpty() || program != shared->runnable) {
-            return false;
+    const QString new_folder = newVersionFolder();
+    // The new version reads its settings from its current folder.
+    QStringList carried;
+    for (const QString &file : carried_files) {
+        const QFileInfo from(file);
+        const QString to = QDir(new_folder).filePath(from.fileName());
+        if (!from.isFile() || from.absoluteFilePath() == QFileInfo(to).absoluteFilePath()) {
+            continue;
+        }
+        QFile::remove(to); // a file of the package by that name gives way to the user's
+        if (QFile::copy(from.absoluteFilePath(), to)) {
+            carried << to;
         }
     }
-    const QString old_folder = QDir::currentPath();
-    const QString new_folder = QFileInfo(program).absolutePath();
-    // The new version reads its settings from its current folder.
-    const QString settings = shared->version.name + QStringLiteral(".temp");
-    const QString carried = QDir(new_folder).filePath(settings);
-    if (QFileInfo(settings).isFile() &&
-        QFileInfo(settings).absoluteFilePath() != QFileInfo(carried).absoluteFilePath()) {
-        QFile::remove(carried);
-        QFile::copy(settings, carried);
+    {
+        std::lock_guard<std::mutex> lock(shared->mutex);
+        shared->carried = carried;
     }
+    const QString old_folder = QDir::currentPath();
     QDir::setCurrent(new_folder);
     if (!platform::startProgram(program, new_folder)) {
         QDir::setCurrent(old_folder);
@@ -443,40 +589,58 @@ bool VersionUpdate::setRunUpdate()
     return true;
 }
 
-void VersionUpdate::setDeleteSelf()
+void VersionUpdate::discardNewVersion()
 {
-    const int mode = FunBase::checkSelfMode();
-    if (mode != 1 && mode != 2) {
+    QString program;
+    QStringList carried;
+    {
+        std::lock_guard<std::mutex> lock(shared->mutex);
+        program = shared->runnable;
+        carried = shared->carried;
+        shared->runnable.clear();
+        shared->installed_folder.clear();
+        shared->carried.clear();
+    }
+    if (program.isEmpty()) {
         return;
     }
-    const bool is_dir = mode == 2;
-#ifdef _WIN32
-    const QString single_file =
-        QFileInfo(shared->version.tool_name + QStringLiteral(".exe")).absoluteFilePath();
-#else
-    const QString single_file = QCoreApplication::applicationFilePath();
-#endif
-    const QString target =
-        is_dir ? QDir::cleanPath(QCoreApplication::applicationDirPath()) : single_file;
-    // The new program may share the old one's name or folder: never remove it.
-    if (!update_name.isEmpty() &&
-        isSameOrInside(QFileInfo(update_name).absoluteFilePath(), target)) {
-        return;
+    for (const QString &file : carried) {
+        QFile::remove(file);
     }
-    const QString script_path =
-        QDir(QFileInfo(target).absolutePath()).absoluteFilePath(SelfDeleteScript::scriptFileName());
+    RemovalPlan::forVersion(program, shared->version.name).carryOut();
+}
+
+QStringList VersionUpdate::setDeleteSelf(qint64 old_pid)
+{
+    const InstallLocation old = installLocation();
+    if (old.run_mode == 0 || old.packaged) {
+        return QStringList();
+    }
+    // The new version may lie inside the old one's folder: nothing of it goes.
+    const RemovalPlan plan =
+        RemovalPlan::forVersion(old.program, shared->version.name, newVersionFolder());
+    if (plan.isEmpty()) {
+        return QStringList();
+    }
+    QTemporaryFile file(QDir(QDir::tempPath())
+                            .filePath(shared->version.name + QStringLiteral("-remove-old-XXXXXX") +
+                                      SelfDeleteScript::scriptSuffix()));
+    file.setAutoRemove(false);
+    if (!file.open()) {
+        return QStringList();
+    }
     const std::optional<QByteArray> script = SelfDeleteScript::forThisSystem(
-        target, is_dir, script_path, QCoreApplication::applicationPid());
-    if (!script) {
-        return;
-    }
-    QFile file(script_path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        file.write(*script) != script->size()) {
-        return;
+        plan, file.fileName(), old_pid >= 0 ? old_pid : QCoreApplication::applicationPid());
+    if (!script || file.write(*script) != script->size() || !file.flush()) {
+        file.remove();
+        return QStringList();
     }
     file.close();
-    platform::startSelfDelete(script_path);
+    if (!platform::startSelfDelete(file.fileName())) {
+        file.remove();
+        return QStringList();
+    }
+    return plan.files;
 }
 
 QString VersionUpdate::trustedComment(const Version &version, int package_version)
@@ -493,16 +657,19 @@ QString VersionUpdate::packageFileName(const Version &version, int package_versi
                            plain.match(suffix).hasMatch() ? QLatin1Char('.') + suffix : QString());
 }
 
-QString VersionUpdate::keepPackage(const QString &package, const QString &folder)
+QString VersionUpdate::keepPackage(const QString &package, const QString &folder,
+                                   const QString &name)
 {
     const QFileInfo info(package);
-    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
-    const QString stem = info.fileName().left(info.fileName().size() - suffix.size());
+    const QString wanted = name.isEmpty() ? info.fileName() : name;
+    const int dot = wanted.lastIndexOf(QLatin1Char('.'));
+    const QString suffix = dot > 0 ? wanted.mid(dot) : QString();
+    const QString stem = wanted.left(wanted.size() - suffix.size());
     const QDir dir(folder);
     for (int n = 0; n < 1000; ++n) {
-        const QString name =
-            n == 0 ? info.fileName() : stem + QLatin1Char('_') + QString::number(n) + suffix;
-        const QString target = dir.absoluteFilePath(name);
+        const QString candidate =
+            n == 0 ? wanted : stem + QLatin1Char('_') + QString::number(n) + suffix;
+        const QString target = dir.absoluteFilePath(candidate);
         if (QFileInfo::exists(target) || QFileInfo(target).isSymLink()) {
             continue;
         }
@@ -514,4 +681,11 @@ QString VersionUpdate::keepPackage(const QString &package, const QString &folder
         return QString();
     }
     return QString();
+}
+
+void VersionUpdate::discardPackage(const QString &package)
+{
+    if (!package.isEmpty()) {
+        discardDownload(package);
+    }
 }

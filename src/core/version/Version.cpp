@@ -1,5 +1,6 @@
 #include "version/Version.h"
 
+#include "RfToolUpdate.h"
 #include "RfToolVersion.h"
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include "gol/gol.h"
 #include "main_face/MainDlg.h"
+#include "update/SelfCheck.h"
 #include "version/Version.h"
 
 #include "RfToolVersion.h"
@@ -16,6 +17,9 @@ int AppStart::run(int argc, char **argv,
 {
     setIdentity();
     const CommandLineRequest request = commandLineRequest(arguments(argc, argv));
+    if (request == CommandLineRequest::self_check) {
+        return selfCheck(argc, argv);
+    }
     if (request != CommandLineRequest::start) {
         // A core application needs no display.
         const QCoreApplication core(argc, argv);
@@ -53,17 +57,23 @@ QStringList AppStart::arguments(int argc, char **argv)
 
 namespace {
 
-// The tool's options: --help and --version only.
+// The tool's options: --help, --version and --self-check.
 struct Options
 {
     QCommandLineParser parser;
     QCommandLineOption help = parser.addHelpOption();
     QCommandLineOption version = parser.addVersionOption();
+    QCommandLineOption self_check{
+        QStringLiteral("self-check"),
+        QStringLiteral("Checks that this copy can run (an update asks a new version this), "
+                       "prints its name and version and ends; exit code 1 and the reason when "
+                       "it cannot.")};
 
     Options()
     {
         parser.setApplicationDescription(
             QStringLiteral("RF test tool for USB HID radio boards (Bluetooth LE and 2.4G)."));
+        parser.addOption(self_check);
     }
 };
 
@@ -77,8 +87,26 @@ AppStart::CommandLineRequest AppStart::commandLineRequest(const QStringList &arg
     if (options.parser.isSet(options.help) || options.parser.isSet(QStringLiteral("help-all"))) {
         return CommandLineRequest::help;
     }
-    return options.parser.isSet(options.version) ? CommandLineRequest::version
-                                                 : CommandLineRequest::start;
+    if (options.parser.isSet(options.version)) {
+        return CommandLineRequest::version;
+    }
+    return options.parser.isSet(options.self_check) ? CommandLineRequest::self_check
+                                                    : CommandLineRequest::start;
+}
+
+int AppStart::selfCheck(int argc, char **argv)
+{
+    // The window system and Qt's plug-ins as the program would use them; no window, no
+    // settings, no file written.
+    const QApplication app(argc, argv);
+    const QStringList problems = SelfCheck::problems();
+    if (!problems.isEmpty()) {
+        std::fputs((problems.join(QLatin1Char('\n')) + QLatin1Char('\n')).toLocal8Bit().constData(),
+                   stderr);
+        return 1;
+    }
+    std::fputs(commandLineAnswer(CommandLineRequest::version).toLocal8Bit().constData(), stdout);
+    return 0;
 }
 
 QString AppStart::commandLineAnswer(CommandLineRequest request)

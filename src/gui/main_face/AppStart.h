@@ -18,9 +18,9 @@ public:
     AppStart() = delete;
 
     // The whole start-up: the program's identity, --help and --version (printed, exit code 0,
-    // no display needed), else the high-DPI policy, raster-only windows, the Qt application,
-    // the main window over the backend that make_backend builds, then the event loop; returns
-    // its exit code.
+    // no display needed), --self-check, else the high-DPI policy, raster-only windows, the Qt
+    // application, the main window over the backend that make_backend builds, then the event loop;
+    // returns its exit code.
     static int run(int argc, char **argv,
                    const std::function<std::shared_ptr<HidBackend>()> &make_backend);
 
@@ -30,15 +30,20 @@ public:
     static QStringList arguments(int argc, char **argv);
     enum class CommandLineRequest
     {
-        start,   // no option of the tool: start the window
-        help,    // --help, -h, --help-all
-        version, // --version, -v
+        start,      // no option of the tool: start the window
+        help,       // --help, -h, --help-all
+        version,    // --version, -v
+        self_check, // --self-check
     };
     // What the command line asks for; other arguments are ignored. Needs no application object.
     static CommandLineRequest commandLineRequest(const QStringList &arguments);
     // The text printed for a request ("" for start): the help text needs an application
     // object (its usage line names the program), the version line does not.
     static QString commandLineAnswer(CommandLineRequest request);
+    // --self-check: with the application object as the window would have it, what the program
+    // needs (SelfCheck); prints the version line and returns 0, or prints what is missing on
+    // the error output and returns 1. Writes no file.
+    static int selfCheck(int argc, char **argv);
 
     // Before the application object exists: the high-DPI scale-factor policy and scaling.
     static void setHighDpiPolicy();

@@ -291,10 +291,19 @@ void MainDlg::askVersionUpdate(const QString &name)
 
 void MainDlg::versionUpdateAskView(const QString &name)
 {
+    const QString title = gol::language->getStr(view_str::V_UPDATE_STR);
+    const InstallLocation where = version_update->installLocation();
+    if (where.packaged) {
+        viewPackagedUpdate(name);
+        return;
+    }
     const QString question =
         gol::language->getStr(view_str::V_UPDATE_ASK_STR).replace(QStringLiteral("%s"), name);
-    if (!viewMessageBox(gol::language->getStr(view_str::V_UPDATE_STR), 1, QMessageBox::Question,
-                        gol::font->formatHtml(question, 4, WARNING_COLOR, true))) {
+    // Where this program is and where the new version will go, both from its own location.
+    const QString paths = pathLines({{view_str::UPDATE_PROGRAM_AT_STR, where.program},
+                                     {view_str::UPDATE_NEW_PLACE_STR, where.unpackPlace()}});
+    if (!viewMessageBox(title, 1, QMessageBox::Question,
+                        gol::font->formatHtml(question, 4, WARNING_COLOR, true), paths)) {
         return;
     }
     viewUpdateDlg(gol::language->getStr(view_str::DLD_UPDATE_STR), QString());
@@ -312,6 +321,40 @@ void MainDlg::versionUpdateAskView(const QString &name)
     if (!started) {
         setUpdateDlgClose();
     }
+}
+
+void MainDlg::viewPackagedUpdate(const QString &name)
+{
+    const QString title = gol::language->getStr(view_str::V_UPDATE_STR);
+    const QString news =
+        gol::language->getStr(view_str::UPDATE_NEW_VERSION_STR).replace(QStringLiteral("%s"), name);
+    const QString text = gol::font->formatHtml(news, 4, WARNING_COLOR, true);
+    QString informative = gol::font->formatHtml(
+        gol::language->getStr(view_str::UPDATE_FROM_PACKAGE_STR), 4, QColor(0, 0, 0), true);
+    const bool offered =
+        !version_update->update_deb_url.isEmpty() && version_update->isConfigured();
+    if (!offered) {
+        viewMessageBox(title, 0, QMessageBox::Information, text, informative);
+        return;
+    }
+    informative += QStringLiteral("<br>") +
+                   gol::font->formatHtml(gol::language->getStr(view_str::UPDATE_ASK_DEB_STR), 4,
+                                         WARNING_COLOR, true);
+    if (viewMessageBox(title, 1, QMessageBox::Question, text, informative)) {
+        menu_ctrl->startDownload(version_update->update_deb_url, version_update->update_version);
+    }
+}
+
+QString MainDlg::pathLines(const std::vector<std::pair<const char *, QString>> &lines)
+{
+    QStringList html;
+    for (const auto &[key, path] : lines) {
+        html << gol::font->formatHtml(gol::language->getStr(key), 3, QColor(0, 0, 0), false) +
+                    QStringLiteral("<br>") +
+                    gol::font->formatHtml(QDir::toNativeSeparators(path).toHtmlEscaped(), 3,
+                                          QColor(0, 0, 0), true);
+    }
+    return html.join(QStringLiteral("<br>"));
 }
 
 QString MainDlg::downloadProgressText(qint64 total, qint64 received)
@@ -356,7 +399,6 @@ void MainDlg::updateProgressOver(bool ok, int view_result)
 void MainDlg::viewUpdateFailure(const QString &title, const UpdateOutcome &outcome)
 {
     const char *key = view_str::UPDATE_DOWNLOAD_FAIL_STR;
-    QString where;
     switch (outcome.failure) {
     case UpdateFailure::None:
     case UpdateFailure::Cancelled:
@@ -368,12 +410,33 @@ void MainDlg::viewUpdateFailure(const QString &title, const UpdateOutcome &outco
         break;
     case UpdateFailure::NotInstalled:
         key = view_str::UPDATE_NOT_INSTALLED_STR;
-        where = gol::font->formatHtml(QDir::toNativeSeparators(outcome.package).toHtmlEscaped(), 3,
-                                      QColor(0, 0, 0), true);
+        break;
+    case UpdateFailure::NotStarted:
+        key = view_str::UPDATE_NOT_STARTED_STR;
+        break;
+    case UpdateFailure::Packaged:
+        key = view_str::UPDATE_FROM_PACKAGE_STR;
         break;
     }
-    viewMessageBox(title, 0, QMessageBox::Critical,
-                   gol::font->formatHtml(gol::language->getStr(key), 4, FAIL_COLOR, true), where);
+    const QString text = gol::font->formatHtml(gol::language->getStr(key), 4, FAIL_COLOR, true);
+    QString why;
+    if (!outcome.reason.isEmpty()) {
+        why = gol::font->formatHtml(QDir::toNativeSeparators(outcome.reason).toHtmlEscaped(), 3,
+                                    QColor(0, 0, 0), true);
+    }
+    if (outcome.package.isEmpty()) {
+        viewMessageBox(title, 0, QMessageBox::Critical, text, why);
+        return;
+    }
+    // A verified package that was not installed goes unless the user keeps it somewhere.
+    const QString ask = gol::font->formatHtml(
+        gol::language->getStr(view_str::UPDATE_KEEP_PACKAGE_STR), 4, WARNING_COLOR, true);
+    if (viewMessageBox(title, 1, QMessageBox::Critical, text,
+                       why.isEmpty() ? ask : why + QStringLiteral("<br>") + ask)) {
+        menu_ctrl->keepPackage(outcome.package, title);
+    } else {
+        VersionUpdate::discardPackage(outcome.package);
+    }
 }
 
 void MainDlg::versionUpdateResultView(const UpdateOutcome &outcome)
@@ -384,17 +447,36 @@ void MainDlg::versionUpdateResultView(const UpdateOutcome &outcome)
         viewUpdateFailure(title, outcome);
         return;
     }
+    const QString start_failed = gol::font->formatHtml(
+        gol::language->getStr(view_str::UPDATE_START_FAIL_STR), 4, FAIL_COLOR, true);
+    // "Succeeded" only for a new version that has started and answered its self-check.
+    if (!version_update->readyToStart()) {
+        viewMessageBox(title, 0, QMessageBox::Critical, start_failed);
+        return;
+    }
+    const InstallLocation old = version_update->installLocation();
+    const QString paths =
+        pathLines({{view_str::UPDATE_NEW_PROGRAM_STR, version_update->update_name},
+                   {view_str::UPDATE_PROGRAM_AT_STR, old.program}}) +
+        QStringLiteral("<br>") +
+        gol::font->formatHtml(gol::language->getStr(view_str::UPDATE_OLD_FILES_STR), 3,
+                              QColor(0, 0, 0), false);
     const bool delete_old =
-        Fun::checkSelfMode() > 0 &&
+        old.run_mode > 0 &&
         viewMessageBox(title, 1, QMessageBox::Question,
                        gol::font->formatHtml(gol::language->getStr(view_str::DEL_OLD_V_ASK_STR), 4,
-                                             FAIL_COLOR, true));
-    // The settings of this run go with the new version (its start carries the file over).
-    gol::face_cfg->saveConfig(gol::version->name + QStringLiteral(".temp"));
-    if (!version_update->setRunUpdate()) {
-        viewMessageBox(title, 0, QMessageBox::Critical,
-                       gol::font->formatHtml(gol::language->getStr(view_str::UPDATE_START_FAIL_STR),
-                                             4, FAIL_COLOR, true));
+                                             FAIL_COLOR, true),
+                       paths);
+    // The settings of this run go with the new version, which reads them from its folder.
+    saveStartupSettings();
+    const ResultsCenter::Paths results = ResultsCenter::defaultPaths(startupSettingsPath());
+    const QStringList carried = {startupSettingsPath(), results.limits_file, results.line_db_file,
+                                 results.sweep_file};
+    if (!version_update->setRunUpdate(carried)) {
+        const QString folder = version_update->newVersionFolder();
+        version_update->discardNewVersion();
+        viewMessageBox(title, 0, QMessageBox::Critical, start_failed,
+                       pathLines({{view_str::UPDATE_NEW_PROGRAM_STR, folder}}));
         return;
     }
     // The old version goes only once the new one runs.

@@ -11,6 +11,8 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class CloseSignals;
 class HidBackend;
@@ -88,15 +90,23 @@ public:
     // Update screens. askVersionUpdate, versionUpdateProgressView, versionUpdateResult,
     // sendUpdateProgressOver and the setUpdateDlg*/setUpdated* forwarders: any thread.
     void askVersionUpdate(const QString &name);
+    // GUI thread: asks whether to update, naming this program and where the new version goes;
+    // a packaged install is only told (viewPackagedUpdate).
     void versionUpdateAskView(const QString &name);
+    // GUI thread: a packaged install never replaces itself: it is told of the new version and
+    // offered the version's Debian package when the server has one.
+    void viewPackagedUpdate(const QString &name);
     void versionUpdateProgressView(qint64 total, qint64 received);
     void versionUpdateResult(const UpdateOutcome &outcome);
     void sendUpdateProgressOver(bool ok, int view_result);
     void updateProgressOver(bool ok, int view_result);
-    // GUI thread. Result 1 starts the new version and ends this one; anything else shows
-    // why nothing was installed (nothing for a cancelled download) and the tool goes on.
+    // GUI thread. Result 1 (a new version installed that answered its self-check) says it
+    // succeeded, naming both programs, starts the new version with the user's settings files
+    // and ends this one; anything else shows why nothing was installed (nothing for a
+    // cancelled download) and the tool goes on.
     void versionUpdateResultView(const UpdateOutcome &outcome);
-    // GUI thread: the box that tells why a download or an update came to nothing.
+    // GUI thread: the box that tells why a download or an update came to nothing; a verified
+    // package that was not installed is deleted unless the user keeps it.
     void viewUpdateFailure(const QString &title, const UpdateOutcome &outcome);
     void viewUpdateDlg(const QString &title, const QString &message);
     void setUpdateDlgView(const QString &title, const QString &message);
@@ -110,6 +120,8 @@ public:
     // Any thread: runs fn on the GUI thread if the window still exists by then. For the
     // update and download threads, which may outlive the window.
     static void postToWindow(const QPointer<MainDlg> &window, std::function<void(MainDlg &)> fn);
+    // Message-box text naming paths: each a label (text key) over its path in bold.
+    static QString pathLines(const std::vector<std::pair<const char *, QString>> &lines);
 
 signals:
     void about_view();

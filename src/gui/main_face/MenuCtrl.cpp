@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QStandardPaths>
 
 #include <functional>
 #include <system_error>
@@ -177,6 +178,12 @@ void MenuCtrl::initMenu()
     about_action = addStyleIconEntry(help_menu, kAboutIcon, text(view_str::SEE_ABORT_STR),
                                      QStringLiteral("Ctrl+Alt+A"));
     connect(help_menu, &QMenu::triggered, this, &MenuCtrl::dealHelpMenu);
+    // Whether this is a packaged install is found only when it matters, not at start.
+    connect(help_menu, &QMenu::aboutToShow, check_update_action, [this] {
+        check_update_action->setText(text(updatesFromPackageOnly()
+                                              ? view_str::UPDATES_FROM_PACKAGE_MENU_STR
+                                              : view_str::CHECK_UPDATE_STR));
+    });
 }
 
 void MenuCtrl::dealFileMenu(QAction *action)
@@ -344,10 +351,33 @@ void MenuCtrl::dealSeeHelp()
     shell.open_run(shipped);
 }
 
+InstallLocation MenuCtrl::installLocation()
+{
+    if (!install_location) {
+        // The start step's updater has usually found it already, off the GUI thread.
+        install_location = parent->version_update != nullptr
+                               ? parent->version_update->installLocation()
+                               : InstallLocation::ofThisProcess();
+    }
+    return *install_location;
+}
+
+bool MenuCtrl::updatesFromPackageOnly()
+{
+    return !VersionUpdate::isConfigured(update_query_url, update_public_key) &&
+           installLocation().packaged;
+}
+
 void MenuCtrl::dealCheckUpdate()
 {
     const QString title = text(view_str::CHECK_UPDATE_STR);
-    VersionUpdate update(*gol::version, update_query_url, gol::version->update_public_key);
+    if (updatesFromPackageOnly()) {
+        parent->viewMessageBox(
+            title, 0, QMessageBox::Information,
+            gol::font->formatHtml(text(view_str::UPDATE_FROM_PACKAGE_STR), 4, BLACK, true));
+        return;
+    }
+    VersionUpdate update(*gol::version, update_query_url, update_public_key);
     // The window waits for the answer: no longer for a server that answers too slowly than for
     // one that cannot be reached.
     UpdateLimits limits;
@@ -363,6 +393,7 @@ void MenuCtrl::dealCheckUpdate()
     }
     server_version = server.version;
     server_url = server.url;
+    server_deb_url = server.deb_url;
     const QString versions =
         gol::font->formatHtml(text(view_str::CURRENT_VERSION_STR), 3, BLACK, true) +
         gol::font->formatHtml(QStringLiteral(" V") + gol::version->calcVersionStr(), 4, BLUE,
@@ -371,18 +402,34 @@ void MenuCtrl::dealCheckUpdate()
         gol::font->formatHtml(text(view_str::SEVER_VERSION_STR), 3, BLACK, true) +
         gol::font->formatHtml(QStringLiteral("V") + gol::version->calcVersionStr(server_version), 4,
                               WARNING_COLOR, true);
+    if (!installLocation().packaged) {
+        if (parent->viewMessageBox(
+                title, 1, QMessageBox::Question, versions,
+                gol::font->formatHtml(text(view_str::ASK_DOWNLOAD_STR), 4, MAGENTA, true))) {
+            startDownload(server_url, server_version);
+        }
+        return;
+    }
+    // A packaged install is updated through its package: only that is offered.
+    const QString packaged =
+        gol::font->formatHtml(text(view_str::UPDATE_FROM_PACKAGE_STR), 4, BLACK, true);
+    if (server_deb_url.isEmpty()) {
+        parent->viewMessageBox(
+            title, 0, QMessageBox::Information, versions,
+            packaged + QStringLiteral("<br>") +
+                gol::font->formatHtml(text(view_str::UPDATE_NO_DEB_STR), 4, MAGENTA, true));
+        return;
+    }
     if (parent->viewMessageBox(
             title, 1, QMessageBox::Question, versions,
-            gol::font->formatHtml(text(view_str::ASK_DOWNLOAD_STR), 4, MAGENTA, true))) {
-        startDownload();
+            packaged + QStringLiteral("<br>") +
+                gol::font->formatHtml(text(view_str::UPDATE_ASK_DEB_STR), 4, MAGENTA, true))) {
+        startDownload(server_deb_url, server_version);
     }
 }
 
-void MenuCtrl::startDownload()
+void MenuCtrl::startDownload(const QString &url, int version)
 {
-    // A folder program keeps the package beside its own folder.
-    const QString folder = QDir::cleanPath(QDir::current().absoluteFilePath(
-        Fun::checkSelfMode() == 2 ? QStringLiteral("..") : QStringLiteral(".")));
     auto update = std::make_shared<VersionUpdate>(*gol::version, QString(), update_public_key);
     if (!download_root.isEmpty()) {
         update->setDownloadRoot(download_root);
@@ -393,10 +440,9 @@ void MenuCtrl::startDownload()
         }
     };
     const QPointer<MainDlg> window(parent);
+    const QPointer<MenuCtrl> menu(this);
     try {
-        std::thread(&MenuCtrl::dealDownloadFile, window, update, server_url, server_version, folder,
-                    shell)
-            .detach();
+        std::thread(&MenuCtrl::dealDownloadFile, window, menu, update, url, version).detach();
     } catch (const std::system_error &) {
         parent->viewMessageBox(
             text(view_str::DOWNLOAD_STR), 0, QMessageBox::Critical,
@@ -404,36 +450,79 @@ void MenuCtrl::startDownload()
     }
 }
 
-void MenuCtrl::dealDownloadFile(const QPointer<MainDlg> &window,
+void MenuCtrl::dealDownloadFile(const QPointer<MainDlg> &window, const QPointer<MenuCtrl> &menu,
                                 const std::shared_ptr<VersionUpdate> &update, const QString &url,
-                                int version, const QString &folder, const Shell &shell)
+                                int version)
 {
     // The window may close while the file arrives: it is reached only from the GUI thread.
     MainDlg::postToWindow(window, [](MainDlg &main) {
         main.setUpdateDlgView(text(view_str::DOWNLOAD_STR), text(view_str::DLD_UPDATE_STR));
     });
-    UpdateOutcome outcome =
+    const UpdateOutcome outcome =
         update->fetchVerified(url, version, [&window](qint64 total, qint64 received) {
             MainDlg::postToWindow(window, [total, received](MainDlg &main) {
                 main.versionUpdateProgressView(total, received);
             });
         });
-    QString kept;
-    if (outcome.failure == UpdateFailure::None) {
-        kept = VersionUpdate::keepPackage(outcome.package, folder);
-        if (kept.isEmpty()) {
-            outcome.result = -1;
-            outcome.failure = UpdateFailure::NotInstalled;
-        }
+    const bool delivered = QMetaObject::invokeMethod(
+        qApp,
+        [menu, outcome] {
+            if (!menu.isNull()) {
+                menu->downloadOver(outcome);
+            } else {
+                VersionUpdate::discardPackage(outcome.package);
+            }
+        },
+        Qt::QueuedConnection);
+    if (!delivered) {
+        VersionUpdate::discardPackage(outcome.package);
     }
-    const bool ok = !kept.isEmpty();
-    MainDlg::postToWindow(window, [ok, outcome](MainDlg &main) {
-        main.cancel_download = nullptr;
-        main.sendUpdateProgressOver(ok, 0);
-        main.viewUpdateFailure(text(view_str::DOWNLOAD_STR), outcome);
-    });
-    if (ok) {
-        // Only shown, never started.
-        shell.view_file(kept);
+}
+
+void MenuCtrl::downloadOver(const UpdateOutcome &outcome)
+{
+    parent->cancel_download = nullptr;
+    parent->sendUpdateProgressOver(outcome.failure == UpdateFailure::None, 0);
+    const QString title = text(view_str::DOWNLOAD_STR);
+    if (outcome.failure != UpdateFailure::None) {
+        parent->viewUpdateFailure(title, outcome);
+        return;
     }
+    const QString kept = keepPackage(outcome.package, title);
+    if (kept.isEmpty() || !kept.endsWith(QLatin1String(".deb"), Qt::CaseInsensitive)) {
+        return;
+    }
+    const bool pkexec = !QStandardPaths::findExecutable(QStringLiteral("pkexec")).isEmpty();
+    parent->viewMessageBox(
+        title, 0, QMessageBox::Information,
+        gol::font->formatHtml(text(view_str::UPDATE_INSTALL_DEB_STR), 4, BLACK, true),
+        VersionUpdate::debInstallCommand(kept, pkexec));
+}
+
+QString MenuCtrl::keepPackage(const QString &package, const QString &title)
+{
+    const QFileInfo info(package);
+    const QString extension = QLatin1Char('.') + info.suffix();
+    QString folder = installLocation().unpackPlace();
+    if (installLocation().packaged) {
+        folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    }
+    const QString chosen =
+        shell.save_file({{extension, extension}}, info.fileName(), title, folder);
+    if (chosen.isEmpty()) {
+        VersionUpdate::discardPackage(package);
+        return QString();
+    }
+    const QString kept = VersionUpdate::keepPackage(package, QFileInfo(chosen).absolutePath(),
+                                                    QFileInfo(chosen).fileName());
+    if (kept.isEmpty()) {
+        VersionUpdate::discardPackage(package);
+        parent->viewMessageBox(
+            title, 0, QMessageBox::Critical, pathHtml(chosen),
+            gol::font->formatHtml(text(view_str::SAVE_FAIL_STR), 4, FAIL_COLOR, true));
+        return QString();
+    }
+    // Only shown, never started.
+    shell.view_file(kept);
+    return kept;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fun/Fun.h"
+#include "update/InstallLocation.h"
 
 #include <QObject>
 #include <QPointer>
@@ -8,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class MainDlg;
 class QAction;
@@ -15,6 +17,7 @@ class QMenu;
 class QMenuBar;
 class ResultsCenter;
 class VersionUpdate;
+struct UpdateOutcome;
 
 // The main window's menus: File (open and save a configuration file, exit), View (language)
 // and Help (help document, update check by hand, about). Everything runs on the GUI thread
@@ -53,6 +56,12 @@ public:
     // Where downloads by hand are made before they are verified ("" the system's temporary
     // folder).
     QString download_root;
+    // Where this program lives; found when first needed (tests set it).
+    std::optional<InstallLocation> install_location;
+    InstallLocation installLocation();
+    // Whether updates come from the package manager alone: a packaged install whose build
+    // names no update server or key.
+    bool updatesFromPackageOnly();
 
     QMenu *file_menu = nullptr;
     QAction *open_cfg_action = nullptr;
@@ -75,6 +84,7 @@ public:
     QString out_file_path;
     int server_version = -1;
     QString server_url;
+    QString server_deb_url;
 
     // Empties the menu bar and builds File, View and Help in the current language.
     void initMenu();
@@ -88,17 +98,25 @@ public:
     void resetFaceView(bool flag);
 
     void dealSeeHelp();
-    // Asks the update server on the GUI thread; the window waits at most a few seconds.
+    // Asks the update server on the GUI thread; the window waits at most a few seconds. A
+    // packaged install is offered the version's Debian package instead of the update package.
     void dealCheckUpdate();
-    // Runs dealDownloadFile on the thread "dealDownloadFile"; the progress dialog's Cancel
-    // ends it.
-    void startDownload();
+    // Runs dealDownloadFile on the thread "dealDownloadFile" for the package at url, announced
+    // as version; the progress dialog's Cancel ends it.
+    void startDownload(const QString &url, int version);
     // The body of the download thread: the package at url, verified as the announced
-    // version exactly as an update is, then moved into folder (absolute) under a free name
-    // and shown in the file manager; a refused package is deleted and the user told why.
-    static void dealDownloadFile(const QPointer<MainDlg> &window,
+    // version exactly as an update is; the result goes to downloadOver on the GUI thread.
+    static void dealDownloadFile(const QPointer<MainDlg> &window, const QPointer<MenuCtrl> &menu,
                                  const std::shared_ptr<VersionUpdate> &update, const QString &url,
-                                 int version, const QString &folder, const Shell &shell);
+                                 int version);
+    // GUI thread: a refused download is told why; a verified one is kept where the user
+    // picks (keepPackage), with the command that installs it when it is a Debian package.
+    void downloadOver(const UpdateOutcome &outcome);
+    // GUI thread: moves a verified package to the place the user picks in a save dialog
+    // (proposed: beside the program, or the Downloads folder for a packaged install), never
+    // over an existing file, and shows it in the file manager. Deleted when the user picks
+    // nothing. Returns where it went, or "".
+    QString keepPackage(const QString &package, const QString &title);
 
     // The first of rf_tool_face_config.ini, rf_tool_face_config1.ini, ... that folder ("" the
     // working directory) does not hold.
