@@ -14,5 +14,6 @@ cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRFTOOL_W
   -DRFTOOL_BUILD_TESTS=ON -DRFTOOL_BUILD_BENCHMARKS=ON
 cmake --build "$build_dir" --parallel "$(nproc)"
 (cd "$build_dir" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(nproc)")
-BUILD_DIR="$build_dir" bash scripts/package.sh
+# The package, made with example board ids (pid.codes' test ids).
+bash scripts/package.sh --ids 1209:0001
 BUILD_DIR="$build_dir" bash scripts/check-win32.sh

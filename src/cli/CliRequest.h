@@ -43,6 +43,8 @@ struct CliRequest
     QString results_file;
     QString export_format;
     bool verbose = false;
+    // Install the udev rule for the ids instead of testing (--grant-access).
+    bool grant_access = false;
 
     // Simulated boards instead of the HID devices.
     bool demo = false;
@@ -50,6 +52,7 @@ struct CliRequest
     // Test knobs, only with --demo.
     std::vector<int> demo_faulty;     // 1-based numbers of boards that answer no test command
     std::vector<int> demo_unplug;     // boards unplugged half a second after the start
+    std::vector<int> demo_denied;     // boards the system refuses this user (no access rule)
     int demo_latency_ms = 0;          // delay of every report of every board
     std::optional<int> demo_rx_count; // fixed received count of receive tests
 };

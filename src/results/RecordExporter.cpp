@@ -67,7 +67,18 @@ QByteArray RecordExporter::toJson(const QVector<ResultRecord> &records)
 bool RecordExporter::exportTo(const QString &path, Format format,
                               const QVector<ResultRecord> &records)
 {
-    const QByteArray bytes = format == Format::Csv ? toCsv(records) : toJson(records);
+    QByteArray bytes;
+    switch (format) {
+    case Format::Csv:
+        bytes = toCsv(records);
+        break;
+    case Format::CsvForSpreadsheets:
+        bytes = QByteArrayLiteral("\xEF\xBB\xBF") + toCsv(records);
+        break;
+    case Format::Json:
+        bytes = toJson(records);
+        break;
+    }
     QSaveFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
 }

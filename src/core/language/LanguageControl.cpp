@@ -116,3 +116,13 @@ QString LanguageControl::getLanguageMegBoxType() const
 {
     return messageBoxSheet(isEnglishModel());
 }
+
+QString LanguageControl::chineseButtonLabel(const QString &qt_text)
+{
+    for (const ButtonLabel &b : kButtonLabels) {
+        if (qt_text == QLatin1String(b.qt_text)) {
+            return QString::fromUtf8(b.chinese);
+        }
+    }
+    return QString();
+}

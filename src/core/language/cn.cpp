@@ -169,13 +169,35 @@ const TextTable chinese_str_dict = {{
     {view_str::UPDATE_START_FAIL_STR, "无法启动新版本，旧版本保持不变。"},
     {view_str::TEST_USER_STOP_STR, "测试已被用户停止。"},
     {view_str::USB_OPEN_PERMISSION_STR, "打开失败，当前用户没有使用该 USB 设备的权限。"},
-    {view_str::USB_PERMISSION_FIX_STR,
-     "请安装本工具的 udev 规则（安装包会自动安装），然后拔下设备再重新插入。手动安装规则的命令："},
     {view_str::CFG_FILE_STR, "设置文件"},
     {view_str::CFG_PART_READ_STR,
      "该设置文件有部分行无法读取，其中的设置保持原值。覆盖该文件之前，它将备份为："},
     {view_str::CFG_SAVE_FAIL_STR, "设置无法保存到此文件："},
     {view_str::LOG_SAVE_CAPTURE_STR, "保存抓包文件 (pcap)"},
+    // Device access and the Linux desktop: permission message, Grant access, CSV for spreadsheets.
+    {view_str::ACCESS_DEVICE_STR, "设备：%1，USB ID %2。"},
+    {view_str::ACCESS_NO_RULE_STR, "原因：没有 udev 规则允许用户访问 ID 为 %1 的设备。"},
+    {view_str::ACCESS_REMOTE_STR,
+     "原因：当前会话不在本机座席上（ssh、VNC）。udev "
+     "规则的座席访问（uaccess）只适用于本机前的用户，其他会话需要 %1 组。"},
+    {view_str::ACCESS_NOT_APPLIED_STR,
+     "原因：已有 udev 规则包含 ID %1，但尚未作用于此设备：设备在规则安装之前已插入，或 udev "
+     "尚未重新加载规则。"},
+    {view_str::ACCESS_SYSTEM_STR, "原因：系统拒绝当前用户使用该设备。"},
+    {view_str::ACCESS_GROUP_STR,
+     "当前用户（%1）不在 %2 组中：请管理员执行 \"sudo adduser %1 %2\" 添加，然后重新登录。"},
+    {view_str::ACCESS_GRANT_STR, "“授予访问权限”将为 ID %1 安装 udev 规则（适用于本机前的用户和 %2 "
+                                 "组；需要管理员密码），然后重新打开设备。"},
+    {view_str::ACCESS_GRANT_CLI_STR,
+     "解决方法：运行 \"%1\"，为 ID %2 安装 udev 规则（需要管理员密码）。"},
+    {view_str::ACCESS_GRANT_BUTTON_STR, "授予访问权限"},
+    {view_str::ACCESS_GRANTED_STR, "已为 ID %1 授予访问权限。"},
+    {view_str::ACCESS_NOT_GRANTED_STR, "未授予访问权限。"},
+    {view_str::ACCESS_SUDO_STR,
+     "此系统没有 polkit（pkexec）。请在终端中运行以下命令，然后重新打开设备："},
+    {view_str::RES_EXPORT_CSV_BOM_STR, "导出 CSV（电子表格）"},
+    {view_str::ACCESS_OPENS_STR, "%1 现在可以打开。"},
+    {view_str::ACCESS_NO_BOARD_STR, "没有插入 ID 为 %1 的设备。"},
 }};
 
 } // namespace cn

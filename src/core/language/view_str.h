@@ -164,10 +164,26 @@ inline constexpr char UPDATE_NOT_INSTALLED_STR[] = "UPDATE_NOT_INSTALLED_STR";
 inline constexpr char UPDATE_START_FAIL_STR[] = "UPDATE_START_FAIL_STR";
 inline constexpr char TEST_USER_STOP_STR[] = "TEST_USER_STOP_STR";
 inline constexpr char USB_OPEN_PERMISSION_STR[] = "USB_OPEN_PERMISSION_STR";
-inline constexpr char USB_PERMISSION_FIX_STR[] = "USB_PERMISSION_FIX_STR";
 inline constexpr char CFG_FILE_STR[] = "CFG_FILE_STR";
 inline constexpr char CFG_PART_READ_STR[] = "CFG_PART_READ_STR";
 inline constexpr char CFG_SAVE_FAIL_STR[] = "CFG_SAVE_FAIL_STR";
 inline constexpr char LOG_SAVE_CAPTURE_STR[] = "LOG_SAVE_CAPTURE_STR";
+
+// Device access and the Linux desktop: permission message, Grant access, CSV for spreadsheets.
+inline constexpr char ACCESS_DEVICE_STR[] = "ACCESS_DEVICE_STR";
+inline constexpr char ACCESS_NO_RULE_STR[] = "ACCESS_NO_RULE_STR";
+inline constexpr char ACCESS_REMOTE_STR[] = "ACCESS_REMOTE_STR";
+inline constexpr char ACCESS_NOT_APPLIED_STR[] = "ACCESS_NOT_APPLIED_STR";
+inline constexpr char ACCESS_SYSTEM_STR[] = "ACCESS_SYSTEM_STR";
+inline constexpr char ACCESS_GROUP_STR[] = "ACCESS_GROUP_STR";
+inline constexpr char ACCESS_GRANT_STR[] = "ACCESS_GRANT_STR";
+inline constexpr char ACCESS_GRANT_CLI_STR[] = "ACCESS_GRANT_CLI_STR";
+inline constexpr char ACCESS_GRANT_BUTTON_STR[] = "ACCESS_GRANT_BUTTON_STR";
+inline constexpr char ACCESS_GRANTED_STR[] = "ACCESS_GRANTED_STR";
+inline constexpr char ACCESS_NOT_GRANTED_STR[] = "ACCESS_NOT_GRANTED_STR";
+inline constexpr char ACCESS_SUDO_STR[] = "ACCESS_SUDO_STR";
+inline constexpr char RES_EXPORT_CSV_BOM_STR[] = "RES_EXPORT_CSV_BOM_STR";
+inline constexpr char ACCESS_OPENS_STR[] = "ACCESS_OPENS_STR";
+inline constexpr char ACCESS_NO_BOARD_STR[] = "ACCESS_NO_BOARD_STR";
 
 } // namespace view_str
