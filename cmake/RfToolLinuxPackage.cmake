@@ -22,14 +22,17 @@ else()
   set(RFTOOL_APPSTREAM_PROVIDES_HARDWARE "")
 endif()
 
-# pkexec runs the helper at the path the action names.
+# pkexec runs the helper at the path the action names, below the prefix of the install (which
+# cmake --install --prefix and cpack choose after configuring): the prefix goes in then.
 set(RFTOOL_GRANT_ACTION_ID ${RFTOOL_APP_ID}.grant-access)
-set(RFTOOL_GRANT_HELPER_PATH
-    ${CMAKE_INSTALL_PREFIX}/${RFTOOL_INSTALL_LIBEXECDIR}/${RFTOOL_GRANT_HELPER})
-configure_file(${CMAKE_SOURCE_DIR}/packaging/linux/grant-access.policy.in
-               ${RFTOOL_GENERATED_DIR}/${RFTOOL_GRANT_ACTION_ID}.policy @ONLY)
-install(FILES ${RFTOOL_GENERATED_DIR}/${RFTOOL_GRANT_ACTION_ID}.policy
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/polkit-1/actions)
+set(RFTOOL_GRANT_HELPER_PATH @PREFIX@/${RFTOOL_INSTALL_LIBEXECDIR}/${RFTOOL_GRANT_HELPER})
+set(policy ${RFTOOL_GENERATED_DIR}/${RFTOOL_GRANT_ACTION_ID}.policy)
+configure_file(${CMAKE_SOURCE_DIR}/packaging/linux/grant-access.policy.in ${policy}.in @ONLY)
+install(CODE "
+  file(READ \"${policy}.in\" policy)
+  string(REPLACE \"@PREFIX@\" \"\${CMAKE_INSTALL_PREFIX}\" policy \"\${policy}\")
+  file(WRITE \"${policy}\" \"\${policy}\")")
+install(FILES ${policy} DESTINATION ${CMAKE_INSTALL_DATADIR}/polkit-1/actions)
 
 configure_file(${CMAKE_SOURCE_DIR}/packaging/linux/app.desktop.in
                ${RFTOOL_GENERATED_DIR}/${RFTOOL_APP_ID}.desktop @ONLY)
@@ -74,6 +77,9 @@ install(FILES ${docs}/changelog.gz
 # package script requires them. (The command line's target is defined after this file.)
 find_program(RFTOOL_HELP2MAN help2man)
 if(RFTOOL_HELP2MAN)
+  # The pages carry the release's date, not the build's, and each program's own name.
+  execute_process(COMMAND date -u -d "${RFTOOL_RELEASE_TIME}" +%s
+                  OUTPUT_VARIABLE release_epoch OUTPUT_STRIP_TRAILING_WHITESPACE)
   set(man_pages
     "${app}|RF test tool for USB HID radio boards"
     "${app}-cli|run the RF tests of the RF test tool without a window"
@@ -84,8 +90,10 @@ if(RFTOOL_HELP2MAN)
     list(GET page 1 summary)
     add_custom_command(OUTPUT ${docs}/${program}.1.gz
       COMMAND ${CMAKE_COMMAND} -E make_directory ${docs}
-      COMMAND ${RFTOOL_HELP2MAN} --no-info --no-discard-stderr --section=1
-              --name=${summary} --output=${docs}/${program}.1 $<TARGET_FILE:${program}>
+      COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${release_epoch}
+              ${RFTOOL_HELP2MAN} --no-info --no-discard-stderr --section=1
+              --version-string=${RFTOOL_VERSION_TEXT} --name=${summary}
+              --output=${docs}/${program}.1 $<TARGET_FILE:${program}>
       COMMAND gzip -9nf ${docs}/${program}.1
       DEPENDS ${program}
       VERBATIM)

@@ -3,9 +3,9 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 
@@ -43,16 +43,14 @@ TEST(AppLanguage, QtsOwnTextsFollowTheToolsLanguage)
         EXPECT_EQ(AppLanguage::qtTranslationInstalled(), c.chinese);
         EXPECT_EQ(selectAll(), c.chinese ? QStringLiteral("全选") : QStringLiteral("Select All"));
         EXPECT_EQ(openButton(), c.chinese ? QStringLiteral("打开(&O)") : QStringLiteral("&Open"));
-        // Standard buttons, in every dialog, take the tool's own labels.
-        EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"),
-                  c.chinese ? QStringLiteral("是(Y)") : QStringLiteral("&Yes"));
-        EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"),
-                  c.chinese ? QStringLiteral("取消") : QStringLiteral("Cancel"));
+        // Standard buttons keep the English text that the style sheet's selectors look for.
+        EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), QStringLiteral("&Yes"));
     }
 }
 
-// The Chinese file dialog's Cancel and a Chinese message box's OK carry the tool's labels.
-TEST(AppLanguage, FileDialogAndMessageBoxButtonsSpeakChinese)
+// The standard buttons of other dialogs take the same labels as the message boxes': the file
+// dialog's Cancel in Chinese is "取消", a results dialog's OK "确定".
+TEST(AppLanguage, FileDialogAndDialogButtonsSpeakTheLanguage)
 {
     struct Case
     {
@@ -63,22 +61,26 @@ TEST(AppLanguage, FileDialogAndMessageBoxButtonsSpeakChinese)
     const Case cases[] = {
         {LGM_CN, QStringLiteral("取消"), QStringLiteral("确定")},
         {LGM_EN, QStringLiteral("Cancel"), QStringLiteral("OK")},
+        {LGM_CN, QStringLiteral("取消"), QStringLiteral("确定")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.model);
         const LanguageControl language(c.model);
         AppLanguage::apply(*qApp, language);
-        QFileDialog dialog;
+        QFileDialog dialog(nullptr, QStringLiteral("t"));
         dialog.setOption(QFileDialog::DontUseNativeDialog);
-        auto *buttons = dialog.findChild<QDialogButtonBox *>();
-        ASSERT_NE(buttons, nullptr);
-        ASSERT_NE(buttons->button(QDialogButtonBox::Cancel), nullptr);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        auto *file_buttons = dialog.findChild<QDialogButtonBox *>();
+        ASSERT_NE(file_buttons, nullptr);
+        EXPECT_EQ(file_buttons->button(QDialogButtonBox::Cancel)->text(), c.cancel);
+        QDialog other;
+        auto *buttons =
+            new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &other);
+        other.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+        EXPECT_EQ(buttons->button(QDialogButtonBox::Ok)->text(), c.ok);
         EXPECT_EQ(buttons->button(QDialogButtonBox::Cancel)->text(), c.cancel);
-        QMessageBox box(QMessageBox::Information, QStringLiteral("title"), QStringLiteral("text"),
-                        QMessageBox::Ok);
-        box.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
-        EXPECT_EQ(box.button(QMessageBox::Ok)->text(), c.ok);
     }
 }
 

@@ -18,7 +18,8 @@ QStringList drawingFamilies(const QFont &font, const QString &text)
     layout.endLayout();
     QStringList families;
     for (const QGlyphRun &run : layout.glyphRuns()) {
-        families << run.rawFont().familyName();
+        // Qt keeps a substitute's name as it stores it: in lower case.
+        families << run.rawFont().familyName().toLower();
     }
     return families;
 }
@@ -35,12 +36,13 @@ TEST(FontFallback, ChineseInTheFormsFontIsDrawnWithAChineseFace)
     const QStringList latin = drawingFamilies(QFont(family), QStringLiteral("Open Device"));
     ASSERT_EQ(latin.size(), 1);
     EXPECT_EQ(FontFallback::applyTo(family), chinese);
-    EXPECT_EQ(QFont::substitutes(family).value(0), chinese);
-    EXPECT_EQ(drawingFamilies(QFont(family), QStringLiteral("打开设备")), QStringList{chinese});
+    EXPECT_EQ(drawingFamilies(QFont(family), QStringLiteral("打开设备")),
+              QStringList{chinese.toLower()});
     EXPECT_EQ(drawingFamilies(QFont(family), QStringLiteral("Open Device")), latin);
     // A second start-up step changes nothing.
+    const QStringList substitutes = QFont::substitutes(family);
     FontFallback::applyTo(family);
-    EXPECT_EQ(QFont::substitutes(family).count(chinese), 1);
+    EXPECT_EQ(QFont::substitutes(family), substitutes);
 }
 
 // A family that draws Chinese itself gets no substitute.

@@ -61,8 +61,7 @@ QMessageBox *shownBox()
 QMessageBox *waitForBox()
 {
     QMessageBox *box = nullptr;
-    QTest::qWaitFor([&box] { return (box = shownBox()) != nullptr; }, 5000);
-    return box;
+    return QTest::qWaitFor([&box] { return (box = shownBox()) != nullptr; }, 5000) ? box : nullptr;
 }
 
 QAbstractButton *buttonWithText(QMessageBox *box, const QString &text)
@@ -75,8 +74,11 @@ QAbstractButton *buttonWithText(QMessageBox *box, const QString &text)
     return nullptr;
 }
 
-const QStringList GRANTED_ARGUMENTS{AccessGrant::helperPath(), QStringLiteral("046d"),
-                                    QStringLiteral("c077")};
+// What pkexec gets for the default ids.
+QStringList grantedArguments()
+{
+    return {AccessGrant::helperPath(), QStringLiteral("046d"), QStringLiteral("c077")};
+}
 
 using DeviceAccess = RfTestFixture;
 
@@ -93,13 +95,15 @@ TEST_F(DeviceAccess, RefusedOpenNamesTheDeviceAndOffersGrantAccess)
         QString grant_button;
         QString ok_button;
     };
+    // Simulated boards are numbered across the tests.
+    const QString path = QString::fromUtf8(board->identity().path);
     const Case cases[] = {
         {LGM_EN,
          QStringLiteral("Failed to open: this user has no permission to use the USB device."),
-         QStringLiteral("Device: RF Test Board (MI_02) (sim-hidraw1), USB ids 046d:c077."),
+         QStringLiteral("Device: RF Test Board (MI_02) (%1), USB ids 046d:c077.").arg(path),
          QStringLiteral("Why: "), QStringLiteral("Grant access"), QStringLiteral("OK")},
         {LGM_CN, QStringLiteral("打开失败，当前用户没有使用该 USB 设备的权限。"),
-         QStringLiteral("设备：RF Test Board (MI_02) (sim-hidraw1)，USB ID 046d:c077。"),
+         QStringLiteral("设备：RF Test Board (MI_02) (%1)，USB ID 046d:c077。").arg(path),
          QStringLiteral("原因："), QStringLiteral("授予访问权限"), QStringLiteral("确定")},
     };
     startWindow();
@@ -123,13 +127,14 @@ TEST_F(DeviceAccess, RefusedOpenNamesTheDeviceAndOffersGrantAccess)
         ASSERT_NE(grant, nullptr);
         QAbstractButton *ok = box->button(QMessageBox::Ok);
         ASSERT_NE(ok, nullptr);
-        QTest::qWaitFor([&] { return ok->text() == c.ok_button; }, 1000);
         EXPECT_EQ(ok->text(), c.ok_button);
         EXPECT_FALSE(usb().isOpen());
         // The log keeps the system's own reason beside the message.
         const QString log = testLog();
-        EXPECT_TRUE(log.contains(c.headline + QStringLiteral(" (Failed to open a device with path "
-                                                             "'sim-hidraw1': Permission denied)")))
+        EXPECT_TRUE(log.contains(
+            c.headline +
+            QStringLiteral(" (Failed to open a device with path '%1': Permission denied)")
+                .arg(path)))
             << log.toStdString();
         EXPECT_TRUE(log.contains(c.device_line)) << log.toStdString();
         ok->click();
@@ -181,8 +186,13 @@ TEST_F(DeviceAccess, GrantAccessRunsTheHelperThroughPkexecThenOpens)
         grantFromBox();
         ASSERT_TRUE(ended.wait(10000));
         EXPECT_FALSE(ended.at(0).at(0).toBool());
-        EXPECT_EQ(pkexec.arguments(), GRANTED_ARGUMENTS);
-        EXPECT_EQ(statusText(), statusHtml(view_str::ACCESS_NOT_GRANTED_STR, FAIL_COLOR));
+        EXPECT_EQ(pkexec.arguments(), grantedArguments());
+        EXPECT_TRUE(QTest::qWaitFor(
+            [this] {
+                return statusText() == statusHtml(view_str::ACCESS_NOT_GRANTED_STR, FAIL_COLOR);
+            },
+            2000))
+            << statusText().toStdString();
         EXPECT_EQ(shownBox(), nullptr);
         EXPECT_FALSE(usb().isOpen());
     }
@@ -194,9 +204,12 @@ TEST_F(DeviceAccess, GrantAccessRunsTheHelperThroughPkexecThenOpens)
         board->setAccessDenied(false);
         ASSERT_TRUE(ended.wait(10000));
         EXPECT_TRUE(ended.at(0).at(0).toBool());
-        EXPECT_EQ(pkexec.arguments(), GRANTED_ARGUMENTS);
+        EXPECT_EQ(pkexec.arguments(), grantedArguments());
         EXPECT_TRUE(usb().isOpen());
-        EXPECT_EQ(statusText(), statusHtml(view_str::DEV_REDAY_STR, SUCCESS_COLOR));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [this] { return statusText() == statusHtml(view_str::DEV_REDAY_STR, SUCCESS_COLOR); },
+            2000))
+            << statusText().toStdString();
     }
 }
 
@@ -214,12 +227,18 @@ TEST_F(DeviceAccess, AutoOpenModeTellsThePermissionAndOpensOnceGranted)
     ASSERT_TRUE(QTest::qWaitFor([&] { return testLog().contains(headline); }, 5000))
         << testLog().toStdString();
     const QString log = testLog();
-    EXPECT_TRUE(log.contains(
-        QStringLiteral("Device: RF Test Board (MI_02) (sim-hidraw1), USB ids 046d:c077.")))
+    EXPECT_TRUE(
+        log.contains(QStringLiteral("Device: RF Test Board (MI_02) (%1), USB ids 046d:c077.")
+                         .arg(QString::fromUtf8(board->identity().path))))
         << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("Why: "))) << log.toStdString();
     EXPECT_FALSE(log.contains(text(view_str::USB_OPEN_FAIL_STR))) << log.toStdString();
-    EXPECT_EQ(statusText(), statusHtml(view_str::USB_OPEN_PERMISSION_STR, FAIL_COLOR));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [this] {
+            return statusText() == statusHtml(view_str::USB_OPEN_PERMISSION_STR, FAIL_COLOR);
+        },
+        2000))
+        << statusText().toStdString();
     QMessageBox *box = waitForBox();
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->text(), headline);
@@ -230,7 +249,7 @@ TEST_F(DeviceAccess, AutoOpenModeTellsThePermissionAndOpensOnceGranted)
     board->setAccessDenied(false);
     grant->click();
     ASSERT_TRUE(QTest::qWaitFor([this] { return usb().isOpen(); }, 5000));
-    EXPECT_EQ(pkexec.arguments(), GRANTED_ARGUMENTS);
+    EXPECT_EQ(pkexec.arguments(), grantedArguments());
     ASSERT_TRUE(QTest::qWaitFor(
         [this] { return statusText() == statusHtml(view_str::DEV_REDAY_STR, SUCCESS_COLOR); },
         5000));

@@ -30,10 +30,6 @@ public:
     // The application style sheet that relabels the standard message-box
     // buttons in the current language.
     QString getLanguageMegBoxType() const;
-    // The label the style sheet gives the standard button with Qt's text qt_text (such as
-    // "Cancel" or "&Yes") in Chinese, for every standard button outside a message box too (a
-    // file dialog's Cancel); empty for a text that is not a standard button's.
-    static QString chineseButtonLabel(const QString &qt_text);
 
 private:
     std::atomic<int> language_model;

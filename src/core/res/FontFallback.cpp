@@ -21,13 +21,23 @@ QString FontFallback::applyTo(const QString &family)
         return drawn;
     }
     const QString chinese = chineseFamily();
-    QStringList substitutes = QFont::substitutes(family);
-    if (!chinese.isEmpty() && substitutes.value(0) != chinese) {
-        substitutes.removeAll(chinese);
-        substitutes.prepend(chinese);
-        QFont::removeSubstitutions(family);
-        QFont::insertSubstitutions(family, substitutes);
+    if (chinese.isEmpty()) {
+        return chinese;
     }
+    // Qt tries a family's substitutes, for every character, before the system's own fallbacks:
+    // the face it resolved to comes first, so that Latin text keeps it.
+    QStringList substitutes;
+    if (drawn.compare(family, Qt::CaseInsensitive) != 0) {
+        substitutes << drawn;
+    }
+    substitutes << chinese;
+    for (const QString &known : QFont::substitutes(family)) {
+        if (!substitutes.contains(known, Qt::CaseInsensitive)) {
+            substitutes << known;
+        }
+    }
+    QFont::removeSubstitutions(family);
+    QFont::insertSubstitutions(family, substitutes);
     return chinese;
 }
 

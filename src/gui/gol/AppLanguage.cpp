@@ -8,10 +8,9 @@
 
 namespace {
 
-// Qt's Chinese texts, the standard button labels (context QPlatformTheme) taken from the tool's
-// own table: the same labels the message-box style sheet gives in English mode, now on every
-// standard button (a file dialog's Cancel too), so the style sheet's English selectors find
-// nothing left to relabel in Chinese mode.
+// Qt's Chinese texts except the standard button labels (context QPlatformTheme): the
+// message-box style sheet finds those buttons by their English texts and relabels them with
+// the tool's own labels, so they must stay untranslated.
 class QtTextTranslator final : public QTranslator
 {
 public:
@@ -19,10 +18,7 @@ public:
                       int n) const override
     {
         if (qstrcmp(context, "QPlatformTheme") == 0) {
-            const QString label = LanguageControl::chineseButtonLabel(QString::fromUtf8(source));
-            if (!label.isEmpty()) {
-                return label;
-            }
+            return QString();
         }
         return QTranslator::translate(context, source, disambiguation, n);
     }
@@ -55,13 +51,8 @@ void AppLanguage::apply(QApplication &app, const LanguageControl &language)
     const bool chinese = !language.isEnglishModel();
     QTranslator &translator = qtTranslator();
     if (chinese && !installed) {
-        // Without Qt's translation file the button labels still come from the tool's table.
-        if (translator.isEmpty()) {
-            loadChinese(translator);
-        }
-        // Installed also when empty, though Qt then answers false.
-        QCoreApplication::installTranslator(&translator);
-        installed = true;
+        installed = (!translator.isEmpty() || loadChinese(translator)) &&
+                    QCoreApplication::installTranslator(&translator);
     } else if (!chinese && installed) {
         QCoreApplication::removeTranslator(&translator);
         installed = false;

@@ -12,12 +12,11 @@ public:
     AppLanguage() = delete;
 
     // Sets the application style sheet of the current model and installs Qt's Chinese
-    // translation (qtbase_zh_CN) while the model shows Chinese, removing it otherwise. Its
-    // standard button labels are the tool's own (LanguageControl::chineseButtonLabel), on
-    // message boxes and file dialogs alike. A missing translation file leaves Qt's other texts
-    // in English.
+    // translation (qtbase_zh_CN) while the model shows Chinese, removing it otherwise. The
+    // standard button labels stay out of it: the style sheet relabels message-box buttons by
+    // their English texts. A missing translation file leaves Qt's texts in English.
     static void apply(QApplication &app, const LanguageControl &language);
 
-    // Whether the Chinese translation of Qt's texts is installed now.
+    // Whether Qt's Chinese translation is installed now.
     static bool qtTranslationInstalled();
 };
