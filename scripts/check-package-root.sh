@@ -52,6 +52,7 @@ if [ ! -s "$tarball" ]; then
 fi
 
 root=$(mktemp -d /tmp/rftool-root.XXXXXX)
+chmod 755 "$root"
 mounts=()
 cleanup() {
   for ((i = ${#mounts[@]} - 1; i >= 0; i--)); do umount -l "${mounts[i]}" || true; done
@@ -85,9 +86,10 @@ apt_root update >/dev/null
 cp "$deb" "$root/tmp/"
 apt_root install "./tmp/$(basename "$deb")" >"$root/tmp/install.log" 2>&1 \
   || { cat "$root/tmp/install.log" >&2; exit 1; }
-grep -E '^(Setting up|Unpacking) .*(fonts-|pkexec|vorlin)' "$root/tmp/install.log" | sed 's/^/   /'
-cjk_fonts=$(in_root dpkg-query -W -f '${Package} ${Status}\n' fonts-noto-cjk fonts-wqy-microhei 2>/dev/null \
-  | awk '/install ok installed/ {print $1}')
+grep -E '^Setting up .*(fonts-|pkexec|vorlin)' "$root/tmp/install.log" | sed 's/^/   /'
+# dpkg-query fails for the alternative that is not installed.
+cjk_fonts=$( (in_root dpkg-query -W -f '${Package} ${Status}\n' fonts-noto-cjk fonts-wqy-microhei \
+  2>/dev/null || true) | awk '/install ok installed/ {print $1}')
 [ -n "$cjk_fonts" ] || fail "no CJK font came with the package"
 echo "   CJK font installed with it: $cjk_fonts"
 
@@ -191,7 +193,7 @@ package=$(dpkg-deb --field "$deb" Package)
 files=$(in_root dpkg -L "$package" | grep -v '^/\.$')
 apt_root purge "$package" >/dev/null 2>&1 || fail "purge"
 left=$(while read -r path; do
-  [ -f "$root$path" ] && echo "$path"
+  [ ! -f "$root$path" ] || echo "$path"
 done <<<"$files")
 [ -z "$left" ] || fail "files left after purge: $left"
 [ ! -e "$root$granted" ] || fail "the granted rule was left after purge"

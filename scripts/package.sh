@@ -93,6 +93,6 @@ changelog_version=$(sed -n '1s/^[^ ]* (\([^)]*\)).*/\1/p' packaging/linux/change
 [ "$missing" -eq 0 ] || exit 1
 
 # Debian's own checks: no error and no warning.
-lintian --fail-on error,warning --no-tag-display-limit "$deb"
+lintian --fail-on error,warning --tag-display-limit 0 "$deb"
 echo "package.sh: $deb (lintian: no errors, no warnings)"
 echo "  Depends: $depends"

@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -32,6 +33,9 @@
 #include <QTest>
 
 #include <cerrno>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include <unistd.h>
 
@@ -414,6 +418,68 @@ TEST(UdevRules, ARuleNamingBothIdsIsFound)
         rule.close();
         EXPECT_EQ(platform::udevRuleNamesIds({first.path(), second.path()}, 0x1A2B, 0x3C4D),
                   c.found);
+    }
+}
+
+// A session counts as at the local seat when logind (or, without its record, XDG_SEAT) gives
+// it a seat and it is no ssh session; the device node's group is read from the node.
+TEST(DeviceAccessFacts, SeatAndNodeGroupComeFromTheSession)
+{
+    struct Case
+    {
+        const char *ssh_connection;
+        const char *seat;
+        const char *session_id;
+        bool local;
+    };
+    const Case cases[] = {
+        {nullptr, "seat0", nullptr, true},
+        {nullptr, nullptr, nullptr, false},
+        {"192.0.2.1 50000 192.0.2.2 22", "seat0", nullptr, false},
+        // No logind record for the session: XDG_SEAT decides.
+        {nullptr, "seat0", "rftool-no-such-session", true},
+        {nullptr, nullptr, "rftool-no-such-session", false},
+    };
+    const char *names[] = {"SSH_CONNECTION", "SSH_CLIENT", "XDG_SEAT", "XDG_SESSION_ID"};
+    std::vector<std::optional<QByteArray>> saved;
+    for (const char *name : names) {
+        saved.push_back(qEnvironmentVariableIsSet(name) ? std::optional<QByteArray>(qgetenv(name))
+                                                        : std::nullopt);
+    }
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString node = dir.filePath(QStringLiteral("hidraw0"));
+    QFile file(node);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.ssh_connection ? c.ssh_connection : "-") + " " +
+                     (c.seat ? c.seat : "-") + " " + (c.session_id ? c.session_id : "-"));
+        const std::pair<const char *, const char *> values[] = {
+            {"SSH_CONNECTION", c.ssh_connection},
+            {"SSH_CLIENT", nullptr},
+            {"XDG_SEAT", c.seat},
+            {"XDG_SESSION_ID", c.session_id}};
+        for (const auto &[name, value] : values) {
+            if (value != nullptr) {
+                qputenv(name, value);
+            } else {
+                qunsetenv(name);
+            }
+        }
+        const platform::DeviceAccessFacts facts =
+            platform::deviceAccessFacts(0x1A2B, 0x3C4D, QFile::encodeName(node));
+        EXPECT_TRUE(facts.grant_supported);
+        EXPECT_EQ(facts.local_seat, c.local);
+        EXPECT_EQ(facts.node_group, QFileInfo(node).group());
+        EXPECT_FALSE(facts.user.isEmpty());
+    }
+    for (std::size_t i = 0; i < saved.size(); ++i) {
+        if (saved[i]) {
+            qputenv(names[i], *saved[i]);
+        } else {
+            qunsetenv(names[i]);
+        }
     }
 }
 
