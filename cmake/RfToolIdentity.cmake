@@ -37,16 +37,22 @@ endif()
 if(WIN32)
   set(RFTOOL_INSTALL_BINDIR .)
   set(RFTOOL_INSTALL_DATADIR .)
+  set(RFTOOL_INSTALL_LIBEXECDIR .)
 else()
   set(RFTOOL_INSTALL_BINDIR ${CMAKE_INSTALL_BINDIR})
   set(RFTOOL_INSTALL_DATADIR ${CMAKE_INSTALL_DATADIR}/${PROJECT_NAME})
+  # The grant helper, run by pkexec, out of the users' PATH.
+  set(RFTOOL_INSTALL_LIBEXECDIR ${CMAKE_INSTALL_LIBEXECDIR}/${PROJECT_NAME})
 endif()
-# The data folder as seen from the program's folder, so that an installed tree can be moved.
-file(RELATIVE_PATH RFTOOL_DATA_FROM_BIN /prefix/${RFTOOL_INSTALL_BINDIR}
-     /prefix/${RFTOOL_INSTALL_DATADIR})
-if(RFTOOL_DATA_FROM_BIN STREQUAL "")
-  set(RFTOOL_DATA_FROM_BIN .)
-endif()
+# The data folder and the grant helper's folder as seen from the program's folder, so that an
+# installed tree can be moved.
+foreach(kind DATA LIBEXEC)
+  file(RELATIVE_PATH RFTOOL_${kind}_FROM_BIN /prefix/${RFTOOL_INSTALL_BINDIR}
+       /prefix/${RFTOOL_INSTALL_${kind}DIR})
+  if(RFTOOL_${kind}_FROM_BIN STREQUAL "")
+    set(RFTOOL_${kind}_FROM_BIN .)
+  endif()
+endforeach()
 
 # The board's USB ids for the package's own udev rule and the AppStream hardware entry, given
 # when the package is made (scripts/package.sh). Without them nothing names a device: the
@@ -72,18 +78,7 @@ else()
 endif()
 # The rule text, shared by the package's rule and the grant helper, which fills in the ids.
 file(READ ${CMAKE_SOURCE_DIR}/packaging/linux/udev.rules.in RFTOOL_UDEV_RULE_TEMPLATE)
-# Where the grant helper is installed, and as seen from the programs' folder.
 set(RFTOOL_GRANT_HELPER ${PROJECT_NAME}-grant-access)
-if(WIN32)
-  set(RFTOOL_INSTALL_LIBEXECDIR .)
-else()
-  set(RFTOOL_INSTALL_LIBEXECDIR ${CMAKE_INSTALL_LIBEXECDIR}/${PROJECT_NAME})
-endif()
-file(RELATIVE_PATH RFTOOL_LIBEXEC_FROM_BIN /prefix/${RFTOOL_INSTALL_BINDIR}
-     /prefix/${RFTOOL_INSTALL_LIBEXECDIR})
-if(RFTOOL_LIBEXEC_FROM_BIN STREQUAL "")
-  set(RFTOOL_LIBEXEC_FROM_BIN .)
-endif()
 string(SUBSTRING "${RFTOOL_RELEASE_TIME}" 0 10 RFTOOL_RELEASE_DATE)
 # Must sort before 73-seat-late.rules, which turns the uaccess tag into an access list.
 set(RFTOOL_UDEV_RULE_FILE 70-vorlin-rftool.rules)

@@ -115,6 +115,11 @@ udev_reads() {
   fi
   echo "   udevadm test read $file without a complaint"
 }
+# The check itself: a rule udev cannot parse must fail it.
+broken=/etc/udev/rules.d/99-rftool-check-broken.rules
+echo 'SUBSYSTEM=="hidraw", NO_SUCH_KEY=="x", MODE="0660"' >"$root$broken"
+! udev_reads "$broken" >/dev/null || fail "udevadm test took a broken rule for a valid one"
+rm "$root$broken"
 udev_reads "$rule" || fail "udevadm test on the package's rule"
 
 other_vendor=1a2b
