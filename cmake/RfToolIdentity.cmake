@@ -37,52 +37,59 @@ endif()
 if(WIN32)
   set(RFTOOL_INSTALL_BINDIR .)
   set(RFTOOL_INSTALL_DATADIR .)
+  set(RFTOOL_INSTALL_LIBEXECDIR .)
 else()
   set(RFTOOL_INSTALL_BINDIR ${CMAKE_INSTALL_BINDIR})
   set(RFTOOL_INSTALL_DATADIR ${CMAKE_INSTALL_DATADIR}/${PROJECT_NAME})
+  # The grant helper, run by pkexec, out of the users' PATH.
+  set(RFTOOL_INSTALL_LIBEXECDIR ${CMAKE_INSTALL_LIBEXECDIR}/${PROJECT_NAME})
 endif()
-# The data folder as seen from the program's folder, so that an installed tree can be moved.
-file(RELATIVE_PATH RFTOOL_DATA_FROM_BIN /prefix/${RFTOOL_INSTALL_BINDIR}
-     /prefix/${RFTOOL_INSTALL_DATADIR})
-if(RFTOOL_DATA_FROM_BIN STREQUAL "")
-  set(RFTOOL_DATA_FROM_BIN .)
-endif()
+# The data folder and the grant helper's folder as seen from the program's folder, so that an
+# installed tree can be moved.
+foreach(kind DATA LIBEXEC)
+  file(RELATIVE_PATH RFTOOL_${kind}_FROM_BIN /prefix/${RFTOOL_INSTALL_BINDIR}
+       /prefix/${RFTOOL_INSTALL_${kind}DIR})
+  if(RFTOOL_${kind}_FROM_BIN STREQUAL "")
+    set(RFTOOL_${kind}_FROM_BIN .)
+  endif()
+endforeach()
 
-# The udev rule that lets the logged-in user open the board's hidraw nodes. The ids default
-# to the settings file's defaults, read from the settings store's table of defaults.
-file(READ ${CMAKE_SOURCE_DIR}/src/core/config/FaceConfig.cpp face_config)
-foreach(key VID PID)
-  if(face_config MATCHES "{FACE_I_USB_${key}, ([0-9]+)[,}]")
-    math(EXPR default_${key} "${CMAKE_MATCH_1}" OUTPUT_FORMAT HEXADECIMAL)
-    string(SUBSTRING "${default_${key}}" 2 -1 default_${key})
-    string(LENGTH "${default_${key}}" length)
-    while(length LESS 4)
-      set(default_${key} "0${default_${key}}")
-      string(LENGTH "${default_${key}}" length)
-    endwhile()
-  else()
-    message(FATAL_ERROR "No default of FACE_I_USB_${key} in FaceConfig.cpp")
-  endif()
-endforeach()
-set(RFTOOL_UDEV_VENDOR_ID "${default_VID}" CACHE STRING
-    "USB vendor id of the board, 4 hex digits, for the udev rule")
-set(RFTOOL_UDEV_PRODUCT_ID "${default_PID}" CACHE STRING
-    "USB product id of the board, 4 hex digits, for the udev rule")
-foreach(id RFTOOL_UDEV_VENDOR_ID RFTOOL_UDEV_PRODUCT_ID)
-  if(NOT ${id} MATCHES "^[0-9A-Fa-f][0-9A-Fa-f][0-9A-Fa-f][0-9A-Fa-f]$")
-    message(FATAL_ERROR "${id} must be four hexadecimal digits, not '${${id}}'")
-  endif()
-  # udev compares the sysfs text, which is lower-case.
-  string(TOLOWER "${${id}}" ${id}_LOWER)
-  string(TOUPPER "${${id}}" ${id}_UPPER)
-endforeach()
+# The board's USB ids for the package's own udev rule and the AppStream hardware entry, given
+# when the package is made (scripts/package.sh). Without them nothing names a device: the
+# package ships no static rule, and the tool's Grant access action writes one for the ids the
+# user configured.
+set(RFTOOL_UDEV_VENDOR_ID "" CACHE STRING
+    "USB vendor id of the board for the package's udev rule, 4 hex digits; empty: no rule")
+set(RFTOOL_UDEV_PRODUCT_ID "" CACHE STRING
+    "USB product id of the board for the package's udev rule, 4 hex digits; empty: no rule")
+if(RFTOOL_UDEV_VENDOR_ID STREQUAL "" AND RFTOOL_UDEV_PRODUCT_ID STREQUAL "")
+  set(RFTOOL_UDEV_STATIC_RULE OFF)
+else()
+  set(RFTOOL_UDEV_STATIC_RULE ON)
+  foreach(id RFTOOL_UDEV_VENDOR_ID RFTOOL_UDEV_PRODUCT_ID)
+    if(NOT ${id} MATCHES "^[0-9A-Fa-f][0-9A-Fa-f][0-9A-Fa-f][0-9A-Fa-f]$")
+      message(FATAL_ERROR "${id} must be four hexadecimal digits, not '${${id}}' "
+                          "(set both ids or neither)")
+    endif()
+    # udev compares the sysfs text, which is lower-case; AppStream wants upper case.
+    string(TOLOWER "${${id}}" ${id}_LOWER)
+    string(TOUPPER "${${id}}" ${id}_UPPER)
+  endforeach()
+endif()
+# The rule text, shared by the package's rule and the grant helper, which fills in the ids.
+file(READ ${CMAKE_SOURCE_DIR}/packaging/linux/udev.rules.in RFTOOL_UDEV_RULE_TEMPLATE)
+set(RFTOOL_GRANT_HELPER ${PROJECT_NAME}-grant-access)
 string(SUBSTRING "${RFTOOL_RELEASE_TIME}" 0 10 RFTOOL_RELEASE_DATE)
 # Must sort before 73-seat-late.rules, which turns the uaccess tag into an access list.
 set(RFTOOL_UDEV_RULE_FILE 70-vorlin-rftool.rules)
+if(RFTOOL_UDEV_STATIC_RULE)
+  string(REPLACE "@VENDOR_ID@" "${RFTOOL_UDEV_VENDOR_ID_LOWER}" rule "${RFTOOL_UDEV_RULE_TEMPLATE}")
+  string(REPLACE "@PRODUCT_ID@" "${RFTOOL_UDEV_PRODUCT_ID_LOWER}" rule "${rule}")
+  file(WRITE ${RFTOOL_GENERATED_DIR}/${RFTOOL_UDEV_RULE_FILE} "${rule}")
+endif()
+configure_file(${CMAKE_SOURCE_DIR}/cmake/RfToolGrant.h.in ${RFTOOL_GENERATED_DIR}/RfToolGrant.h @ONLY)
 
 configure_file(${CMAKE_SOURCE_DIR}/cmake/RfToolVersion.h.in ${RFTOOL_GENERATED_DIR}/RfToolVersion.h @ONLY)
-configure_file(${CMAKE_SOURCE_DIR}/packaging/linux/udev.rules.in
-               ${RFTOOL_GENERATED_DIR}/${RFTOOL_UDEV_RULE_FILE} @ONLY)
 # Written everywhere so that scripts/check-win32.sh can compile it; built into the Windows
 # program only.
 file(TO_NATIVE_PATH "${CMAKE_SOURCE_DIR}/res/image/logo.ico" RFTOOL_RC_ICON)
@@ -90,8 +97,8 @@ string(REPLACE "\\" "\\\\" RFTOOL_RC_ICON "${RFTOOL_RC_ICON}")
 configure_file(${CMAKE_SOURCE_DIR}/packaging/windows/app.rc.in
                ${RFTOOL_GENERATED_DIR}/${PROJECT_NAME}.rc @ONLY)
 
-# rftool_stage_shipped_files(): res/ and the udev rule beside the programs of every
-# configuration, as they are installed on Windows, so that a build runs in place.
+# rftool_stage_shipped_files(): res/ beside the programs of every configuration, as they are
+# installed on Windows, so that a build runs in place.
 function(rftool_stage_shipped_files)
   get_property(multi_config GLOBAL PROPERTY GENERATOR_IS_MULTI_CONFIG)
   if(multi_config)
@@ -106,7 +113,6 @@ function(rftool_stage_shipped_files)
     file(COPY ${CMAKE_SOURCE_DIR}/res/image ${CMAKE_SOURCE_DIR}/res/file
               ${CMAKE_SOURCE_DIR}/res/wireshark
          DESTINATION ${folder}/res PATTERN src EXCLUDE)
-    file(COPY ${RFTOOL_GENERATED_DIR}/${RFTOOL_UDEV_RULE_FILE} DESTINATION ${folder}/res/udev)
   endforeach()
   # The tests decode captures with the staged dissector: a change to it stages it again.
   file(GLOB dissectors ${CMAKE_SOURCE_DIR}/res/wireshark/*)

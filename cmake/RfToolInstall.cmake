@@ -1,6 +1,6 @@
-# cmake --install and cpack: the program with its shipped files; on Linux also the desktop
-# entry, the icon in the hicolor theme, the AppStream metadata and the udev rule; on Windows
-# the Qt libraries and plug-ins (windeployqt) and the other DLLs beside the program.
+# cmake --install and cpack: the program with its shipped files; on Linux also the demo, the
+# grant helper and the package's files (cmake/RfToolLinuxPackage.cmake); on Windows the Qt
+# libraries and plug-ins (windeployqt) and the other DLLs beside the program.
 
 set(app ${PROJECT_NAME})
 if(NOT TARGET ${app})
@@ -11,35 +11,9 @@ install(TARGETS ${app} RUNTIME DESTINATION ${RFTOOL_INSTALL_BINDIR})
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/res/image ${CMAKE_SOURCE_DIR}/res/file
                   ${CMAKE_SOURCE_DIR}/res/wireshark
         DESTINATION ${RFTOOL_INSTALL_DATADIR}/res PATTERN src EXCLUDE)
-# A copy among the shipped files, so that the permission message can name it for a user who
-# runs a build or an unpacked tree.
-install(FILES ${RFTOOL_GENERATED_DIR}/${RFTOOL_UDEV_RULE_FILE}
-        DESTINATION ${RFTOOL_INSTALL_DATADIR}/res/udev)
 
 if(NOT WIN32)
-  # udev reads /usr/lib/udev/rules.d (and /etc/udev/rules.d), not /usr/local: with another
-  # prefix set this to /etc/udev/rules.d.
-  set(RFTOOL_UDEV_RULES_DIR "lib/udev/rules.d" CACHE STRING
-      "Where the install step puts the udev rule (relative paths are below the prefix)")
-  install(FILES ${RFTOOL_GENERATED_DIR}/${RFTOOL_UDEV_RULE_FILE}
-          DESTINATION ${RFTOOL_UDEV_RULES_DIR})
-
-  configure_file(${CMAKE_SOURCE_DIR}/packaging/linux/app.desktop.in
-                 ${RFTOOL_GENERATED_DIR}/${RFTOOL_APP_ID}.desktop @ONLY)
-  configure_file(${CMAKE_SOURCE_DIR}/packaging/linux/app.metainfo.xml.in
-                 ${RFTOOL_GENERATED_DIR}/${RFTOOL_APP_ID}.metainfo.xml @ONLY)
-  install(FILES ${RFTOOL_GENERATED_DIR}/${RFTOOL_APP_ID}.desktop
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-  install(FILES ${RFTOOL_GENERATED_DIR}/${RFTOOL_APP_ID}.metainfo.xml
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
-  foreach(size 16 24 32 48 64 128 256 512)
-    install(FILES ${CMAKE_SOURCE_DIR}/packaging/icons/logo_${size}.png
-            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
-            RENAME ${RFTOOL_APP_ID}.png)
-  endforeach()
-  install(FILES ${CMAKE_SOURCE_DIR}/res/image/src/logo.svg
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
-          RENAME ${RFTOOL_APP_ID}.svg)
+  include(cmake/RfToolLinuxPackage.cmake)
 else()
   # Qt's DLLs, plug-ins and translations beside the program.
   get_target_property(qmake Qt5::qmake IMPORTED_LOCATION)
@@ -75,9 +49,12 @@ set(CPACK_PACKAGE_VERSION ${RFTOOL_VERSION_TEXT})
 set(CPACK_PACKAGE_VENDOR ${RFTOOL_ORGANIZATION})
 set(CPACK_PACKAGE_CONTACT "${RFTOOL_ORGANIZATION} <support@vorlin.com>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "RF test tool for Vorlin USB HID radio boards")
+# Lines within Debian's 80 columns.
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
-  "Finds a Vorlin USB radio board, proves it by its version and MAC addresses and runs "
-  "Bluetooth LE direct-test-mode and 2.4G RF tests on it, by hand or unattended.")
+  "Finds a Vorlin USB radio board, proves it by its version and MAC addresses\n"
+  "and runs Bluetooth LE direct-test-mode and 2.4G RF tests on it, by hand or\n"
+  "unattended, from its window or from the command line. A demo program with\n"
+  "simulated boards shows every screen without hardware.")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY ${PROJECT_NAME})
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -86,10 +63,13 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # libcurl and libzip are opened at run time, which shlibdeps cannot see; the protocol
 # options the update check sets need libcurl 7.85. The results store opens its database through
 # Qt's SQLite driver, a plugin; the PostgreSQL driver is needed only for a line-wide database.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4 (>= 7.85), libzip4, libqt5sql5-sqlite")
-# Qt's own Chinese texts (file dialogs, context menus); the desktop opener for help documents.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qttranslations5-l10n, xdg-utils, libqt5sql5-psql")
-set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_SOURCE_DIR}/packaging/linux/postinst)
+# Chinese is the default language: a font with its glyphs.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4 (>= 7.85), libzip4, libqt5sql5-sqlite, fonts-noto-cjk | fonts-wqy-microhei")
+# Qt's own Chinese texts (file dialogs, context menus); the desktop opener for help documents;
+# pkexec for the Grant access action; the metric twin of the forms' Times New Roman.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qttranslations5-l10n, xdg-utils, libqt5sql5-psql, pkexec, fonts-liberation")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_SOURCE_DIR}/packaging/linux/postinst
+                                      ${CMAKE_SOURCE_DIR}/packaging/linux/postrm)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 if(WIN32)

@@ -21,9 +21,9 @@ test_packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev libx11-dev
   clang-format python3 minisign zip
   x11-apps xdotool imagemagick librsvg2-bin
-  desktop-file-utils appstream dpkg-dev file
+  desktop-file-utils appstream dpkg-dev file help2man lintian
   g++-mingw-w64-x86-64
-  postgresql tshark
+  postgresql-15 tshark
   sqlite3
 )
 
@@ -45,5 +45,28 @@ if [ "$(id -u)" -ne 0 ]; then
   as_root=(sudo)
 fi
 export DEBIAN_FRONTEND=noninteractive
+
+# The results tests start their own PostgreSQL server in a temporary folder. A server package
+# installed here must start no system server now (policy-rc.d refuses every service start while
+# apt runs) and leave no cluster behind that would start at the next boot (the "main" cluster
+# its installation creates is removed again).
+new_server=0
+for p in "${missing[@]}"; do
+  if [ "$p" = postgresql-15 ]; then new_server=1; fi
+done
+had_cluster=0
+[ -e /etc/postgresql/15/main ] && had_cluster=1
+policy=/usr/sbin/policy-rc.d
+if [ "$new_server" -eq 1 ] && [ ! -e "$policy" ]; then
+  printf '#!/bin/sh\n# Written by scripts/setup.sh while it installs packages: no service starts.\nexit 101\n' \
+    | "${as_root[@]}" tee "$policy" >/dev/null
+  "${as_root[@]}" chmod 755 "$policy"
+  trap '"${as_root[@]}" rm -f "$policy"' EXIT
+fi
+
 "${as_root[@]}" apt-get update -q
 "${as_root[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+
+if [ "$new_server" -eq 1 ] && [ "$had_cluster" -eq 0 ] && [ -e /etc/postgresql/15/main ]; then
+  "${as_root[@]}" pg_dropcluster --stop 15 main
+fi

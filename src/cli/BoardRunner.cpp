@@ -6,9 +6,12 @@
 #include "ResultRecorder.h"
 #include "ResultStore.h"
 #include "RfEngine.h"
+#include "device_access/PermissionMessage.h"
 #include "language/LanguageControl.h"
 #include "language/view_str.h"
 #include "usb_hid/HidDeviceControl.h"
+
+#include "RfToolVersion.h"
 
 #include <QTimer>
 #include <QUuid>
@@ -49,6 +52,11 @@ void BoardRunner::begin()
     const DeviceInfoDatas info = engine_->openDevice(job_.path);
     if (!info.ok) {
         const bool opened = engine_->channel().isOpen();
+        const HidOpenError error = engine_->channel().dev_ctrl.openError();
+        if (!opened && error.kind == HidOpenError::Kind::permission_denied) {
+            reportRefusal(error);
+            return;
+        }
         const char *reason = !opened                      ? view_str::USB_OPEN_FAIL_STR
                              : info.datas.version.empty() ? view_str::GET_DEV_V_FAIL_STR
                              : info.datas.mac.empty()     ? view_str::GET_DEV_M_FAIL_STR
@@ -60,6 +68,21 @@ void BoardRunner::begin()
         return;
     }
     startRun();
+}
+
+void BoardRunner::reportRefusal(const HidOpenError &error)
+{
+    PermissionMessage::Device device;
+    device.path = error.path;
+    device.vendor_id = job_.settings.usb_vid;
+    device.product_id = job_.settings.usb_pid;
+    device.detail = error.detail;
+    const PermissionMessage message(device);
+    for (const QString &line : message.consoleLines(QStringLiteral(RFTOOL_NAME "-cli"))) {
+        out_.logLine(job_.prefix + line);
+    }
+    report_.runs.push_back(failedRun("Open device", message.headline()));
+    finish();
 }
 
 void BoardRunner::printTest(const TestLogEntry &entry)

@@ -13,6 +13,7 @@
 
 class ConsoleOutput;
 class HidBackend;
+struct HidOpenError;
 class LanguageControl;
 class QTimer;
 class ResultRecorder;
@@ -64,6 +65,8 @@ signals:
     void finished();
 
 private:
+    // The system refused this user the board: the permission message and --grant-access.
+    void reportRefusal(const HidOpenError &error);
     // Any thread: the engine logs from its run threads.
     void printTest(const TestLogEntry &entry);
     void printComm(const CommLogEntry &entry);

@@ -100,6 +100,11 @@ CliCommandLine::CliCommandLine()
                     "summary (the log then goes to standard error).",
                     "format"),
         QCommandLineOption(QStringList{"v", "verbose"}, "Also print the communication log."),
+        QCommandLineOption(QStringList{"grant-access"},
+                           "Give users access to the boards with the ids of --vid and --pid "
+                           "(default USB_VID, USB_PID): installs their udev rule as root through "
+                           "pkexec, or prints the sudo command where polkit is absent, then "
+                           "tries to open them. Runs no test."),
         QCommandLineOption(QStringList{"demo"}, "Test simulated boards instead of USB devices."),
         valueOption("demo-boards", "Number of simulated boards, 1..64 (default 1).", "n"),
         valueOption("demo-faulty",
@@ -109,6 +114,10 @@ CliCommandLine::CliCommandLine()
         valueOption("demo-unplug",
                     "For testing: simulated board number n is unplugged half a second after "
                     "the start; repeatable.",
+                    "n"),
+        valueOption("demo-denied",
+                    "For testing: the system refuses simulated board number n to this user, as "
+                    "without an access rule; repeatable.",
                     "n"),
         valueOption("demo-latency",
                     "For testing: every simulated board answers each command this late.", "ms"),
@@ -260,13 +269,18 @@ bool CliCommandLine::readValues()
     r.demo_boards = demo_boards.value_or(1);
     r.demo_latency_ms = latency.value_or(0);
     if (!readBoardNumbers("demo-faulty", r.demo_faulty) ||
-        !readBoardNumbers("demo-unplug", r.demo_unplug)) {
+        !readBoardNumbers("demo-unplug", r.demo_unplug) ||
+        !readBoardNumbers("demo-denied", r.demo_denied)) {
         return false;
     }
     const bool demo_knob = demo_boards || latency || r.demo_rx_count || !r.demo_faulty.empty() ||
-                           !r.demo_unplug.empty();
+                           !r.demo_unplug.empty() || !r.demo_denied.empty();
     if (demo_knob && !r.demo) {
         return fail("The --demo-... options need --demo.");
+    }
+    r.grant_access = parser_.isSet("grant-access");
+    if (r.grant_access && r.demo) {
+        return fail("--grant-access is for real boards; it excludes --demo.");
     }
     return true;
 }

@@ -46,6 +46,8 @@ struct CliRequest
     // The line database file; empty: the one beside the settings file, when there is one.
     QString line_db_file;
     bool verbose = false;
+    // Install the udev rule for the ids instead of testing (--grant-access).
+    bool grant_access = false;
 
     // Simulated boards instead of the HID devices.
     bool demo = false;
@@ -53,6 +55,7 @@ struct CliRequest
     // Test knobs, only with --demo.
     std::vector<int> demo_faulty;     // 1-based numbers of boards that answer no test command
     std::vector<int> demo_unplug;     // boards unplugged half a second after the start
+    std::vector<int> demo_denied;     // boards the system refuses this user (no access rule)
     int demo_latency_ms = 0;          // delay of every report of every board
     std::optional<int> demo_rx_count; // fixed received count of receive tests
 };

@@ -41,6 +41,8 @@ std::shared_ptr<SimBackend> make(const CliRequest &request)
             board->setSilentGroup(0x30, true);
             board->setSilentGroup(0x31, true);
         }
+        const auto &denied = request.demo_denied;
+        board->setAccessDenied(std::find(denied.begin(), denied.end(), number) != denied.end());
     }
     return backend;
 }

@@ -1,7 +1,9 @@
+#include "CliAccessGrant.h"
 #include "CliCommandLine.h"
 #include "CliRunner.h"
 #include "CliSettings.h"
 #include "CloseSignals.h"
+#include "ConsoleOutput.h"
 #include "RfEngine.h"
 #include "config/FaceConfig.h"
 #include "gol/gol.h"
@@ -63,6 +65,15 @@ int main(int argc, char **argv)
     // The settings' language, also for the core's texts that look it up through gol.
     LanguageControl language(FaceConfig().getIntCfg(FACE_I_LANGUAGE).value_or(LGM_CN));
     gol::language = &language;
+
+    if (command_line.request().grant_access) {
+        FaceConfig cfg;
+        ConsoleOutput out(stdout);
+        return CliAccessGrant(cfg.getIntCfg(FACE_I_USB_VID).value_or(0),
+                              cfg.getIntCfg(FACE_I_USB_PID).value_or(0),
+                              cfg.getStrCfg(FACE_S_USB_FILTER).value_or(QString()), out)
+            .run();
+    }
 
     RfEngine::registerTypes();
     qRegisterMetaType<ResultRecord>();

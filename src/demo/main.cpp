@@ -4,9 +4,12 @@
 // The tool with one simulated board plugged in, found at once by the default USB settings.
 int main(int argc, char **argv)
 {
-    return AppStart::run(argc, argv, [] {
-        auto backend = std::make_shared<SimBackend>();
-        backend->addBoard();
-        return backend;
-    });
+    return AppStart::run(argc, argv,
+                         QStringLiteral("The RF test tool with a simulated radio board plugged "
+                                        "in: every screen works without hardware."),
+                         [] {
+                             auto backend = std::make_shared<SimBackend>();
+                             backend->addBoard();
+                             return backend;
+                         });
 }

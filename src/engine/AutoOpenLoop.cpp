@@ -79,7 +79,8 @@ bool AutoOpenLoop::openFirstAnswering(int count)
         retry_at[path] = now + std::chrono::milliseconds(RETRY_PAUSE_MS);
         if (!channel.dev_ctrl.open(path)) {
             if (!failed_before) {
-                events.open_failed(channel.list_ctrl.getIndexDeviceName(i), path);
+                events.open_failed(channel.list_ctrl.getIndexDeviceName(i), path,
+                                   channel.dev_ctrl.openError());
             }
             continue;
         }

@@ -2,6 +2,7 @@
 
 #include "DeviceInfo.h"
 #include "TestRunToken.h"
+#include "usb_hid/HidBackend.h"
 
 #include <QByteArray>
 #include <QString>
@@ -37,7 +38,8 @@ public:
         std::function<void(const QString &name, const QByteArray &path,
                            const DeviceVersionDatas &info)>
             opened;
-        std::function<void(const QString &name, const QByteArray &path)> open_failed;
+        std::function<void(const QString &name, const QByteArray &path, const HidOpenError &error)>
+            open_failed;
         // status -2: the board was lost; -1: the loop ended with it open.
         std::function<void(int status)> closed;
         std::function<void(const TestRunToken &run)> test;

@@ -612,8 +612,9 @@ void RfEngine::startAutoOpen(const EngineSettings &settings)
             setDeviceIdentity(path, info);
             post(this, [this, name, path, info] { emit deviceOpened(name, path, info); });
         };
-        events.open_failed = [this](const QString &name, const QByteArray &path) {
-            post(this, [this, name, path] { emit openFailed(name, path); });
+        events.open_failed = [this](const QString &name, const QByteArray &path,
+                                    const HidOpenError &error) {
+            post(this, [this, name, path, error] { emit openFailed(name, path, error); });
         };
         events.closed = [this](int status) {
             std::shared_ptr<RunRecord> received;

@@ -4,6 +4,7 @@
 #include "EngineLog.h"
 #include "EngineSettings.h"
 #include "rf_test/RunResult.h"
+#include "usb_hid/HidBackend.h"
 
 #include <QObject>
 #include <QString>
@@ -136,8 +137,8 @@ signals:
     // its end report is cut short, and a test cut short gets its end command.
     void deviceClosed(int status);
     // Auto-open mode could not open a matching board (reported once per board; the board is
-    // tried again about once a second).
-    void openFailed(const QString &name, const QByteArray &path);
+    // tried again about once a second); error tells why (a refusal for permission).
+    void openFailed(const QString &name, const QByteArray &path, const HidOpenError &error);
     // The 2.4G receive count-down: seconds remaining of total; remaining -1 clears it.
     void countDown(int remaining, int total);
     // A hand-open run ended by itself or through a stop: the panel is idle again.

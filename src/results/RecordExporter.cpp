@@ -39,12 +39,20 @@ QByteArray allAtOnce(RecordExporter::Format format, const QVector<ResultRecord> 
 
 QByteArray RecordExporter::head(Format format)
 {
-    return format == Format::Csv ? csvRow(RecordSchema::names()) : QByteArray("[");
+    switch (format) {
+    case Format::Csv:
+        return csvRow(RecordSchema::names());
+    case Format::CsvForSpreadsheets:
+        return QByteArrayLiteral("\xEF\xBB\xBF") + csvRow(RecordSchema::names());
+    case Format::Json:
+        break;
+    }
+    return QByteArray("[");
 }
 
 QByteArray RecordExporter::row(Format format, const ResultRecord &record, bool first)
 {
-    if (format == Format::Csv) {
+    if (format != Format::Json) {
         return csvRow(RecordSchema::csvCells(record));
     }
     return (first ? "\n" : ",\n") +
@@ -53,7 +61,7 @@ QByteArray RecordExporter::row(Format format, const ResultRecord &record, bool f
 
 QByteArray RecordExporter::tail(Format format)
 {
-    return format == Format::Csv ? QByteArray() : QByteArray("\n]\n");
+    return format == Format::Json ? QByteArray("\n]\n") : QByteArray();
 }
 
 QByteArray RecordExporter::toCsv(const QVector<ResultRecord> &records)

@@ -16,6 +16,9 @@ public:
     enum class Format
     {
         Csv,
+        // CSV after a UTF-8 byte-order mark, without which spreadsheet programs on Windows
+        // read the file in the system's code page and garble Chinese.
+        CsvForSpreadsheets,
         Json,
     };
 

@@ -1,5 +1,7 @@
 #include "SimBackend.h"
 
+#include <cerrno>
+
 #include <algorithm>
 
 namespace {
@@ -134,6 +136,15 @@ HidBackend::OpenResult SimBackend::openWithError(const QByteArray &path)
         return result;
     }
     const std::shared_ptr<SimBoard> board = findBoard(path);
+    if (board && board->accessDenied()) {
+        // What hidapi says when the system refuses the device node.
+        result.error.kind = HidOpenError::Kind::permission_denied;
+        result.error.system_error = EACCES;
+        result.error.detail =
+            QStringLiteral("Failed to open a device with path '%1': Permission denied")
+                .arg(QString::fromUtf8(path));
+        return result;
+    }
     const std::optional<std::uint64_t> session =
         board ? board->connect() : std::optional<std::uint64_t>();
     if (!session) {

@@ -382,6 +382,18 @@ bool SimBoard::isPlugged() const
     return plugged_;
 }
 
+void SimBoard::setAccessDenied(bool denied)
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    access_denied_ = denied;
+}
+
+bool SimBoard::accessDenied() const
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    return access_denied_;
+}
+
 SimBoard::RadioState SimBoard::radioState()
 {
     std::lock_guard<std::mutex> guard(mutex_);

@@ -193,6 +193,10 @@ public:
     void plug();
     void unplug();
     bool isPlugged() const;
+    // The system refuses this board to the user, as it does without an access rule:
+    // SimBackend's open of it fails with a permission error (EACCES) while this is set.
+    void setAccessDenied(bool denied);
+    bool accessDenied() const;
     // Calls on_change after every plug and unplug, on the thread that made it and outside the
     // board's lock, for as long as the board lives (SimBackend passes it on to its watchers).
     void watchPlugging(std::function<void()> on_change);
@@ -297,6 +301,7 @@ private:
     std::vector<std::uint8_t> silent_groups_;
 
     bool plugged_ = true;
+    bool access_denied_ = false;
     std::uint64_t session_ = 1;
 
     RadioState radio_;

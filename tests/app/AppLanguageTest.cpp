@@ -3,6 +3,11 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -40,6 +45,42 @@ TEST(AppLanguage, QtsOwnTextsFollowTheToolsLanguage)
         EXPECT_EQ(openButton(), c.chinese ? QStringLiteral("打开(&O)") : QStringLiteral("&Open"));
         // Standard buttons keep the English text that the style sheet's selectors look for.
         EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), QStringLiteral("&Yes"));
+    }
+}
+
+// The standard buttons of other dialogs take the same labels as the message boxes': the file
+// dialog's Cancel in Chinese is "取消", a results dialog's OK "确定".
+TEST(AppLanguage, FileDialogAndDialogButtonsSpeakTheLanguage)
+{
+    struct Case
+    {
+        int model;
+        QString cancel;
+        QString ok;
+    };
+    const Case cases[] = {
+        {LGM_CN, QStringLiteral("取消"), QStringLiteral("确定")},
+        {LGM_EN, QStringLiteral("Cancel"), QStringLiteral("OK")},
+        {LGM_CN, QStringLiteral("取消"), QStringLiteral("确定")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.model);
+        const LanguageControl language(c.model);
+        AppLanguage::apply(*qApp, language);
+        QFileDialog dialog(nullptr, QStringLiteral("t"));
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        auto *file_buttons = dialog.findChild<QDialogButtonBox *>();
+        ASSERT_NE(file_buttons, nullptr);
+        EXPECT_EQ(file_buttons->button(QDialogButtonBox::Cancel)->text(), c.cancel);
+        QDialog other;
+        auto *buttons =
+            new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &other);
+        other.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+        EXPECT_EQ(buttons->button(QDialogButtonBox::Ok)->text(), c.ok);
+        EXPECT_EQ(buttons->button(QDialogButtonBox::Cancel)->text(), c.cancel);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "main_face/AppStart.h"
+#include "main_face/LogPaneEcho.h"
 #include "version/Version.h"
 
 #include "RfToolVersion.h"
@@ -6,21 +7,25 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 namespace {
 
-AppStart::CommandLineRequest request(QStringList arguments)
+AppStart::CommandLine parse(QStringList arguments)
 {
     arguments.prepend(QStringLiteral("VorlinUsbDeviceRFTool"));
-    return AppStart::commandLineRequest(arguments);
+    return AppStart::parseCommandLine(arguments);
 }
 
-TEST(CommandLine, HelpAndVersionAnswerEverythingElseStartsTheTool)
+// -v means verbose, as on the command line; --version prints the version.
+TEST(CommandLine, HelpAndVersionAnswerVerboseEchoesEverythingElseStartsTheTool)
 {
     using Request = AppStart::CommandLineRequest;
     AppStart::setIdentity();
@@ -28,33 +33,64 @@ TEST(CommandLine, HelpAndVersionAnswerEverythingElseStartsTheTool)
     {
         QStringList arguments;
         Request request;
+        bool verbose;
     };
     const Case cases[] = {
-        {{QStringLiteral("--version")}, Request::version},
-        {{QStringLiteral("-v")}, Request::version},
-        {{QStringLiteral("--help")}, Request::help},
-        {{QStringLiteral("-h")}, Request::help},
-        {{QStringLiteral("--help-all")}, Request::help},
-        {{QStringLiteral("--version"), QStringLiteral("--help")}, Request::help},
-        {{QStringLiteral("--self-check")}, Request::self_check},
-        {{QStringLiteral("--self-check"), QStringLiteral("--version")}, Request::version},
+        {{QStringLiteral("--version")}, Request::version, false},
+        {{QStringLiteral("-v")}, Request::start, true},
+        {{QStringLiteral("--verbose")}, Request::start, true},
+        {{QStringLiteral("-v"), QStringLiteral("--version")}, Request::version, true},
+        {{QStringLiteral("--help")}, Request::help, false},
+        {{QStringLiteral("-h")}, Request::help, false},
+        {{QStringLiteral("--help-all")}, Request::help, false},
+        {{QStringLiteral("--version"), QStringLiteral("--help")}, Request::help, false},
+        {{QStringLiteral("--self-check")}, Request::self_check, false},
+        {{QStringLiteral("--self-check"), QStringLiteral("--version")}, Request::version, false},
         // Qt's own options and anything unknown are not the tool's business, as before.
-        {{}, Request::start},
-        {{QStringLiteral("-platform"), QStringLiteral("offscreen")}, Request::start},
-        {{QStringLiteral("--unknown")}, Request::start},
-        {{QStringLiteral("file.ini")}, Request::start},
+        {{}, Request::start, false},
+        {{QStringLiteral("-platform"), QStringLiteral("offscreen")}, Request::start, false},
+        {{QStringLiteral("--unknown")}, Request::start, false},
+        {{QStringLiteral("file.ini")}, Request::start, false},
     };
     for (const Case &c : cases) {
-        EXPECT_EQ(request(c.arguments), c.request)
-            << c.arguments.join(QLatin1Char(' ')).toStdString();
+        SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+        const AppStart::CommandLine command_line = parse(c.arguments);
+        EXPECT_EQ(command_line.request, c.request);
+        EXPECT_EQ(command_line.verbose, c.verbose);
     }
-    EXPECT_EQ(AppStart::commandLineAnswer(Request::version),
+    EXPECT_EQ(AppStart::commandLineAnswer(Request::version, QString()),
               QStringLiteral("VorlinUsbDeviceRFTool 0.0.009\n"));
-    const QString help = AppStart::commandLineAnswer(Request::help);
-    EXPECT_TRUE(help.contains(QStringLiteral("--version"))) << help.toStdString();
-    EXPECT_TRUE(help.contains(QStringLiteral("--help"))) << help.toStdString();
-    EXPECT_TRUE(help.contains(QStringLiteral("--self-check"))) << help.toStdString();
-    EXPECT_EQ(AppStart::commandLineAnswer(Request::start), QString());
+    const QString help =
+        AppStart::commandLineAnswer(Request::help, QStringLiteral("What the program is."));
+    for (const char *part : {"What the program is.", "--version", "--help", "-v, --verbose", "--self-check"}) {
+        EXPECT_TRUE(help.contains(QString::fromLatin1(part))) << part << "\n" << help.toStdString();
+    }
+    EXPECT_FALSE(help.contains(QStringLiteral("-v, --version"))) << help.toStdString();
+    EXPECT_EQ(AppStart::commandLineAnswer(Request::start, QString()), QString());
+}
+
+// With -v every text the log panes receive goes to standard error as plain lines.
+TEST(CommandLine, VerboseEchoesTheLogPanesAsPlainLines)
+{
+    QPlainTextEdit pane;
+    std::FILE *out = std::tmpfile();
+    ASSERT_NE(out, nullptr);
+    {
+        const LogPaneEcho echo(&pane, out);
+        pane.appendHtml(QStringLiteral("<font color=#0000ff>[2024-11-26 16:51:38.046512] [Reset "
+                                       "Command]</font><br>&gt;&gt;&gt; <b>Success!</b>"));
+        pane.clear();
+        pane.appendHtml(QStringLiteral("[time]-&gt;: 0A 30 01"));
+        pane.appendHtml(QStringLiteral("[time]&lt;-: 0A 30 04"));
+    }
+    pane.appendHtml(QStringLiteral("after the echo ended"));
+    std::rewind(out);
+    QByteArray written(4096, '\0');
+    written.resize(int(std::fread(written.data(), 1, std::size_t(written.size()), out)));
+    std::fclose(out);
+    EXPECT_EQ(QString::fromUtf8(written),
+              QStringLiteral("[2024-11-26 16:51:38.046512] [Reset Command]\n>>> Success!\n"
+                             "[time]->: 0A 30 01\n[time]<-: 0A 30 04\n"));
 }
 
 TEST(CommandLine, IdentityComesFromTheOneVersion)
@@ -105,6 +141,7 @@ TEST(CommandLine, ProgramPrintsItsVersionWithoutADisplay)
     const Case cases[] = {
         {"--version", QStringLiteral("VorlinUsbDeviceRFTool 0.0.009\n")},
         {"--help", QStringLiteral("--version")},
+        {"--help", QStringLiteral("RF test tool for USB HID radio boards")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.option);

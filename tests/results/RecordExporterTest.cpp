@@ -128,3 +128,28 @@ TEST(RecordExporter, ExportWritesTheFile)
     EXPECT_FALSE(RecordExporter::exportTo(dir.filePath(QStringLiteral("no/such/dir/x.csv")),
                                           RecordExporter::Format::Csv, records));
 }
+
+// The CSV for spreadsheets is the same CSV after a UTF-8 byte-order mark, which spreadsheet
+// programs on Windows need to read Chinese as UTF-8; the plain CSV has none.
+TEST(RecordExporter, CsvForSpreadsheetsStartsWithAByteOrderMark)
+{
+    QTemporaryDir dir;
+    const QVector<ResultRecord> records = withIds(RecordSamples::mixed(kStart));
+    const QByteArray csv = RecordExporter::toCsv(records);
+    struct Case
+    {
+        RecordExporter::Format format;
+        QByteArray expected;
+    };
+    const Case cases[] = {
+        {RecordExporter::Format::Csv, csv},
+        {RecordExporter::Format::CsvForSpreadsheets, QByteArrayLiteral("\xEF\xBB\xBF") + csv},
+    };
+    for (const Case &c : cases) {
+        const QString path = dir.filePath(QStringLiteral("out.csv"));
+        ASSERT_TRUE(RecordExporter::exportTo(path, c.format, records));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), c.expected);
+    }
+}

@@ -59,15 +59,23 @@ const ButtonLabel kButtonLabels[] = {
     {"Ignore", "Ignore", "忽略"},
 };
 
-QString messageBoxSheet(bool english)
+QString buttonRules(const char *selector, bool english)
 {
-    QString sheet;
+    QString rules;
     for (const ButtonLabel &b : kButtonLabels) {
-        sheet += QStringLiteral("QMessageBox QPushButton[text=\"") + QString::fromUtf8(b.qt_text) +
-                 QStringLiteral("\"] { qproperty-text: \"") +
+        rules += QLatin1String(selector) + QStringLiteral(" QPushButton[text=\"") +
+                 QString::fromUtf8(b.qt_text) + QStringLiteral("\"] { qproperty-text: \"") +
                  QString::fromUtf8(english ? b.english : b.chinese) + QStringLiteral("\"; }\n");
     }
-    return sheet;
+    return rules;
+}
+
+// One rule per button text for the message boxes, then the same for the standard buttons of
+// every other dialog (their QDialogButtonBox): Qt's standard button texts stay untranslated
+// for the message-box selectors, so a file dialog's Cancel gets its label here.
+QString messageBoxSheet(bool english)
+{
+    return buttonRules("QMessageBox", english) + buttonRules("QDialogButtonBox", english);
 }
 
 } // namespace

@@ -170,22 +170,47 @@ const TextTable english_str_dict = {{
      "newer version); it was deleted."},
     {view_str::UPDATE_DOWNLOAD_FAIL_STR, "Downloading the package failed; nothing was changed."},
     {view_str::UPDATE_NOT_INSTALLED_STR,
-     "The package was verified but could not be installed; nothing of it was left in place."},
+     "The package was verified but could not be installed. It is kept at:"},
     {view_str::UPDATE_START_FAIL_STR,
      "The new version could not be started; the old version stays in place."},
     {view_str::TEST_USER_STOP_STR, "Test stopped by the user."},
     {view_str::USB_OPEN_PERMISSION_STR,
      "Failed to open: this user has no permission to use the USB device."},
-    {view_str::USB_PERMISSION_FIX_STR,
-     "Install the tool's udev rule (its package does so), then unplug the board and plug it in "
-     "again. To install the rule by hand:"},
     {view_str::CFG_FILE_STR, "Settings file"},
     {view_str::CFG_PART_READ_STR,
      "Some lines of this settings file could not be read; the settings they held keep their "
      "previous values. Before the file is overwritten it is kept as:"},
     {view_str::CFG_SAVE_FAIL_STR, "The settings could not be saved to this file:"},
     {view_str::LOG_SAVE_CAPTURE_STR, "Save Capture (pcap)"},
-    // Self-update: own files only, packaged installs
+    // Device access and the Linux desktop: permission message, Grant access, CSV for spreadsheets.
+    {view_str::ACCESS_DEVICE_STR, "Device: %1, USB ids %2."},
+    {view_str::ACCESS_NO_RULE_STR,
+     "Why: no udev rule gives users access to boards with the ids %1."},
+    {view_str::ACCESS_REMOTE_STR,
+     "Why: this session is not at the computer's own seat (ssh, VNC). The seat access of a udev "
+     "rule (uaccess) applies only to the user at the computer; other sessions need the group %1."},
+    {view_str::ACCESS_NOT_APPLIED_STR,
+     "Why: a udev rule names the ids %1, but it does not apply to this board yet: the board was "
+     "plugged in before the rule was installed, or udev has not reloaded its rules."},
+    {view_str::ACCESS_SYSTEM_STR, "Why: the system refused this user the device."},
+    {view_str::ACCESS_GROUP_STR, "This user (%1) is not in the group %2: an administrator adds it "
+                                 "with \"sudo adduser %1 %2\"; log in again afterwards."},
+    {view_str::ACCESS_GRANT_STR,
+     "Grant access installs a udev rule for the ids %1 (for the user at the computer and for the "
+     "group %2; asks for an administrator password) and opens the board again."},
+    {view_str::ACCESS_GRANT_CLI_STR,
+     "Fix: run \"%1\" to install a udev rule for the ids %2 (asks for an administrator password)."},
+    {view_str::ACCESS_GRANT_BUTTON_STR, "Grant access"},
+    {view_str::ACCESS_GRANTED_STR, "Access granted for the ids %1."},
+    {view_str::ACCESS_NOT_GRANTED_STR, "Access was not granted."},
+    {view_str::ACCESS_SUDO_STR, "Polkit (pkexec) is not available here. Run this command in a "
+                                "terminal, then open the board again:"},
+    {view_str::RES_EXPORT_CSV_BOM_STR, "Export CSV for spreadsheets"},
+    {view_str::ACCESS_OPENS_STR, "%1 opens now."},
+    {view_str::ACCESS_NO_BOARD_STR, "No board with the ids %1 is plugged in."},
+    {view_str::USB_PERMISSION_FIX_STR,
+     "Install the tool's udev rule (its package does so), then unplug the board and plug it in "
+     "again. To install the rule by hand:"},
     {view_str::UPDATE_NOT_STARTED_STR, "The new version was unpacked but does not run; it has been "
                                        "removed again and the old version stays in place."},
     {view_str::UPDATE_KEEP_PACKAGE_STR, "Keep the verified package? Otherwise it is deleted."},

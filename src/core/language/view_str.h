@@ -164,13 +164,29 @@ inline constexpr char UPDATE_NOT_INSTALLED_STR[] = "UPDATE_NOT_INSTALLED_STR";
 inline constexpr char UPDATE_START_FAIL_STR[] = "UPDATE_START_FAIL_STR";
 inline constexpr char TEST_USER_STOP_STR[] = "TEST_USER_STOP_STR";
 inline constexpr char USB_OPEN_PERMISSION_STR[] = "USB_OPEN_PERMISSION_STR";
-inline constexpr char USB_PERMISSION_FIX_STR[] = "USB_PERMISSION_FIX_STR";
 inline constexpr char CFG_FILE_STR[] = "CFG_FILE_STR";
 inline constexpr char CFG_PART_READ_STR[] = "CFG_PART_READ_STR";
 inline constexpr char CFG_SAVE_FAIL_STR[] = "CFG_SAVE_FAIL_STR";
 inline constexpr char LOG_SAVE_CAPTURE_STR[] = "LOG_SAVE_CAPTURE_STR";
 
-// Self-update: own files only, packaged installs
+// Device access and the Linux desktop: permission message, Grant access, CSV for spreadsheets.
+inline constexpr char ACCESS_DEVICE_STR[] = "ACCESS_DEVICE_STR";
+inline constexpr char ACCESS_NO_RULE_STR[] = "ACCESS_NO_RULE_STR";
+inline constexpr char ACCESS_REMOTE_STR[] = "ACCESS_REMOTE_STR";
+inline constexpr char ACCESS_NOT_APPLIED_STR[] = "ACCESS_NOT_APPLIED_STR";
+inline constexpr char ACCESS_SYSTEM_STR[] = "ACCESS_SYSTEM_STR";
+inline constexpr char ACCESS_GROUP_STR[] = "ACCESS_GROUP_STR";
+inline constexpr char ACCESS_GRANT_STR[] = "ACCESS_GRANT_STR";
+inline constexpr char ACCESS_GRANT_CLI_STR[] = "ACCESS_GRANT_CLI_STR";
+inline constexpr char ACCESS_GRANT_BUTTON_STR[] = "ACCESS_GRANT_BUTTON_STR";
+inline constexpr char ACCESS_GRANTED_STR[] = "ACCESS_GRANTED_STR";
+inline constexpr char ACCESS_NOT_GRANTED_STR[] = "ACCESS_NOT_GRANTED_STR";
+inline constexpr char ACCESS_SUDO_STR[] = "ACCESS_SUDO_STR";
+inline constexpr char RES_EXPORT_CSV_BOM_STR[] = "RES_EXPORT_CSV_BOM_STR";
+inline constexpr char ACCESS_OPENS_STR[] = "ACCESS_OPENS_STR";
+inline constexpr char ACCESS_NO_BOARD_STR[] = "ACCESS_NO_BOARD_STR";
+
+inline constexpr char USB_PERMISSION_FIX_STR[] = "USB_PERMISSION_FIX_STR";
 inline constexpr char UPDATE_NOT_STARTED_STR[] = "UPDATE_NOT_STARTED_STR";
 inline constexpr char UPDATE_KEEP_PACKAGE_STR[] = "UPDATE_KEEP_PACKAGE_STR";
 inline constexpr char UPDATE_PROGRAM_AT_STR[] = "UPDATE_PROGRAM_AT_STR";
@@ -183,7 +199,6 @@ inline constexpr char UPDATE_ASK_DEB_STR[] = "UPDATE_ASK_DEB_STR";
 inline constexpr char UPDATE_NO_DEB_STR[] = "UPDATE_NO_DEB_STR";
 inline constexpr char UPDATE_INSTALL_DEB_STR[] = "UPDATE_INSTALL_DEB_STR";
 inline constexpr char UPDATES_FROM_PACKAGE_MENU_STR[] = "UPDATES_FROM_PACKAGE_MENU_STR";
-
 inline constexpr char FILE_LINE_STR[] = "FILE_LINE_STR";
 inline constexpr char FILE_MISSING_STR[] = "FILE_MISSING_STR";
 inline constexpr char FILE_NOT_REGULAR_STR[] = "FILE_NOT_REGULAR_STR";

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-// Finds the program's shipped files (res/image, res/file, res/udev). They sit beside the
+// Finds the program's shipped files (res/image, res/file). They sit beside the
 // program in a build folder and in the Windows layout; a Linux installation keeps them in its
 // data folder, <prefix>/share/<name>, which is found from the program's folder <prefix>/bin,
 // so an installed tree works wherever it was moved.

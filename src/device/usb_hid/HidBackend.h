@@ -33,6 +33,7 @@ struct HidOpenError
     Kind kind = Kind::none;
     int system_error = 0; // the system's error number where known (errno), else 0
     QString detail;       // the library's own text (hidapi's hid_error), may be empty
+    QByteArray path;      // the device that failed to open
 };
 
 // The small interface under the device channel: the product implements it over hidapi,

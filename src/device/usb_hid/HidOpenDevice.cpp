@@ -27,6 +27,7 @@ bool HidOpenDevice::open(const QByteArray &path)
     HidBackend::OpenResult opened = backend_->openWithError(path);
     if (!opened.device) {
         open_error_ = opened.error;
+        open_error_.path = path;
         return false;
     }
     device_ = std::move(opened.device);

@@ -1,7 +1,10 @@
 #include "main_face/AppStart.h"
 
 #include "gol/gol.h"
+#include "main_face/LogPaneEcho.h"
 #include "main_face/MainDlg.h"
+#include "res/FontFallback.h"
+#include "rf_test/RfTestDlg.h"
 #include "update/SelfCheck.h"
 #include "version/Version.h"
 
@@ -12,28 +15,36 @@
 
 #include <cstdio>
 
-int AppStart::run(int argc, char **argv,
+int AppStart::run(int argc, char **argv, const QString &description,
                   const std::function<std::shared_ptr<HidBackend>()> &make_backend)
 {
     setIdentity();
-    const CommandLineRequest request = commandLineRequest(arguments(argc, argv));
-    if (request == CommandLineRequest::self_check) {
-        return selfCheck(argc, argv);
+    const CommandLine command_line = parseCommandLine(arguments(argc, argv));
+    if (command_line.request == CommandLineRequest::self_check) {
+        return selfCheck(argc, argv, description);
     }
-    if (request != CommandLineRequest::start) {
+    if (command_line.request != CommandLineRequest::start) {
         // A core application needs no display.
         const QCoreApplication core(argc, argv);
-        std::fputs(commandLineAnswer(request).toLocal8Bit().constData(), stdout);
+        std::fputs(commandLineAnswer(command_line.request, description).toLocal8Bit().constData(),
+                   stdout);
         return 0;
     }
     setHighDpiPolicy();
     const bool raster_only = setRasterOnlyWindows();
     QApplication app(argc, argv);
+    FontFallback::applyToFormFont();
     const std::unique_ptr<MainDlg> main_dlg = showMainWindow(app, make_backend());
     if (raster_only) {
         // The backend chose with the first window; the programs the tool starts (a document
         // viewer, a new version) get the user's own environment.
         qunsetenv("QT_XCB_GL_INTEGRATION");
+    }
+    std::unique_ptr<LogPaneEcho> test_log_echo;
+    std::unique_ptr<LogPaneEcho> comm_log_echo;
+    if (command_line.verbose) {
+        test_log_echo = std::make_unique<LogPaneEcho>(main_dlg->rf_test_face->rfTestLogPTE);
+        comm_log_echo = std::make_unique<LogPaneEcho>(main_dlg->rf_test_face->rfTranLogPTE);
     }
     return app.exec();
 }
@@ -57,44 +68,53 @@ QStringList AppStart::arguments(int argc, char **argv)
 
 namespace {
 
-// The tool's options: --help, --version and --self-check.
+// The tool's options: --help, --version, --self-check and -v; Qt's own (such as -platform) are
+// left to QApplication.
 struct Options
 {
     QCommandLineParser parser;
     QCommandLineOption help = parser.addHelpOption();
-    QCommandLineOption version = parser.addVersionOption();
+    // Not addVersionOption(): -v is the verbose switch, as on the command line.
+    QCommandLineOption version{QStringList{QStringLiteral("version")},
+                               QStringLiteral("Displays version information.")};
+    QCommandLineOption verbose{
+        QStringList{QStringLiteral("v"), QStringLiteral("verbose")},
+        QStringLiteral("Also print the test log and the communication log on standard error.")};
     QCommandLineOption self_check{
         QStringLiteral("self-check"),
         QStringLiteral("Checks that this copy can run (an update asks a new version this), "
                        "prints its name and version and ends; exit code 1 and the reason when "
                        "it cannot.")};
 
-    Options()
+    explicit Options(const QString &description = QString())
     {
-        parser.setApplicationDescription(
-            QStringLiteral("RF test tool for USB HID radio boards (Bluetooth LE and 2.4G)."));
+        parser.setApplicationDescription(description);
+        parser.addOption(version);
+        parser.addOption(verbose);
         parser.addOption(self_check);
     }
 };
 
 } // namespace
 
-AppStart::CommandLineRequest AppStart::commandLineRequest(const QStringList &arguments)
+AppStart::CommandLine AppStart::parseCommandLine(const QStringList &arguments)
 {
     Options options;
     // Every other argument (Qt's own, such as -platform) is left to QApplication, as before.
     options.parser.parse(arguments);
+    CommandLine command_line;
     if (options.parser.isSet(options.help) || options.parser.isSet(QStringLiteral("help-all"))) {
-        return CommandLineRequest::help;
+        command_line.request = CommandLineRequest::help;
+    } else if (options.parser.isSet(options.version)) {
+        command_line.request = CommandLineRequest::version;
+    } else if (options.parser.isSet(options.self_check)) {
+        command_line.request = CommandLineRequest::self_check;
     }
-    if (options.parser.isSet(options.version)) {
-        return CommandLineRequest::version;
-    }
-    return options.parser.isSet(options.self_check) ? CommandLineRequest::self_check
-                                                    : CommandLineRequest::start;
+    command_line.verbose = options.parser.isSet(options.verbose);
+    return command_line;
 }
 
-int AppStart::selfCheck(int argc, char **argv)
+int AppStart::selfCheck(int argc, char **argv, const QString &description)
 {
     // The window system and Qt's plug-ins as the program would use them; no window, no
     // settings, no file written.
@@ -105,14 +125,15 @@ int AppStart::selfCheck(int argc, char **argv)
                    stderr);
         return 1;
     }
-    std::fputs(commandLineAnswer(CommandLineRequest::version).toLocal8Bit().constData(), stdout);
+    std::fputs(commandLineAnswer(CommandLineRequest::version, description).toLocal8Bit().constData(),
+               stdout);
     return 0;
 }
 
-QString AppStart::commandLineAnswer(CommandLineRequest request)
+QString AppStart::commandLineAnswer(CommandLineRequest request, const QString &description)
 {
     if (request == CommandLineRequest::help) {
-        return Options().parser.helpText();
+        return Options(description).parser.helpText();
     }
     if (request == CommandLineRequest::version) {
         return QCoreApplication::applicationName() + QLatin1Char(' ') +

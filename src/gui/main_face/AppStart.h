@@ -19,9 +19,10 @@ public:
 
     // The whole start-up: the program's identity, --help and --version (printed, exit code 0,
     // no display needed), --self-check, else the high-DPI policy, raster-only windows, the Qt
-    // application, the main window over the backend that make_backend builds, then the event loop;
-    // returns its exit code.
-    static int run(int argc, char **argv,
+    // application, the main window over the backend that make_backend builds (its log panes
+    // echoed on standard error with -v), then the event loop; returns its exit code.
+    // description: the program's line in --help.
+    static int run(int argc, char **argv, const QString &description,
                    const std::function<std::shared_ptr<HidBackend>()> &make_backend);
 
     // Application name, version, organisation and desktop file name; before the application
@@ -30,20 +31,27 @@ public:
     static QStringList arguments(int argc, char **argv);
     enum class CommandLineRequest
     {
-        start,      // no option of the tool: start the window
+        start,      // no option of the tool that ends at once: start the window
         help,       // --help, -h, --help-all
-        version,    // --version, -v
+        version,    // --version
         self_check, // --self-check
     };
+    struct CommandLine
+    {
+        CommandLineRequest request = CommandLineRequest::start;
+        // -v, --verbose: the log panes' lines also go to standard error, as the command line
+        // prints its log.
+        bool verbose = false;
+    };
     // What the command line asks for; other arguments are ignored. Needs no application object.
-    static CommandLineRequest commandLineRequest(const QStringList &arguments);
+    static CommandLine parseCommandLine(const QStringList &arguments);
     // The text printed for a request ("" for start): the help text needs an application
     // object (its usage line names the program), the version line does not.
-    static QString commandLineAnswer(CommandLineRequest request);
+    static QString commandLineAnswer(CommandLineRequest request, const QString &description);
     // --self-check: with the application object as the window would have it, what the program
     // needs (SelfCheck); prints the version line and returns 0, or prints what is missing on
     // the error output and returns 1. Writes no file.
-    static int selfCheck(int argc, char **argv);
+    static int selfCheck(int argc, char **argv, const QString &description);
 
     // Before the application object exists: the high-DPI scale-factor policy and scaling.
     static void setHighDpiPolicy();

@@ -115,9 +115,10 @@ ResultsWindow::ResultsWindow(AsyncResultStore &store, QWidget *parent)
       from_edit(new QDateTimeEdit(this)), to_label(new QLabel(this)),
       to_edit(new QDateTimeEdit(this)), mac_label(new QLabel(this)), mac_edit(new QLineEdit(this)),
       verdict_label(new QLabel(this)), verdict_box(new QComboBox(this)),
-      csv_button(new QPushButton(this)), json_button(new QPushButton(this)),
-      count_label(new QLabel(this)), frequency_check(new QCheckBox(this)),
-      table(new QTableWidget(this)), chart_view(new QChartView(new QChart, this))
+      csv_button(new QPushButton(this)), csv_bom_button(new QPushButton(this)),
+      json_button(new QPushButton(this)), count_label(new QLabel(this)),
+      frequency_check(new QCheckBox(this)), table(new QTableWidget(this)),
+      chart_view(new QChartView(new QChart, this))
 {
     setObjectName(QStringLiteral("resultsWindow"));
     resize(960, 640);
@@ -150,6 +151,7 @@ ResultsWindow::ResultsWindow(AsyncResultStore &store, QWidget *parent)
     frequency_check->setObjectName(QStringLiteral("frequencyChartCheck"));
     actions->addWidget(frequency_check);
     actions->addWidget(csv_button);
+    actions->addWidget(csv_bom_button);
     actions->addWidget(json_button);
     auto *splitter = new QSplitter(Qt::Vertical, this);
     splitter->addWidget(table);
@@ -173,6 +175,8 @@ ResultsWindow::ResultsWindow(AsyncResultStore &store, QWidget *parent)
     connect(frequency_check, &QCheckBox::toggled, this, &ResultsWindow::fillChart);
     connect(csv_button, &QPushButton::clicked, this,
             [this] { askAndExport(RecordExporter::Format::Csv); });
+    connect(csv_bom_button, &QPushButton::clicked, this,
+            [this] { askAndExport(RecordExporter::Format::CsvForSpreadsheets); });
     connect(json_button, &QPushButton::clicked, this,
             [this] { askAndExport(RecordExporter::Format::Json); });
     connect(&store, &AsyncResultStore::queried, this, &ResultsWindow::showPage);
@@ -365,9 +369,11 @@ bool ResultsWindow::exportShown(const QString &path, RecordExporter::Format form
 
 void ResultsWindow::askAndExport(RecordExporter::Format format)
 {
-    const bool csv = format == RecordExporter::Format::Csv;
-    const QString title =
-        gol::text(csv ? view_str::RES_EXPORT_CSV_STR : view_str::RES_EXPORT_JSON_STR);
+    const bool csv = format != RecordExporter::Format::Json;
+    const QString title = gol::text(format == RecordExporter::Format::CsvForSpreadsheets
+                                        ? view_str::RES_EXPORT_CSV_BOM_STR
+                                    : csv ? view_str::RES_EXPORT_CSV_STR
+                                          : view_str::RES_EXPORT_JSON_STR);
     QString path = gol::fun->getSaveFile(
         {{csv ? QStringLiteral("CSV") : QStringLiteral("JSON"),
           csv ? QStringLiteral(".csv") : QStringLiteral(".json")}},
@@ -393,6 +399,7 @@ void ResultsWindow::reflashView()
     }
     frequency_check->setText(gol::text(view_str::RES_CHART_FREQ_STR));
     csv_button->setText(gol::text(view_str::RES_EXPORT_CSV_STR));
+    csv_bom_button->setText(gol::text(view_str::RES_EXPORT_CSV_BOM_STR));
     json_button->setText(gol::text(view_str::RES_EXPORT_JSON_STR));
     table->setHorizontalHeaderLabels(
         {gol::text(view_str::RES_COL_TIME_STR), QStringLiteral("MAC"),

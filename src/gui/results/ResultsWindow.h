@@ -73,6 +73,7 @@ private:
     QLabel *verdict_label;
     QComboBox *verdict_box;
     QPushButton *csv_button;
+    QPushButton *csv_bom_button;
     QPushButton *json_button;
     QLabel *count_label;
     QCheckBox *frequency_check;

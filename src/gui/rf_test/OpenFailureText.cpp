@@ -3,56 +3,81 @@
 #include "gol/gol.h"
 #include "language/view_str.h"
 #include "res/Font.h"
-#include "res/ShippedFiles.h"
 
-#include "RfToolVersion.h"
-
-OpenFailureText::OpenFailureText(const HidOpenError &error, bool found) : error(error), found(found)
-{}
+OpenFailureText::OpenFailureText(const HidOpenError &error, bool found, const QString &name,
+                                 int vendor_id, int product_id)
+    : found(found), name(name), vendor_id(vendor_id), product_id(product_id)
+{
+    if (error.kind == HidOpenError::Kind::permission_denied) {
+        PermissionMessage::Device device;
+        device.name = name;
+        device.path = error.path;
+        device.vendor_id = vendor_id;
+        device.product_id = product_id;
+        device.detail = error.detail;
+        permission.emplace(device);
+    }
+}
 
 bool OpenFailureText::permissionDenied() const
 {
-    return error.kind == HidOpenError::Kind::permission_denied;
+    return permission.has_value();
+}
+
+bool OpenFailureText::canGrant() const
+{
+    return permission && permission->canGrant();
 }
 
 QString OpenFailureText::boxText() const
 {
-    if (permissionDenied()) {
-        return gol::text(view_str::USB_OPEN_PERMISSION_STR);
+    if (permission) {
+        return permission->headline();
     }
     return gol::text(found ? view_str::USB_OPEN_FAIL_STR : view_str::NO_SEL_USB_DEV_STR);
 }
 
 QString OpenFailureText::boxInformative() const
 {
-    if (!permissionDenied()) {
-        return QString();
-    }
-    return gol::text(view_str::USB_PERMISSION_FIX_STR) + QLatin1Char('\n') + ruleInstallCommand();
+    return explanation().join(QLatin1Char('\n'));
 }
 
 QString OpenFailureText::logEntry() const
 {
-    if (!permissionDenied()) {
+    if (!permission) {
         return QString();
     }
-    QString message = gol::text(view_str::USB_OPEN_PERMISSION_STR);
-    if (!error.detail.isEmpty()) {
-        message += QStringLiteral(" (") + error.detail + QLatin1Char(')');
+    QString entry = gol::colored(permission->headlineWithDetail().toHtmlEscaped(), FAIL_COLOR);
+    for (const QString &line : explanation()) {
+        entry += QStringLiteral("<br>") + line.toHtmlEscaped();
     }
-    return gol::colored(message.toHtmlEscaped(), FAIL_COLOR) + QStringLiteral("<br>") +
-           gol::text(view_str::USB_PERMISSION_FIX_STR).toHtmlEscaped() + QStringLiteral("<br>") +
-           ruleInstallCommand().toHtmlEscaped();
+    return entry;
 }
 
-QString OpenFailureText::ruleInstallCommand()
+QString OpenFailureText::autoOpenLogEntry() const
 {
-    const QString rule =
-        ShippedFiles::locate(QStringLiteral("res/udev/") + QLatin1String(RFTOOL_UDEV_RULE_FILE));
-    // Single quotes keep any path intact in the shell; a quote inside is closed and escaped.
-    QString quoted = rule;
-    quoted.replace(QLatin1Char('\''), QLatin1String("'\\''"));
-    return QStringLiteral("sudo install -m 644 '") + quoted +
-           QStringLiteral("' /etc/udev/rules.d/ && sudo udevadm control --reload-rules && "
-                          "sudo udevadm trigger");
+    if (permission) {
+        return logEntry();
+    }
+    const QString failure = gol::text(view_str::USB_OPEN_FAIL_STR);
+    return gol::colored(name.isEmpty() ? failure : name + QStringLiteral(": ") + failure,
+                        FAIL_COLOR);
+}
+
+QString OpenFailureText::statusText() const
+{
+    return permission ? permission->headline() : gol::text(view_str::USB_OPEN_FAIL_STR);
+}
+
+QStringList OpenFailureText::explanation() const
+{
+    if (!permission) {
+        return QStringList();
+    }
+    QStringList lines = permission->explanation();
+    const QString grant = permission->grantLine();
+    if (!grant.isEmpty()) {
+        lines << grant;
+    }
+    return lines;
 }

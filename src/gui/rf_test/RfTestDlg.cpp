@@ -11,8 +11,10 @@
 #include "results/AutoOpenTally.h"
 #include "results/ResultsCenter.h"
 #include "results/VerdictIndicator.h"
+#include "rf_test/AccessGrantPrompt.h"
 #include "rf_test/BluetoothRfTest.h"
 #include "rf_test/LogViewCtrl.h"
+#include "rf_test/OpenFailureText.h"
 #include "rf_test/Rf24gRfTest.h"
 #include "rf_test/UsbSettingCtrl.h"
 
@@ -60,6 +62,7 @@ RfTestDlg::RfTestDlg(QWidget *main, std::shared_ptr<HidBackend> backend)
     auto_open_tally->setVisible(false);
     rfRightWidgetLayout->insertWidget(0, auto_open_tally);
     rfRightWidgetLayout->insertWidget(0, verdict_indicator);
+    access_grant = new AccessGrantPrompt(main != nullptr ? main : this);
 
     // The USB setting panel, the Bluetooth and the 2.4G controller are created in that order
     // and before the dialog is shown: each fills its combo boxes. The test controllers log
@@ -100,7 +103,9 @@ void RfTestDlg::connectEngine()
             });
     connect(engine.get(), &RfEngine::deviceClosed, this, &RfTestDlg::autoDeviceClosed);
     connect(engine.get(), &RfEngine::openFailed, this,
-            [this](const QString &name, const QByteArray &) { autoDeviceOpenFailed(name); });
+            [this](const QString &name, const QByteArray &, const HidOpenError &error) {
+                autoDeviceOpenFailed(name, error);
+            });
     connect(engine.get(), &RfEngine::countDown, this,
             [this](int remaining, int total) { rf24g_rf_test->showCountDown(remaining, total); });
     connect(engine.get(), &RfEngine::runEnded, this, [this](const RunResult &result) {
@@ -158,16 +163,16 @@ void RfTestDlg::autoDeviceClosed(int status)
     reflashStatusView();
 }
 
-void RfTestDlg::autoDeviceOpenFailed(const QString &name)
+void RfTestDlg::autoDeviceOpenFailed(const QString &name, const HidOpenError &error)
 {
-    const QString failure = gol::language->getStr(view_str::USB_OPEN_FAIL_STR);
-    log_view_ctrl->setLogView(
-        gol::font->formatColor(name.isEmpty() ? failure : name + QStringLiteral(": ") + failure,
-                               FAIL_COLOR),
-        false);
+    const OpenFailureText failure(error, true, name, usb_setting_ctrl->usb_vid,
+                                  usb_setting_ctrl->usb_pid);
+    log_view_ctrl->setLogView(failure.autoOpenLogEntry(), false);
     if (gol::main_dlg != nullptr) {
-        gol::main_dlg->statusUpdateView(failure, FAIL_COLOR);
+        gol::main_dlg->statusUpdateView(failure.statusText(), FAIL_COLOR);
     }
+    // Once granted, the loop opens the board at its next try.
+    access_grant->offer(failure, nullptr);
 }
 
 void RfTestDlg::reject() {}

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <memory>
 
+class AccessGrantPrompt;
 class AutoOpenTally;
 class BluetoothRfTest;
 class HidBackend;
@@ -71,6 +72,8 @@ public:
     // running count of the boards tested.
     VerdictIndicator *verdict_indicator = nullptr;
     AutoOpenTally *auto_open_tally = nullptr;
+    // Grant access for a board the system refused this user, by hand or in auto-open mode.
+    AccessGrantPrompt *access_grant = nullptr;
     int device_mode = BLUETOOTH_DEVICE;
     // 1 ready, -1 not open, -2 lost; the auto-open threads write it before reflashStatusView.
     std::atomic<int> status_state{-1};
@@ -130,7 +133,7 @@ private:
     // Auto-open mode opened a board, closed it, or could not open one.
     void autoDeviceOpened(const QString &name, const DeviceVersionDatas &info);
     void autoDeviceClosed(int status);
-    void autoDeviceOpenFailed(const QString &name);
+    void autoDeviceOpenFailed(const QString &name, const HidOpenError &error);
     // A record was stored: its verdict, and in auto-open mode the board in the tally.
     void showRecorded(const ResultRecord &record);
 };

@@ -10,6 +10,7 @@
 #include "language/view_str.h"
 #include "main_face/MainDlg.h"
 #include "res/Font.h"
+#include "rf_test/AccessGrantPrompt.h"
 #include "rf_test/BluetoothRfTest.h"
 #include "rf_test/ButtonLook.h"
 #include "rf_test/LogViewCtrl.h"
@@ -101,9 +102,17 @@ void UsbSettingCtrl::usbOpenCtrl()
             // closed, so the channel must not keep it.
             face->usb_ctrl.close_device();
             const OpenFailureText failure(face->usb_ctrl.dev_ctrl.openError(),
-                                          face->usb_ctrl.list_ctrl.getFindDeviceNum() > 0);
+                                          face->usb_ctrl.list_ctrl.getFindDeviceNum() > 0,
+                                          usb_device, usb_vid, usb_pid);
             if (failure.permissionDenied()) {
                 face->log_view_ctrl->logViewUpdateView(failure.logEntry());
+                // Once granted, the same button's work runs again and opens the board.
+                face->access_grant->offer(failure, [this] {
+                    if (!usb_open_state) {
+                        usbOpenCtrl();
+                    }
+                });
+                return;
             }
             gol::main_dlg->setViewMessageBox(text(view_str::OPEN_DEV_STR), 0, QMessageBox::Critical,
                                              failure.boxText(), failure.boxInformative());

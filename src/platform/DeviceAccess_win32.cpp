@@ -1,0 +1,25 @@
+#include "DeviceAccess.h"
+
+namespace platform {
+
+QString accessGroup()
+{
+    return QString();
+}
+
+DeviceAccessFacts deviceAccessFacts(int, int, const QByteArray &)
+{
+    return DeviceAccessFacts();
+}
+
+QStringList udevRulesFolders()
+{
+    return QStringList();
+}
+
+bool udevRuleNamesIds(const QStringList &, int, int)
+{
+    return false;
+}
+
+} // namespace platform
