@@ -6,7 +6,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#ifdef RFTOOL_HAVE_PCAP
 #include <pcap/pcap.h>
+#endif
 
 #include <algorithm>
 #include <memory>
@@ -15,6 +17,8 @@ namespace {
 
 constexpr int kLinkHciH4WithPhdr = 201;
 constexpr int kLinkUser0 = 147;
+
+#ifdef RFTOOL_HAVE_PCAP
 constexpr int kSnapLen = 65535;
 
 // The libpcap functions in use, opened when the first capture is saved: loading libpcap and its
@@ -98,6 +102,15 @@ int writeFile(const QString &path, int link_type, CaptureFrame::Kind kind,
     }
     return count;
 }
+#else
+// A build without libpcap (Windows) saves no capture.
+int writeFile(const QString &, int, CaptureFrame::Kind, const QVector<CaptureFrame> &,
+              QString &error)
+{
+    error = QStringLiteral("this build has no libpcap to write captures with");
+    return -1;
+}
+#endif
 
 } // namespace
 

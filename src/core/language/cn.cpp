@@ -176,6 +176,8 @@ const TextTable chinese_str_dict = {{
      "该设置文件有部分行无法读取，其中的设置保持原值。覆盖该文件之前，它将备份为："},
     {view_str::CFG_SAVE_FAIL_STR, "设置无法保存到此文件："},
     {view_str::LOG_SAVE_CAPTURE_STR, "保存抓包文件 (pcap)"},
+    // Settings location
+    {view_str::CFG_IN_USER_FOLDER_STR, "工作文件夹不可写入，设置改为保存在当前用户的配置文件夹："},
 }};
 
 } // namespace cn

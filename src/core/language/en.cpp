@@ -185,6 +185,10 @@ const TextTable english_str_dict = {{
      "previous values. Before the file is overwritten it is kept as:"},
     {view_str::CFG_SAVE_FAIL_STR, "The settings could not be saved to this file:"},
     {view_str::LOG_SAVE_CAPTURE_STR, "Save Capture (pcap)"},
+    // Settings location
+    {view_str::CFG_IN_USER_FOLDER_STR,
+     "The working folder cannot be written to: the settings are kept in this user's "
+     "configuration folder instead:"},
 }};
 
 } // namespace en

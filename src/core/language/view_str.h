@@ -169,5 +169,7 @@ inline constexpr char CFG_FILE_STR[] = "CFG_FILE_STR";
 inline constexpr char CFG_PART_READ_STR[] = "CFG_PART_READ_STR";
 inline constexpr char CFG_SAVE_FAIL_STR[] = "CFG_SAVE_FAIL_STR";
 inline constexpr char LOG_SAVE_CAPTURE_STR[] = "LOG_SAVE_CAPTURE_STR";
+// Settings location
+inline constexpr char CFG_IN_USER_FOLDER_STR[] = "CFG_IN_USER_FOLDER_STR";
 
 } // namespace view_str

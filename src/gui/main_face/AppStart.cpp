@@ -1,5 +1,6 @@
 #include "main_face/AppStart.h"
 
+#include "config/SettingsLocation.h"
 #include "gol/gol.h"
 #include "main_face/MainDlg.h"
 #include "version/Version.h"
@@ -8,6 +9,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDir>
 
 #include <cstdio>
 
@@ -84,7 +86,9 @@ AppStart::CommandLineRequest AppStart::commandLineRequest(const QStringList &arg
 QString AppStart::commandLineAnswer(CommandLineRequest request)
 {
     if (request == CommandLineRequest::help) {
-        return Options().parser.helpText();
+        return Options().parser.helpText() + QStringLiteral("\nSettings file: ") +
+               QDir::toNativeSeparators(SettingsLocation::current().absoluteFilePath()) +
+               QLatin1Char('\n');
     }
     if (request == CommandLineRequest::version) {
         return QCoreApplication::applicationName() + QLatin1Char(' ') +

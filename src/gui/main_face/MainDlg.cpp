@@ -4,6 +4,7 @@
 #include "about/AboutDlg.h"
 #include "config/FaceConfig.h"
 #include "config/SettingsFileKeeper.h"
+#include "config/SettingsLocation.h"
 #include "fun/Fun.h"
 #include "gol/gol.h"
 #include "language/LanguageControl.h"
@@ -114,11 +115,24 @@ void MainDlg::waitFaceViewAfterRun()
         postToWindow(self, [name](MainDlg &window) { window.askVersionUpdate(name); });
     });
     reportIncompleteSettings();
+    reportSettingsInUserFolder();
 }
 
 QString MainDlg::startupSettingsPath()
 {
-    return gol::version->name + QStringLiteral(".temp");
+    return SettingsLocation::current().filePath();
+}
+
+void MainDlg::reportSettingsInUserFolder()
+{
+    const SettingsLocation location = SettingsLocation::current();
+    if (!location.userFolderIsNew()) {
+        return;
+    }
+    viewMessageBox(gol::language->getStr(view_str::CFG_FILE_STR), 0, QMessageBox::Information,
+                   gol::font->formatHtml(gol::language->getStr(view_str::CFG_IN_USER_FOLDER_STR), 4,
+                                         WARNING_COLOR, true),
+                   location.absoluteFilePath());
 }
 
 void MainDlg::reportIncompleteSettings()
@@ -365,7 +379,7 @@ void MainDlg::versionUpdateResultView(const UpdateOutcome &outcome)
                        gol::font->formatHtml(gol::language->getStr(view_str::DEL_OLD_V_ASK_STR), 4,
                                              FAIL_COLOR, true));
     // The settings of this run go with the new version (its start carries the file over).
-    gol::face_cfg->saveConfig(gol::version->name + QStringLiteral(".temp"));
+    gol::face_cfg->saveConfig(startupSettingsPath());
     if (!version_update->setRunUpdate()) {
         viewMessageBox(title, 0, QMessageBox::Critical,
                        gol::font->formatHtml(gol::language->getStr(view_str::UPDATE_START_FAIL_STR),

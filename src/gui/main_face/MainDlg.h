@@ -81,7 +81,8 @@ public:
     // settings are saved, and the program ends with the last window.
     void closeOnRequest();
 
-    // The start-up settings file, in the working directory.
+    // The start-up settings file: in the working directory, or in the user's configuration
+    // folder when the working directory cannot be written (SettingsLocation).
     static QString startupSettingsPath();
 
     // Update screens. askVersionUpdate, versionUpdateProgressView, versionUpdateResult,
@@ -128,6 +129,9 @@ private:
     void waitFaceViewAfterRun();
     // Tells the user once that the start-up settings file was read only in part.
     void reportIncompleteSettings();
+    // Tells the user, on the first start that keeps the settings in the user's configuration
+    // folder, where they go.
+    void reportSettingsInUserFolder();
     // Saves the start-up settings file; a failure is told, with where and why, in a box, or
     // on the error output when the close was requested from outside and nobody may answer.
     void saveStartupSettings();
