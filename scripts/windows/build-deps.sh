@@ -62,14 +62,20 @@ versions_of() {
 
 # Downloads a source package into $cache/sources, trying the versions newest first (a
 # security update may be listed before the mirror holds its files). Prints the version got.
+# With --print-prefix nothing is downloaded: the newest version downloaded before counts.
 fetch_source() {
   local pkg=$1 version
+  if [ "$print_only" -eq 1 ]; then
+    version=$(cat "$cache/sources/${pkg}"_*.dsc.ok 2>/dev/null | sort -rV | head -n 1)
+    [ -n "$version" ] && echo "$version"
+    return
+  fi
   mkdir -p "$cache/sources"
   for version in $(versions_of "$pkg"); do
     local dsc="$cache/sources/${pkg}_${version#*:}.dsc"
     if [ -f "$dsc.ok" ]; then echo "$version"; return 0; fi
     if (cd "$cache/sources" && apt-get source -qq --download-only "$pkg=$version" >/dev/null 2>&1); then
-      touch "$dsc.ok"
+      echo "$version" >"$dsc.ok"
       echo "$version"
       return 0
     fi
@@ -77,7 +83,9 @@ fetch_source() {
   return 1
 }
 
-ensure_deb_src
+if [ "$print_only" -eq 0 ]; then
+  ensure_deb_src
+fi
 declare -A version
 for pkg in "${packages[@]}"; do
   if v=$(fetch_source "$pkg"); then
@@ -86,6 +94,9 @@ for pkg in "${packages[@]}"; do
     # The mirror may lack this source package; its arch-independent binary package holds
     # the same .qm files, compiled by Debian from that source.
     version[$pkg]=deb-$(apt-cache policy qttranslations5-l10n | awk '/Candidate:/ {print $2}')
+  elif [ "$print_only" -eq 1 ]; then
+    echo "build-deps.sh: the sources of $pkg were never downloaded: no prefix is built" >&2
+    exit 1
   else
     echo "build-deps.sh: cannot download the source of $pkg" >&2
     exit 1
@@ -206,8 +217,9 @@ build_googletest() {
     -DINSTALL_GTEST=ON
 }
 
-# qtbase: only what the tool and its tests use. Debian's source lacks the accessibility
-# bridge and the tablet (wintab) code of the windows plug-in, hence those two features off.
+# qtbase: only what the tool and its tests use (Core, Gui, Widgets, Sql, Test; no Network, Xml,
+# Concurrent, PrintSupport, OpenGL or D-Bus). Debian's source lacks the accessibility bridge
+# and the tablet (wintab) code of the windows plug-in, hence those two features off.
 build_qtbase() {
   local dir; dir=$(unpack qtbase-opensource-src)
   local build="$work/build-qtbase"
@@ -216,6 +228,7 @@ build_qtbase() {
      -prefix "$prefix" -opensource -confirm-license -release -shared -strip \
      -nomake examples -nomake tests -no-compile-examples \
      -no-opengl -no-dbus -no-icu -no-openssl \
+     -no-feature-network -no-feature-xml -no-feature-concurrent \
      -qt-zlib -qt-libpng -qt-libjpeg -qt-pcre -qt-freetype -qt-harfbuzz \
      -sql-sqlite -system-sqlite -no-sql-odbc -no-sql-psql -no-sql-mysql \
      -no-feature-accessibility -no-feature-tabletevent \
