@@ -176,6 +176,22 @@ const TextTable chinese_str_dict = {{
      "该设置文件有部分行无法读取，其中的设置保持原值。覆盖该文件之前，它将备份为："},
     {view_str::CFG_SAVE_FAIL_STR, "设置无法保存到此文件："},
     {view_str::LOG_SAVE_CAPTURE_STR, "保存抓包文件 (pcap)"},
+    // File safety: why a file the tool reads cannot be used.
+    {view_str::FILE_LINE_STR, "第 %1 行"},
+    {view_str::FILE_MISSING_STR, "文件不存在。"},
+    {view_str::FILE_NOT_REGULAR_STR, "这不是普通文件（文件夹、管道或设备），未读取。"},
+    {view_str::FILE_TOO_LARGE_STR, "文件过大，本工具最多读取的字节数："},
+    {view_str::FILE_UNREADABLE_STR, "无法读取该文件："},
+    {view_str::FILE_UTF16_STR, "文件为 UTF-16 编码，请另存为 UTF-8。"},
+    {view_str::FILE_NOT_UTF8_STR, "该行不是 UTF-8 文本。"},
+    {view_str::FILE_LINE_TOO_LONG_STR, "该行过长，不可能是一项设置。"},
+    {view_str::FILE_NO_SETTING_STR, "该行不是 KEY=VALUE 形式的设置："},
+    {view_str::FILE_UNKNOWN_KEY_STR, "未知的键："},
+    {view_str::FILE_NOT_INTEGER_STR, "不是整数："},
+    {view_str::FILE_OUT_OF_RANGE_STR, "超出该设置的范围："},
+    {view_str::FILE_NO_SETTINGS_STR, "文件中没有任何设置。"},
+    {view_str::FILE_NOT_FLAG_STR, "只能为 0 或 1："},
+    {view_str::FILE_WRITE_FAIL_STR, "无法写入该文件："},
     // Settings location
     {view_str::CFG_IN_USER_FOLDER_STR, "工作文件夹不可写入，设置改为保存在当前用户的配置文件夹："},
 }};

@@ -169,6 +169,24 @@ inline constexpr char CFG_FILE_STR[] = "CFG_FILE_STR";
 inline constexpr char CFG_PART_READ_STR[] = "CFG_PART_READ_STR";
 inline constexpr char CFG_SAVE_FAIL_STR[] = "CFG_SAVE_FAIL_STR";
 inline constexpr char LOG_SAVE_CAPTURE_STR[] = "LOG_SAVE_CAPTURE_STR";
+
+// File safety: why a file the tool reads cannot be used.
+inline constexpr char FILE_LINE_STR[] = "FILE_LINE_STR";
+inline constexpr char FILE_MISSING_STR[] = "FILE_MISSING_STR";
+inline constexpr char FILE_NOT_REGULAR_STR[] = "FILE_NOT_REGULAR_STR";
+inline constexpr char FILE_TOO_LARGE_STR[] = "FILE_TOO_LARGE_STR";
+inline constexpr char FILE_UNREADABLE_STR[] = "FILE_UNREADABLE_STR";
+inline constexpr char FILE_UTF16_STR[] = "FILE_UTF16_STR";
+inline constexpr char FILE_NOT_UTF8_STR[] = "FILE_NOT_UTF8_STR";
+inline constexpr char FILE_LINE_TOO_LONG_STR[] = "FILE_LINE_TOO_LONG_STR";
+inline constexpr char FILE_NO_SETTING_STR[] = "FILE_NO_SETTING_STR";
+inline constexpr char FILE_UNKNOWN_KEY_STR[] = "FILE_UNKNOWN_KEY_STR";
+inline constexpr char FILE_NOT_INTEGER_STR[] = "FILE_NOT_INTEGER_STR";
+inline constexpr char FILE_OUT_OF_RANGE_STR[] = "FILE_OUT_OF_RANGE_STR";
+inline constexpr char FILE_NO_SETTINGS_STR[] = "FILE_NO_SETTINGS_STR";
+inline constexpr char FILE_NOT_FLAG_STR[] = "FILE_NOT_FLAG_STR";
+inline constexpr char FILE_WRITE_FAIL_STR[] = "FILE_WRITE_FAIL_STR";
+
 // Settings location
 inline constexpr char CFG_IN_USER_FOLDER_STR[] = "CFG_IN_USER_FOLDER_STR";
 
