@@ -132,7 +132,7 @@ void MainDlg::reportSettingsInUserFolder()
     viewMessageBox(gol::language->getStr(view_str::CFG_FILE_STR), 0, QMessageBox::Information,
                    gol::font->formatHtml(gol::language->getStr(view_str::CFG_IN_USER_FOLDER_STR), 4,
                                          WARNING_COLOR, true),
-                   location.absoluteFilePath());
+                   QDir::toNativeSeparators(location.absoluteFilePath()));
 }
 
 void MainDlg::reportIncompleteSettings()
