@@ -92,7 +92,7 @@ configure_file(${CMAKE_SOURCE_DIR}/cmake/RfToolGrant.h.in ${RFTOOL_GENERATED_DIR
 configure_file(${CMAKE_SOURCE_DIR}/cmake/RfToolVersion.h.in ${RFTOOL_GENERATED_DIR}/RfToolVersion.h @ONLY)
 # Written everywhere so that scripts/check-win32.sh can compile it; built into the Windows
 # program only.
-file(TO_NATIVE_PATH "${CMAKE_SOURCE_DIR}/res/image/logo.ico" RFTOOL_RC_ICON)
+file(TO_NATIVE_PATH "${CMAKE_SOURCE_DIR}/packaging/icons/logo.ico" RFTOOL_RC_ICON)
 string(REPLACE "\\" "\\\\" RFTOOL_RC_ICON "${RFTOOL_RC_ICON}")
 configure_file(${CMAKE_SOURCE_DIR}/packaging/windows/app.rc.in
                ${RFTOOL_GENERATED_DIR}/${PROJECT_NAME}.rc @ONLY)

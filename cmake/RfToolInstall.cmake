@@ -14,6 +14,8 @@ install(DIRECTORY ${CMAKE_SOURCE_DIR}/res/image ${CMAKE_SOURCE_DIR}/res/file
 
 if(NOT WIN32)
   include(cmake/RfToolLinuxPackage.cmake)
+elseif(MINGW)
+  include(cmake/RfToolDeployMinGW.cmake)
 else()
   # Qt's DLLs, plug-ins and translations beside the program.
   get_target_property(qmake Qt5::qmake IMPORTED_LOCATION)
@@ -73,7 +75,23 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_SOURCE_DIR}/packaging/linux/posti
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 if(WIN32)
-  set(CPACK_GENERATOR ZIP)
+  # An installer: the programs, Start-menu entries and an uninstaller.
+  set(CPACK_GENERATOR NSIS)
+  set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${RFTOOL_VERSION_TEXT}-win64)
+  set(CPACK_NSIS_PACKAGE_NAME "Vorlin USB Device RF Tool ${RFTOOL_VERSION_TEXT}")
+  set(CPACK_NSIS_DISPLAY_NAME "Vorlin USB Device RF Tool")
+  set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY ${PROJECT_NAME})
+  set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
+  set(CPACK_NSIS_EXECUTABLES_DIRECTORY ${RFTOOL_INSTALL_BINDIR})
+  set(CPACK_PACKAGE_EXECUTABLES ${PROJECT_NAME} "Vorlin USB Device RF Tool")
+  set(CPACK_NSIS_INSTALLED_ICON_NAME ${PROJECT_NAME}.exe)
+  set(CPACK_NSIS_MUI_ICON ${CMAKE_SOURCE_DIR}/packaging/icons/logo.ico)
+  set(CPACK_NSIS_MUI_UNIICON ${CMAKE_SOURCE_DIR}/packaging/icons/logo.ico)
+  set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
+  set(CPACK_NSIS_MENU_LINKS
+    "res/file/Vorlin USB 设备 RF 测试工用户指南.pdf" "用户指南"
+    "res/file/Vorlin Usb Device Rf Test Tool user's guide.pdf" "User's guide")
+  set(CPACK_NSIS_MANIFEST_DPI_AWARE ON)
 else()
   set(CPACK_GENERATOR DEB)
 endif()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Renders the icon sources in res/image/src/*.svg into the multi-size .ico files
-# in res/image (64, 48, 32 and 16 px, 32-bit with alpha).
+# in res/image (64, 48, 32 and 16 px, 32-bit with alpha), the application icon as PNGs for
+# Linux desktops and as a 16-256 px .ico for the Windows program and its installer.
 # Needs rsvg-convert (librsvg2-bin) and ImageMagick's convert; scripts/setup.sh installs both.
 set -euo pipefail
 
@@ -36,3 +37,12 @@ for size in 16 24 32 48 64 128 256 512; do
     "$src/logo.svg"
 done
 echo "made packaging/icons/logo_*.png"
+
+# The Windows program's and installer's icon: every size Windows picks from, up to 256 px
+# (stored as PNG, as Windows expects at that size), largest first.
+pngs=()
+for size in 256 128 64 48 32 24 16; do
+  pngs+=("PNG32:$hicolor/logo_$size.png")
+done
+convert "${pngs[@]}" "$hicolor/logo.ico"
+echo "made packaging/icons/logo.ico"

@@ -2,6 +2,8 @@
 # Installs the dependencies on Debian 12. Safe to run again.
 #   scripts/setup.sh --run    what building and running the tool need (scripts/run.sh)
 #   scripts/setup.sh --test   that and the test, packaging and check tools (scripts/test.sh)
+#   scripts/setup.sh --windows  that and the Windows cross-build, Wine and the installer tools
+#                               (scripts/windows/build-deps.sh, test-wine.sh)
 #   scripts/setup.sh          the same as --test
 # One list per purpose: add a package to the list of what needs it.
 set -euo pipefail
@@ -27,10 +29,19 @@ test_packages=(
   sqlite3
 )
 
+# The Windows build: MinGW-w64 with posix threads, what Debian's source packages need to build
+# (SQLite's amalgamation needs tclsh, libsodium's source autoreconf, Qt's translations
+# lconvert), Wine to run the tests, NSIS for the installer, xwininfo to see its window.
+windows_packages=(
+  g++-mingw-w64-x86-64-posix dpkg-dev tcl autoconf automake libtool qttools5-dev-tools
+  wine wine64 nsis x11-utils
+)
+
 case "${1:---test}" in
   --run) packages=("${run_packages[@]}") ;;
   --test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
-  *) echo "usage: setup.sh [--run | --test]" >&2; exit 2 ;;
+  --windows) packages=("${run_packages[@]}" "${test_packages[@]}" "${windows_packages[@]}") ;;
+  *) echo "usage: setup.sh [--run | --test | --windows]" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -20,6 +20,11 @@ public:
     // Whether the system agreed to deliver the events (false: callers search at their own pace).
     bool active() const;
 
+#ifdef _WIN32
+    // The class of the message-only window that receives the notifications.
+    static const wchar_t *windowClassName() { return L"RfToolDeviceChangeWatch"; }
+#endif
+
 private:
     struct Impl;
     std::unique_ptr<Impl> impl;

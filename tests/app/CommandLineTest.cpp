@@ -6,15 +6,18 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -177,6 +180,53 @@ TEST(CommandLine, ProgramAnswersItsSelfCheck)
     EXPECT_EQ(QString::fromLocal8Bit(program.readAllStandardOutput()),
               QStringLiteral("VorlinUsbDeviceRFTool 0.0.009\n"));
     EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
+}
+
+// --help names the settings file: in a working folder the program can write, there; in one it
+// cannot, the user's configuration folder (XDG_CONFIG_HOME on Linux, the local application
+// data folder on Windows).
+TEST(CommandLine, HelpNamesWhereTheSettingsLive)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
+#ifdef _WIN32
+    const QString user_base =
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+#else
+    const QString user_base = dir.filePath(QStringLiteral("config"));
+#endif
+    const QString file = QStringLiteral("VorlinUsbDeviceRFTool.temp");
+    struct Case
+    {
+        QString working_folder;
+        QString settings_file;
+    };
+    std::vector<Case> cases{{dir.path(), QDir(dir.path()).filePath(file)}};
+    // A file system that takes no new files, even from an administrator (Z:\proc under Wine).
+    if (QFileInfo(QStringLiteral("/proc")).isDir()) {
+        cases.push_back(
+            {QStringLiteral("/proc"),
+             QDir(user_base).filePath(QStringLiteral("Vorlin/VorlinUsbDeviceRFTool/") + file)});
+    } else {
+        ADD_FAILURE() << "no folder here that refuses new files";
+    }
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.working_folder.toStdString());
+        QProcess program;
+        program.setProcessEnvironment(env);
+        program.setWorkingDirectory(c.working_folder);
+        program.start(QStringLiteral(RFTOOL_APP_FILE), {QStringLiteral("--help")});
+        ASSERT_TRUE(program.waitForFinished(60000));
+        EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+        const QString out = QString::fromLocal8Bit(program.readAllStandardOutput());
+        EXPECT_TRUE(out.contains(QStringLiteral("Settings file: ") +
+                                 QDir::toNativeSeparators(c.settings_file) + QLatin1Char('\n')))
+            << out.toStdString();
+    }
+    // Only the working folder's write test ran: nothing is left, no folder made.
+    EXPECT_TRUE(QDir(dir.path()).isEmpty());
 }
 
 } // namespace

@@ -29,6 +29,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QStackedWidget>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -456,6 +457,56 @@ TEST_F(MainWindow, FailedSaveOnCloseIsToldOnceWithWhereAndWhy)
     QDir().rmdir(file_name);
 }
 
+// Started in a folder the tool cannot write (from "/", or installed under Program Files): the
+// settings go to the user's configuration folder, and only the first such start says so.
+TEST_F(MainWindow, SettingsInTheUserFolderAreToldOnTheFirstStartOnly)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows' per-user configuration folder cannot be moved into the test's own "
+                    "folder";
+#else
+    QTemporaryDir config;
+    ASSERT_TRUE(config.isValid());
+    const bool config_was_set = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+    const QByteArray saved_config = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    // A file system that takes no new files, even from root.
+    ASSERT_TRUE(QDir::setCurrent(QStringLiteral("/proc")));
+    const QString expected = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) +
+                             QStringLiteral("/VorlinUsbDeviceRFTool.temp");
+    EXPECT_TRUE(expected.startsWith(config.path()));
+    EXPECT_EQ(MainDlg::startupSettingsPath(), expected);
+    QDir().mkpath(QFileInfo(expected).absolutePath());
+
+    for (const bool first : {true, false}) {
+        SCOPED_TRACE(first ? "first start" : "next start");
+        MessageBoxAnswerer answerer({QMessageBox::Ok, QMessageBox::Ok});
+        makeWindow();
+        runStartStep();
+        // The start step, with any box it shows, has ended once runStartStep returns.
+        if (first) {
+            ASSERT_EQ(answerer.seen().size(), 1u);
+            const MessageBoxAnswerer::Seen &told = answerer.seen().front();
+            EXPECT_EQ(told.title, str(view_str::CFG_FILE_STR));
+            EXPECT_EQ(told.icon, QMessageBox::Information);
+            EXPECT_TRUE(told.text.contains(str(view_str::CFG_IN_USER_FOLDER_STR)));
+            EXPECT_EQ(told.informative_text, QDir::toNativeSeparators(expected));
+        } else {
+            EXPECT_TRUE(answerer.seen().empty());
+        }
+        main_dlg->close();
+        main_dlg.reset();
+        EXPECT_TRUE(QFile::exists(expected)) << "the close saves the settings there";
+    }
+    QDir::setCurrent(GuiContext::workDir());
+    if (config_was_set) {
+        qputenv("XDG_CONFIG_HOME", saved_config);
+    } else {
+        qunsetenv("XDG_CONFIG_HOME");
+    }
+#endif
+}
+
 // SIGTERM and SIGINT close the window the normal way, so the settings are saved; a failing
 // save then asks nobody.
 TEST_F(MainWindow, TerminationSignalsCloseTheWindowAndSaveTheSettings)
@@ -790,13 +841,19 @@ TEST_F(MainWindow, AboutBoxIsModalAndSpeaksTheLanguage)
         int model;
         QString title;
         QString date_line;
+        QString settings_label;
         QString button;
     } cases[] = {
         {LGM_CN, QStringLiteral("关于 VorlinUsbDeviceRFTool"),
-         QStringLiteral("发布日期: 2024-11-26 16:51:38"), QStringLiteral("确定")},
+         QStringLiteral("发布日期: 2024-11-26 16:51:38"), QStringLiteral("设置文件"),
+         QStringLiteral("确定")},
         {LGM_EN, QStringLiteral("About VorlinUsbDeviceRFTool"),
-         QStringLiteral("Release Date: 2024-11-26 16:51:38"), QStringLiteral("OK")},
+         QStringLiteral("Release Date: 2024-11-26 16:51:38"), QStringLiteral("Settings file"),
+         QStringLiteral("OK")},
     };
+    // Where the settings live: here the test's working folder, which it can write.
+    const QString settings_file =
+        QDir::toNativeSeparators(QDir::current().absoluteFilePath("VorlinUsbDeviceRFTool.temp"));
     for (const auto &c : cases) {
         gol::language->setModel(c.model);
         main_dlg->setViewAbout();
@@ -808,7 +865,10 @@ TEST_F(MainWindow, AboutBoxIsModalAndSpeaksTheLanguage)
         auto *text = about->findChild<QLabel *>("imageLabel");
         EXPECT_TRUE(text->text().startsWith(gol::font->formatHtml(
             QStringLiteral("VorlinUsbDeviceRFTool_V0.0.009"), 5, QColor(0, 0, 255), true)));
-        EXPECT_TRUE(text->text().endsWith(QStringLiteral("<br><br>") + c.date_line));
+        EXPECT_TRUE(text->text().endsWith(QStringLiteral("<br><br>") + c.date_line +
+                                          QStringLiteral("<br><br>") + c.settings_label +
+                                          QStringLiteral(": ") + settings_file))
+            << text->text().toStdString();
         auto *ok = about->findChild<QPushButton *>("okButton");
         EXPECT_EQ(ok->text(), c.button);
         EXPECT_EQ(QApplication::activeModalWidget(), about);

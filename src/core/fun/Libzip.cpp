@@ -7,7 +7,9 @@ const Libzip *libzip()
     return LazyLibrary::functionsOnce<Libzip>(
         {{QStringLiteral("zip"), QStringLiteral("4")},
          {QStringLiteral("zip"), QStringLiteral("5")},
-         {QStringLiteral("zip"), QString()}},
+         {QStringLiteral("zip"), QString()},
+         // A MinGW build names the DLL libzip.dll; QLibrary adds no "lib" on Windows.
+         {QStringLiteral("libzip"), QString()}},
         [](LazyLibrary &library, Libzip &functions) {
 #ifdef _WIN32
             library.resolve(functions.error_init, "zip_error_init");

@@ -33,13 +33,22 @@ QTranslator &qtTranslator()
 bool installed = false;
 
 // Qt's translation folder, or the translations folder beside the program (a Windows
-// installation, where windeployqt puts them).
+// installation, where windeployqt puts them). windeployqt ships one catalogue, qt_zh_CN.qm,
+// that combines the modules' own; Qt's translation folder holds qt_zh_CN.qm only as a list of
+// the modules' catalogues, and qtbase_zh_CN.qm beside it.
 bool loadChinese(QTranslator &translator)
 {
-    const QString name = QStringLiteral("qtbase_zh_CN");
-    return translator.load(name, QLibraryInfo::location(QLibraryInfo::TranslationsPath)) ||
-           translator.load(name, QCoreApplication::applicationDirPath() +
-                                     QStringLiteral("/translations"));
+    const QStringList folders = {QCoreApplication::applicationDirPath() +
+                                     QStringLiteral("/translations"),
+                                 QLibraryInfo::location(QLibraryInfo::TranslationsPath)};
+    for (const QString &name : {QStringLiteral("qt_zh_CN"), QStringLiteral("qtbase_zh_CN")}) {
+        for (const QString &folder : folders) {
+            if (translator.load(name, folder)) {
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "gol/gol.h"
 
 #include "config/FaceConfig.h"
+#include "config/SettingsLocation.h"
 #include "fun/Fun.h"
 #include "gol/AppLanguage.h"
 #include "language/LanguageControl.h"
@@ -29,10 +30,13 @@ void init(QApplication *app)
     version = new Version();
     icon = new Icon();
 
-    // The start-up settings file sits in the working directory. Its absence is
-    // normal on a first run: every setting then keeps its default.
+    // The start-up settings file sits in the working directory, or in the user's configuration
+    // folder when that directory cannot be written. Its absence is normal on a first run:
+    // every setting then keeps its default.
+    const SettingsLocation settings = SettingsLocation::current();
+    settings.makeFolder();
     face_cfg = new FaceConfig();
-    face_cfg->loadConfig(version->name + QStringLiteral(".temp"));
+    face_cfg->loadConfig(settings.filePath());
 
     language = new LanguageControl(face_cfg->getIntCfg(FACE_I_LANGUAGE).value_or(LGM_CN));
     AppLanguage::apply(*main_app, *language);

@@ -1,5 +1,6 @@
 #include "main_face/AppStart.h"
 
+#include "config/SettingsLocation.h"
 #include "gol/gol.h"
 #include "main_face/LogPaneEcho.h"
 #include "main_face/MainDlg.h"
@@ -12,6 +13,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDir>
 
 #include <cstdio>
 
@@ -133,7 +135,9 @@ int AppStart::selfCheck(int argc, char **argv, const QString &description)
 QString AppStart::commandLineAnswer(CommandLineRequest request, const QString &description)
 {
     if (request == CommandLineRequest::help) {
-        return Options(description).parser.helpText();
+        return Options(description).parser.helpText() + QStringLiteral("\nSettings file: ") +
+               QDir::toNativeSeparators(SettingsLocation::current().absoluteFilePath()) +
+               QLatin1Char('\n');
     }
     if (request == CommandLineRequest::version) {
         return QCoreApplication::applicationName() + QLatin1Char(' ') +

@@ -4,6 +4,7 @@
 #include "about/AboutDlg.h"
 #include "config/FaceConfig.h"
 #include "config/SettingsFileKeeper.h"
+#include "config/SettingsLocation.h"
 #include "fun/Fun.h"
 #include "gol/gol.h"
 #include "language/LanguageControl.h"
@@ -118,11 +119,24 @@ void MainDlg::waitFaceViewAfterRun()
         postToWindow(self, [name](MainDlg &window) { window.askVersionUpdate(name); });
     });
     reportIncompleteSettings();
+    reportSettingsInUserFolder();
 }
 
 QString MainDlg::startupSettingsPath()
 {
-    return gol::version->name + QStringLiteral(".temp");
+    return SettingsLocation::current().filePath();
+}
+
+void MainDlg::reportSettingsInUserFolder()
+{
+    const SettingsLocation location = SettingsLocation::current();
+    if (!location.userFolderIsNew()) {
+        return;
+    }
+    viewMessageBox(gol::language->getStr(view_str::CFG_FILE_STR), 0, QMessageBox::Information,
+                   gol::font->formatHtml(gol::language->getStr(view_str::CFG_IN_USER_FOLDER_STR), 4,
+                                         WARNING_COLOR, true),
+                   QDir::toNativeSeparators(location.absoluteFilePath()));
 }
 
 void MainDlg::reportIncompleteSettings()

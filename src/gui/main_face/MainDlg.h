@@ -84,7 +84,8 @@ public:
     // settings are saved, and the program ends with the last window.
     void closeOnRequest();
 
-    // The start-up settings file, in the working directory.
+    // The start-up settings file: in the working directory, or in the user's configuration
+    // folder when the working directory cannot be written (SettingsLocation).
     static QString startupSettingsPath();
 
     // Update screens. askVersionUpdate, versionUpdateProgressView, versionUpdateResult,
@@ -143,6 +144,9 @@ private:
     void reportIncompleteSettings();
     // The line database's state beside the status text, when a line database is configured.
     void addLineDbStatus();
+    // Tells the user, on the first start that keeps the settings in the user's configuration
+    // folder, where they go.
+    void reportSettingsInUserFolder();
     // Saves the start-up settings file; a failure is told, with where and why, in a box, or
     // on the error output when the close was requested from outside and nobody may answer.
     void saveStartupSettings();

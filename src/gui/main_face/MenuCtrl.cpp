@@ -128,8 +128,8 @@ MenuCtrl::MenuCtrl(MainDlg *parent, QMenuBar *menubar)
     };
     shell.view_file = [](const QString &path) { FunBase::explorerViewFile(path); };
     shell.open_run = [](const QString &path) { FunBase::openRun(path); };
-    results = new ResultsCenter(
-        ResultsCenter::defaultPaths(QStringLiteral("VorlinUsbDeviceRFTool.temp")), parent);
+    results =
+        new ResultsCenter(ResultsCenter::defaultPaths(MainDlg::startupSettingsPath()), parent);
     results->open();
     initMenu();
 }

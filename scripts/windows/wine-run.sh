@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Runs a program of the Windows build under Wine; CMake's CROSSCOMPILING_EMULATOR of the
+# MinGW build, so ctest starts every test through it:
+#   scripts/windows/wine-run.sh DEPS_PREFIX PROGRAM.exe [ARGS...]
+# The DLLs and Qt plug-ins come from the dependency prefix (scripts/windows/build-deps.sh).
+# The Wine prefix is $WINEPREFIX (scripts/windows/test-wine.sh makes a fresh one for each run);
+# without it, one below the user's cache folder.
+set -euo pipefail
+deps=$1
+shift
+export WINEPREFIX=${WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/rftool-wine}
+export WINEDEBUG=${WINEDEBUG:--all}
+# No Mono or Gecko installer dialogs when Wine sets the prefix up.
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+# Wine's drive Z: is the host's root folder.
+windows_deps="Z:${deps//\//\\}"
+export WINEPATH="$windows_deps\\bin"
+export QT_PLUGIN_PATH="$windows_deps\\plugins"
+exec wine "$@"
