@@ -81,7 +81,7 @@ void BoardRunner::reportRefusal(const HidOpenError &error)
     for (const QString &line : message.consoleLines(QStringLiteral(RFTOOL_NAME "-cli"))) {
         out_.logLine(job_.prefix + line);
     }
-    report_.runs.push_back(failedRun("Open device", message.headline()));
+    commit(failedRun("Open device", message.headline()));
     finish();
 }
 
@@ -145,6 +145,12 @@ void BoardRunner::onResult(const RunResult &result)
         run.outcome = RunResult::Outcome::Stopped;
         run.reason = QStringLiteral("Stopped by the user");
     }
+    // A record that leaves the board working waits for the end of its run, which idles the
+    // board: it is committed with what the board does then.
+    if (BoardIdler::needed(run)) {
+        working_record_ = run;
+        return;
+    }
     commit(run);
 }
 
@@ -163,6 +169,15 @@ void BoardRunner::commit(const RunResult &run)
     emit recorded(done.record, done.stored);
 }
 
+void BoardRunner::commitWorkingRecord()
+{
+    if (working_record_) {
+        const RunResult run = *working_record_;
+        working_record_.reset();
+        commit(run);
+    }
+}
+
 void BoardRunner::onRunEnded(const RunResult &result)
 {
     run_timer_->stop();
@@ -178,12 +193,11 @@ void BoardRunner::onRunEnded(const RunResult &result)
             printComm(entry);
         }
         printTest(entries.result);
-        for (RunResult &recorded : report_.runs) {
-            if (recorded.record_id == run.record_id) {
-                recorded.board_state = BoardIdler::stateAfter(entries);
-            }
+        if (working_record_) {
+            working_record_->board_state = BoardIdler::stateAfter(entries);
         }
     }
+    commitWorkingRecord();
     const bool more = runs_started_ < job_.repeat;
     if (run.outcome == RunResult::Outcome::Completed && more) {
         startRun();
@@ -194,6 +208,7 @@ void BoardRunner::onRunEnded(const RunResult &result)
 
 void BoardRunner::finish()
 {
+    commitWorkingRecord();
     engine_->closeDevice();
     // The engine joins its threads here, on the thread it belongs to; the database
     // connection goes on the thread that opened it.

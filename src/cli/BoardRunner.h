@@ -10,6 +10,7 @@
 #include <QObject>
 
 #include <memory>
+#include <optional>
 
 class ConsoleOutput;
 class HidBackend;
@@ -74,6 +75,8 @@ private:
     void onResult(const RunResult &result);
     void onRunEnded(const RunResult &result);
     void commit(const RunResult &run);
+    // Commits the record kept back until its run's end, when there is one.
+    void commitWorkingRecord();
     void stopRun();
     void finish();
     RunResult failedRun(const QString &step, const QString &reason) const;
@@ -85,6 +88,8 @@ private:
     QTimer *run_timer_;
     std::unique_ptr<ResultStore> store_;
     std::unique_ptr<ResultRecorder> recorder_;
+    // The last record of the run under way when it left the board working.
+    std::optional<RunResult> working_record_;
     bool interrupted_ = false;
     int runs_started_ = 0;
 };

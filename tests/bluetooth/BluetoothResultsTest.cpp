@@ -102,7 +102,7 @@ TEST_F(BluetoothResults, AHandOpenedBoardIsNamedInItsRecords)
     clickStart();
     ASSERT_TRUE(waitIdle());
     ASSERT_TRUE(QTest::qWaitFor([&] { return storedCount() == before + 1; }, 5000));
-    const RunResult run = results().store()->records().constLast().run;
+    const RunResult run = storedRecords().constLast().run;
     EXPECT_EQ(run.device_path, QString::fromLatin1(board->identity().path));
     // As the panel shows them.
     EXPECT_EQ(run.device_version, usb().dev_version);

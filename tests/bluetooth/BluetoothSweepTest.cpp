@@ -76,15 +76,15 @@ TEST_F(BluetoothSweep, TheTallyCountsBoardsNotChannels)
     sweep.bt_channels = QStringLiteral("0-2");
     sweep.dwell_ms = 100;
     ASSERT_TRUE(results().setSweep(sweep));
-    ResultStore *store = results().store();
-    ASSERT_NE(store, nullptr);
-    const int before = store->records().size();
+    ResultStore store(results().databasePath());
+    ASSERT_TRUE(store.open());
+    const int before = store.records().size();
     clickStart();
     for (int visit = 1; visit <= 2; ++visit) {
         SCOPED_TRACE(visit);
         board->plug();
         ASSERT_TRUE(
-            QTest::qWaitFor([&] { return store->records().size() == before + 3 * visit; }, 10000));
+            QTest::qWaitFor([&] { return store.records().size() == before + 3 * visit; }, 10000));
         QTest::qWait(100);
         EXPECT_EQ(dlg().auto_open_tally->tested(), visit);
         board->unplug();

@@ -34,7 +34,6 @@ expected=(
   "share/$app/res/image/blank.ico"
   "share/$app/res/file/Vorlin USB 设备 RF 测试工用户指南.pdf"
   "share/$app/res/file/Vorlin Usb Device Rf Test Tool user's guide.pdf"
-  "share/$app/res/udev/70-vorlin-rftool.rules"
   "share/$app/res/wireshark/vorlin_frames.lua"
   "bin/$app-demo"
   "bin/$app-cli"

@@ -170,21 +170,18 @@ const TextTable english_str_dict = {{
      "newer version); it was deleted."},
     {view_str::UPDATE_DOWNLOAD_FAIL_STR, "Downloading the package failed; nothing was changed."},
     {view_str::UPDATE_NOT_INSTALLED_STR,
-     "The package was verified but could not be installed. It is kept at:"},
+     "The package was verified but could not be installed; nothing of it was left in place."},
     {view_str::UPDATE_START_FAIL_STR,
      "The new version could not be started; the old version stays in place."},
     {view_str::TEST_USER_STOP_STR, "Test stopped by the user."},
     {view_str::USB_OPEN_PERMISSION_STR,
      "Failed to open: this user has no permission to use the USB device."},
-    {view_str::USB_PERMISSION_FIX_STR,
-     "Install the tool's udev rule (its package does so), then unplug the board and plug it in "
-     "again. To install the rule by hand:"},
     {view_str::CFG_FILE_STR, "Settings file"},
     {view_str::CFG_PART_READ_STR,
      "Some lines of this settings file could not be read; the settings they held keep their "
      "previous values. Before the file is overwritten it is kept as:"},
     {view_str::CFG_SAVE_FAIL_STR, "The settings could not be saved to this file:"},
-    {view_str::LOG_SAVE_CAPTURE_STR, "Save Capture (pcap)"},
+    {view_str::LOG_SAVE_CAPTURE_STR, "Save Capture (pcapng)"},
     // File safety: why a file the tool reads cannot be used.
     {view_str::FILE_LINE_STR, "line %1"},
     {view_str::FILE_MISSING_STR, "The file does not exist."},

@@ -164,7 +164,6 @@ inline constexpr char UPDATE_NOT_INSTALLED_STR[] = "UPDATE_NOT_INSTALLED_STR";
 inline constexpr char UPDATE_START_FAIL_STR[] = "UPDATE_START_FAIL_STR";
 inline constexpr char TEST_USER_STOP_STR[] = "TEST_USER_STOP_STR";
 inline constexpr char USB_OPEN_PERMISSION_STR[] = "USB_OPEN_PERMISSION_STR";
-inline constexpr char USB_PERMISSION_FIX_STR[] = "USB_PERMISSION_FIX_STR";
 inline constexpr char CFG_FILE_STR[] = "CFG_FILE_STR";
 inline constexpr char CFG_PART_READ_STR[] = "CFG_PART_READ_STR";
 inline constexpr char CFG_SAVE_FAIL_STR[] = "CFG_SAVE_FAIL_STR";
