@@ -22,7 +22,10 @@ public:
 
 #ifdef _WIN32
     // The class of the message-only window that receives the notifications.
-    static const wchar_t *windowClassName() { return L"RfToolDeviceChangeWatch"; }
+    static const wchar_t *windowClassName()
+    {
+        return L"RfToolDeviceChangeWatch";
+    }
 #endif
 
 private:

@@ -67,7 +67,7 @@ struct DeviceChangeWatch::Impl
         // A second watch finds the class registered already.
         RegisterClassExW(&window_class);
         const HWND window = CreateWindowExW(0, DeviceChangeWatch::windowClassName(), L"", 0, 0, 0,
-                                           0, 0, HWND_MESSAGE, nullptr, module, nullptr);
+                                            0, 0, HWND_MESSAGE, nullptr, module, nullptr);
         HDEVNOTIFY registration = nullptr;
         if (window != nullptr) {
             SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));

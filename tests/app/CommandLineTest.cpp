@@ -65,7 +65,8 @@ TEST(CommandLine, HelpAndVersionAnswerVerboseEchoesEverythingElseStartsTheTool)
               QStringLiteral("VorlinUsbDeviceRFTool 0.0.009\n"));
     const QString help =
         AppStart::commandLineAnswer(Request::help, QStringLiteral("What the program is."));
-    for (const char *part : {"What the program is.", "--version", "--help", "-v, --verbose", "--self-check"}) {
+    for (const char *part :
+         {"What the program is.", "--version", "--help", "-v, --verbose", "--self-check"}) {
         EXPECT_TRUE(help.contains(QString::fromLatin1(part))) << part << "\n" << help.toStdString();
     }
     EXPECT_FALSE(help.contains(QStringLiteral("-v, --version"))) << help.toStdString();

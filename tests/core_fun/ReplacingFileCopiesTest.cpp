@@ -93,7 +93,8 @@ TEST(ReplacingFileCopies, NamesOfItsOwnOnly)
         {"rftool-a.ini.Ab12Cd.tmp", false},
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(ReplacingFile::isCopyName("a.ini", QString::fromLatin1(c.name)), c.copy) << c.name;
+        EXPECT_EQ(ReplacingFile::isCopyName("a.ini", QString::fromLatin1(c.name)), c.copy)
+            << c.name;
     }
 }
 

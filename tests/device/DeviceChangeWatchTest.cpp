@@ -42,12 +42,11 @@ TEST(DeviceChangeWatch, HidInterfaceArrivalsAndRemovalsReachTheCallback)
         };
         const Case cases[] = {
             {"HID arrival", DBT_DEVICEARRIVAL, DBT_DEVTYP_DEVICEINTERFACE, kHidInterface, 1},
-            {"HID removal", DBT_DEVICEREMOVECOMPLETE, DBT_DEVTYP_DEVICEINTERFACE, kHidInterface,
-             1},
+            {"HID removal", DBT_DEVICEREMOVECOMPLETE, DBT_DEVTYP_DEVICEINTERFACE, kHidInterface, 1},
             {"USB device arrival", DBT_DEVICEARRIVAL, DBT_DEVTYP_DEVICEINTERFACE,
              kUsbDeviceInterface, 0},
-            {"HID removal asked", DBT_DEVICEQUERYREMOVE, DBT_DEVTYP_DEVICEINTERFACE,
-             kHidInterface, 0},
+            {"HID removal asked", DBT_DEVICEQUERYREMOVE, DBT_DEVTYP_DEVICEINTERFACE, kHidInterface,
+             0},
             {"handle arrival", DBT_DEVICEARRIVAL, DBT_DEVTYP_HANDLE, kHidInterface, 0},
         };
         for (const Case &c : cases) {

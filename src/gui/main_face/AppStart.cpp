@@ -127,8 +127,9 @@ int AppStart::selfCheck(int argc, char **argv, const QString &description)
                    stderr);
         return 1;
     }
-    std::fputs(commandLineAnswer(CommandLineRequest::version, description).toLocal8Bit().constData(),
-               stdout);
+    std::fputs(
+        commandLineAnswer(CommandLineRequest::version, description).toLocal8Bit().constData(),
+        stdout);
     return 0;
 }
 
