@@ -18,6 +18,7 @@ enum class Form
     Time,
     Family,
     Outcome,
+    BoardState,
     Boolean,
     Percent,
     Object,
@@ -30,6 +31,7 @@ Form formOf(const QString &column)
         {QStringLiteral("end_time"), Form::Time},
         {QStringLiteral("family"), Form::Family},
         {QStringLiteral("outcome"), Form::Outcome},
+        {QStringLiteral("board_state"), Form::BoardState},
         {QStringLiteral("tx_end_report"), Form::Boolean},
         {QStringLiteral("rx_percent"), Form::Percent},
         {QStringLiteral("parameters"), Form::Object},
@@ -51,6 +53,8 @@ QJsonValue schemaValue(Form form, const QVariant &stored)
         return RecordSchema::familyName(RunResult::Family(stored.toInt()));
     case Form::Outcome:
         return RecordSchema::outcomeName(RunResult::Outcome(stored.toInt()));
+    case Form::BoardState:
+        return RecordSchema::boardStateName(RunResult::BoardState(stored.toInt()));
     case Form::Boolean:
         return stored.toInt() != 0;
     case Form::Percent:
@@ -136,4 +140,17 @@ QString RecordSchema::outcomeName(RunResult::Outcome outcome)
         break;
     }
     return QStringLiteral("failed");
+}
+
+QString RecordSchema::boardStateName(RunResult::BoardState state)
+{
+    switch (state) {
+    case RunResult::BoardState::Idle:
+        return QStringLiteral("idle");
+    case RunResult::BoardState::Working:
+        return QStringLiteral("working");
+    case RunResult::BoardState::Unreachable:
+        break;
+    }
+    return QStringLiteral("unreachable");
 }

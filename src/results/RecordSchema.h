@@ -29,4 +29,6 @@ public:
     static QString familyName(RunResult::Family family);
     // "completed", "stopped", "failed".
     static QString outcomeName(RunResult::Outcome outcome);
+    // "idle", "working", "unreachable".
+    static QString boardStateName(RunResult::BoardState state);
 };

@@ -69,6 +69,7 @@ TEST(RecordExporter, JsonHasTheRecordSchema)
     EXPECT_EQ(bt[QStringLiteral("schema_version")].toInt(), RecordSchema::VERSION);
     EXPECT_EQ(bt[QStringLiteral("family")].toString(), QStringLiteral("bluetooth"));
     EXPECT_EQ(bt[QStringLiteral("outcome")].toString(), QStringLiteral("completed"));
+    EXPECT_EQ(bt[QStringLiteral("board_state")].toString(), QStringLiteral("idle"));
     EXPECT_EQ(bt[QStringLiteral("rx_count")].toInt(), 1480);
     EXPECT_EQ(bt[QStringLiteral("rssi_dbm")].toInt(), -42);
     EXPECT_TRUE(bt[QStringLiteral("rx_percent")].isNull());
