@@ -1,9 +1,11 @@
 #include "RecordExporter.h"
 
+#include "RecordFields.h"
 #include "RecordSchema.h"
+#include "ResultStore.h"
 #include "fun/ReplacingFile.h"
 
-#include <QJsonDocument>
+#include <QSqlQuery>
 
 namespace {
 
@@ -24,6 +26,18 @@ QByteArray csvRow(const QStringList &cells)
         fields << csvField(cell);
     }
     return fields.join(',') + "\r\n";
+}
+
+// How much is gathered before it goes to the device.
+constexpr int kChunkBytes = 1 << 16;
+
+QByteArray rowOf(RecordExporter::Format format, RecordSchema::Rows &rows,
+                 const QVariantList &stored, bool first)
+{
+    if (format != RecordExporter::Format::Json) {
+        return csvRow(rows.csvCells(stored));
+    }
+    return (first ? "\n" : ",\n") + rows.json(stored);
 }
 
 QByteArray allAtOnce(RecordExporter::Format format, const QVector<ResultRecord> &records)
@@ -52,11 +66,8 @@ QByteArray RecordExporter::head(Format format)
 
 QByteArray RecordExporter::row(Format format, const ResultRecord &record, bool first)
 {
-    if (format != Format::Json) {
-        return csvRow(RecordSchema::csvCells(record));
-    }
-    return (first ? "\n" : ",\n") +
-           QJsonDocument(RecordSchema::toJson(record)).toJson(QJsonDocument::Compact);
+    RecordSchema::Rows rows;
+    return rowOf(format, rows, RecordFields::values(record), first);
 }
 
 QByteArray RecordExporter::tail(Format format)
@@ -74,8 +85,35 @@ QByteArray RecordExporter::toJson(const QVector<ResultRecord> &records)
     return allAtOnce(Format::Json, records);
 }
 
-bool RecordExporter::exportTo(const QString &path, Format format,
-                              const QVector<ResultRecord> &records)
+bool RecordExporter::write(QIODevice &out, Format format, const ResultStore &store,
+                           const RecordFilter &filter)
 {
-    return ReplacingFile::write(path, allAtOnce(format, records));
+    QByteArray chunk = head(format);
+    bool written = true;
+    RecordSchema::Rows rows;
+    QVariantList stored;
+    bool first = true;
+    const int columns = RecordFields::names().size();
+    const bool read = store.forEachRow(filter, RecordFields::names(), [&](const QSqlQuery &query) {
+        stored.clear();
+        for (int i = 0; i < columns; ++i) {
+            stored << query.value(i);
+        }
+        chunk += rowOf(format, rows, stored, first);
+        first = false;
+        if (chunk.size() >= kChunkBytes) {
+            written = out.write(chunk) == chunk.size();
+            chunk.clear();
+        }
+        return written;
+    });
+    chunk += tail(format);
+    return read && written && out.write(chunk) == chunk.size();
+}
+
+bool RecordExporter::exportTo(const QString &path, Format format, const ResultStore &store,
+                              const RecordFilter &filter)
+{
+    ReplacingFile file(path);
+    return file.open() && write(file.device(), format, store, filter) && file.commit();
 }

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QJsonDocument>
 #include <QLocale>
+#include <QVector>
 
 namespace {
 
@@ -37,32 +38,6 @@ Form formOf(const QString &column)
     return forms.value(column, Form::Plain);
 }
 
-QJsonValue schemaValue(Form form, const QVariant &stored)
-{
-    if (stored.isNull()) {
-        return QJsonValue::Null;
-    }
-    switch (form) {
-    case Form::Time: {
-        const QDateTime time = RecordFields::timeFromText(stored.toString());
-        return time.isValid() ? QJsonValue(RecordSchema::timeText(time)) : QJsonValue::Null;
-    }
-    case Form::Family:
-        return RecordSchema::familyName(RunResult::Family(stored.toInt()));
-    case Form::Outcome:
-        return RecordSchema::outcomeName(RunResult::Outcome(stored.toInt()));
-    case Form::Boolean:
-        return stored.toInt() != 0;
-    case Form::Percent:
-        return RxPercent::rounded(stored.toDouble());
-    case Form::Object:
-        return QJsonDocument::fromJson(stored.toString().toUtf8()).object();
-    case Form::Plain:
-        break;
-    }
-    return QJsonValue::fromVariant(stored);
-}
-
 QString csvCell(const QJsonValue &value)
 {
     switch (value.type()) {
@@ -84,6 +59,31 @@ QString csvCell(const QJsonValue &value)
     }
 }
 
+// The column's form, by column index.
+const QVector<Form> &forms()
+{
+    static const QVector<Form> list = [] {
+        QVector<Form> l;
+        for (const QString &column : RecordFields::names()) {
+            l << formOf(column);
+        }
+        return l;
+    }();
+    return list;
+}
+
+const QString &parametersColumn()
+{
+    static const QString name = QStringLiteral("parameters");
+    return name;
+}
+
+// Serialised JSON keeps its keys sorted: the stored columns before and after the parameters.
+bool sortsBeforeParameters(const QString &column)
+{
+    return column < parametersColumn();
+}
+
 } // namespace
 
 const QStringList &RecordSchema::names()
@@ -95,21 +95,88 @@ const QStringList &RecordSchema::names()
 
 QJsonObject RecordSchema::toJson(const ResultRecord &record)
 {
-    const QStringList &columns = RecordFields::names();
-    const QVariantList stored = RecordFields::values(record);
-    QJsonObject object{{QString::fromLatin1(kSchemaVersion), VERSION}};
-    for (int i = 0; i < columns.size(); ++i) {
-        object.insert(columns[i], schemaValue(formOf(columns[i]), stored[i]));
-    }
-    return object;
+    return QJsonDocument::fromJson(Rows().json(RecordFields::values(record))).object();
 }
 
 QStringList RecordSchema::csvCells(const ResultRecord &record)
 {
-    const QJsonObject object = toJson(record);
-    QStringList cells;
-    for (const QString &name : names()) {
-        cells << csvCell(object.value(name));
+    return Rows().csvCells(RecordFields::values(record));
+}
+
+QString RecordSchema::Rows::timeText(const QVariant &stored)
+{
+    const QDateTime time = RecordFields::timeFromText(stored.toString());
+    if (!time.isValid()) {
+        return {};
+    }
+    return offsets.local(time).toString(Qt::ISODateWithMs);
+}
+
+QJsonValue RecordSchema::Rows::value(int column, const QVariant &stored)
+{
+    if (stored.isNull()) {
+        return QJsonValue::Null;
+    }
+    switch (forms()[column]) {
+    case Form::Time: {
+        const QString text = timeText(stored);
+        return text.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(text);
+    }
+    case Form::Family:
+        return familyName(RunResult::Family(stored.toInt()));
+    case Form::Outcome:
+        return outcomeName(RunResult::Outcome(stored.toInt()));
+    case Form::Boolean:
+        return stored.toInt() != 0;
+    case Form::Percent:
+        return RxPercent::rounded(stored.toDouble());
+    case Form::Object:
+        return QJsonDocument::fromJson(stored.toString().toUtf8()).object();
+    case Form::Plain:
+        break;
+    }
+    return QJsonValue::fromVariant(stored);
+}
+
+QByteArray RecordSchema::Rows::json(const QVariantList &stored)
+{
+    const QStringList &columns = RecordFields::names();
+    QJsonObject before;
+    QJsonObject after{{QString::fromLatin1(kSchemaVersion), VERSION}};
+    int parameters = -1;
+    for (int i = 0; i < columns.size(); ++i) {
+        if (forms()[i] == Form::Object) {
+            parameters = i;
+        } else {
+            (sortsBeforeParameters(columns[i]) ? before : after)
+                .insert(columns[i], value(i, stored[i]));
+        }
+    }
+    // The stored text is already the compact JSON of the object: spliced in between.
+    QByteArray text = QJsonDocument(before).toJson(QJsonDocument::Compact);
+    text.chop(1);
+    if (!before.isEmpty()) {
+        text += ',';
+    }
+    const QByteArray object = stored[parameters].isNull() ? QByteArray("null")
+                              : stored[parameters].toString().isEmpty()
+                                  ? QByteArray("{}")
+                                  : stored[parameters].toString().toUtf8();
+    text += '"' + parametersColumn().toLatin1() + "\":" + object;
+    const QByteArray rest = QJsonDocument(after).toJson(QJsonDocument::Compact);
+    return text + (after.isEmpty() ? QByteArray("}") : ',' + rest.mid(1));
+}
+
+QStringList RecordSchema::Rows::csvCells(const QVariantList &stored)
+{
+    QStringList cells{QString::number(VERSION)};
+    for (int i = 0; i < stored.size(); ++i) {
+        if (forms()[i] == Form::Object && !stored[i].isNull()) {
+            const QString object = stored[i].toString();
+            cells << (object.isEmpty() ? QStringLiteral("{}") : object);
+        } else {
+            cells << csvCell(value(i, stored[i]));
+        }
     }
     return cells;
 }

@@ -8,6 +8,7 @@
 #include "language/view_str.h"
 #include "results/AutoOpenTally.h"
 #include "results/LimitsDialog.h"
+#include "results/RecordTableModel.h"
 #include "results/ResultsWindow.h"
 #include "results/VerdictIndicator.h"
 
@@ -21,7 +22,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QSignalSpy>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -215,10 +217,10 @@ TEST_F(ResultsWidgetsTest, ResultsWindowFiltersChartsAndExportsShownRecords)
         ResultsWindow window(store);
         window.resize(1000, 680);
         ASSERT_TRUE(shownAfter(window, [&] { window.reload(); }));
-        EXPECT_EQ(window.shownRecords().size(), 12);
-        auto *table = window.findChild<QTableWidget *>();
+        EXPECT_EQ(window.records().total(), 12);
+        auto *table = window.findChild<QTableView *>();
         ASSERT_NE(table, nullptr);
-        EXPECT_EQ(table->rowCount(), 12);
+        EXPECT_EQ(table->model()->rowCount(), 12);
         const auto series = window.chart()->series();
         ASSERT_EQ(series.size(), 2);
         EXPECT_EQ(static_cast<QtCharts::QXYSeries *>(series[0])->count(), 8);
@@ -233,16 +235,16 @@ TEST_F(ResultsWidgetsTest, ResultsWindowFiltersChartsAndExportsShownRecords)
     f.verdict = Verdict::Kind::Fail;
     ASSERT_TRUE(shownAfter(window, [&] { window.setFilter(f); }));
     QStringList macs;
-    for (const ResultRecord &r : window.shownRecords()) {
-        macs << r.run.mac.right(2);
+    for (int row = 0; row < window.records().rowCount(); ++row) {
+        macs << window.records().record(row).run.mac.right(2);
     }
     EXPECT_EQ(macs.join(QLatin1Char(' ')), QStringLiteral("03 07"));
-    EXPECT_EQ(window.findChild<QTableWidget *>()->rowCount(), 2);
+    EXPECT_EQ(window.findChild<QTableView *>()->model()->rowCount(), 2);
 
     ASSERT_TRUE(shownAfter(window, [&] { window.findChild<QComboBox *>()->setCurrentIndex(0); }));
     auto *mac_edit = window.findChild<QLineEdit *>();
     ASSERT_TRUE(shownAfter(window, [&] { mac_edit->setText(QStringLiteral("ee:00:00:05")); }));
-    ASSERT_EQ(window.shownRecords().size(), 1);
+    ASSERT_EQ(window.records().total(), 1);
     // The clear button fades in; its animation has no parent and frees itself only when it
     // ends, so let it end before the window goes.
     if (const auto *clear = mac_edit->findChild<QToolButton *>()) {
@@ -252,7 +254,10 @@ TEST_F(ResultsWidgetsTest, ResultsWindowFiltersChartsAndExportsShownRecords)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     const QString path = dir.filePath(QStringLiteral("shown.json"));
-    ASSERT_TRUE(window.exportShown(path, RecordExporter::Format::Json));
+    QSignalSpy finished(&window, &ResultsWindow::exportFinished);
+    window.exportShown(path, RecordExporter::Format::Json);
+    ASSERT_TRUE(finished.wait(30000));
+    ASSERT_TRUE(finished[0][0].toBool());
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QJsonArray exported = QJsonDocument::fromJson(file.readAll()).array();
