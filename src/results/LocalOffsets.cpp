@@ -6,9 +6,8 @@ constexpr qint64 kQuarterHourMs = 15 * 60 * 1000;
 
 } // namespace
 
-int LocalOffsets::at(const QDateTime &time)
+int LocalOffsets::atMs(qint64 ms)
 {
-    const qint64 ms = time.toMSecsSinceEpoch();
     const qint64 quarter = ms / kQuarterHourMs - (ms % kQuarterHourMs < 0 ? 1 : 0);
     auto offset = offsets.constFind(quarter);
     if (offset == offsets.constEnd()) {

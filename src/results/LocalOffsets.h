@@ -10,7 +10,9 @@ class LocalOffsets
 {
 public:
     // Seconds east of UTC at that time.
-    int at(const QDateTime &time);
+    int at(const QDateTime &time) { return atMs(time.toMSecsSinceEpoch()); }
+    // The same for milliseconds since 1970-01-01T00:00:00Z.
+    int atMs(qint64 ms);
     // The time in local time (its offset given as such).
     QDateTime local(const QDateTime &time) { return time.toOffsetFromUtc(at(time)); }
 

@@ -17,7 +17,7 @@ class ResultStore;
 // kFrequencyRecords records, at most kMaxLines of them, the latest.
 struct RecordChart
 {
-    static constexpr int kBuckets = 1000;
+    static constexpr int kBuckets = 500;
     static constexpr int kFrequencyRecords = 2000;
     static constexpr int kMaxLines = 40;
 

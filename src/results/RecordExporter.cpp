@@ -7,25 +7,41 @@
 
 #include <QSqlQuery>
 
+#include <algorithm>
+
 namespace {
 
-QByteArray csvField(const QString &cell)
+void appendCsvField(QByteArray &out, const QString &cell)
 {
-    QByteArray text = cell.toUtf8();
-    if (text.contains(',') || text.contains('"') || text.contains('\n') || text.contains('\r')) {
-        text.replace("\"", "\"\"");
-        text = '"' + text + '"';
+    const QByteArray text = cell.toUtf8();
+    const bool quoted = std::any_of(text.cbegin(), text.cend(), [](char c) {
+        return c == ',' || c == '"' || c == '\n' || c == '\r';
+    });
+    if (!quoted) {
+        out += text;
+        return;
     }
-    return text;
+    out += '"';
+    for (const char c : text) {
+        if (c == '"') {
+            out += '"';
+        }
+        out += c;
+    }
+    out += '"';
 }
 
 QByteArray csvRow(const QStringList &cells)
 {
-    QByteArrayList fields;
-    for (const QString &cell : cells) {
-        fields << csvField(cell);
+    QByteArray row;
+    row.reserve(512);
+    for (int i = 0; i < cells.size(); ++i) {
+        if (i > 0) {
+            row += ',';
+        }
+        appendCsvField(row, cells[i]);
     }
-    return fields.join(',') + "\r\n";
+    return row + "\r\n";
 }
 
 // How much is gathered before it goes to the device.

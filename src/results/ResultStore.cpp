@@ -92,9 +92,14 @@ QString whereClause(const RecordFilter &filter, QVariantList &binds)
     for (const RecordFilter::TextColumn &text : RecordFilter::textColumns()) {
         const QString &part = filter.*text.part;
         if (!part.isEmpty()) {
-            where
-                << QStringLiteral("instr(upper(%1), upper(?)) > 0").arg(QLatin1String(text.column));
-            binds << part;
+            // LIKE ignores the case of ASCII letters, as upper() does, without a copy per row;
+            // the part's own wildcards are escaped.
+            where << QStringLiteral("%1 LIKE ? ESCAPE '\\'").arg(QLatin1String(text.column));
+            QString escaped = part;
+            escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+                .replace(QLatin1Char('%'), QStringLiteral("\\%"))
+                .replace(QLatin1Char('_'), QStringLiteral("\\_"));
+            binds << QString(QLatin1Char('%') + escaped + QLatin1Char('%'));
         }
     }
     if (filter.verdict) {

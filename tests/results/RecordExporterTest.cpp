@@ -193,7 +193,8 @@ TEST(RecordExporter, StreamedExportHasTheBytesOfTheRecords)
 }
 
 // The UTC offset looked up once per quarter hour is the one the C library gives for each
-// time, also around daylight-saving changes and in a zone that moves by half an hour.
+// time, also around daylight-saving changes and in a zone that moves by half an hour; and the
+// schema's times written from the stored text are those QDateTime writes.
 TEST(LocalOffsets, AgreeWithLocalTimeAroundTheChanges)
 {
     const QByteArray zone_before = qgetenv("TZ");
@@ -209,16 +210,24 @@ TEST(LocalOffsets, AgreeWithLocalTimeAroundTheChanges)
         {"Europe/Berlin", QDateTime(QDate(2026, 10, 24), QTime(23, 0), Qt::UTC)},
         {"Australia/Lord_Howe", QDateTime(QDate(2026, 4, 4), QTime(13, 0), Qt::UTC)},
         {"America/St_Johns", QDateTime(QDate(2026, 3, 8), QTime(3, 0), Qt::UTC)},
+        {"America/New_York", QDateTime(QDate(1999, 12, 31), QTime(22, 0), Qt::UTC)},
+        {"Asia/Kolkata", QDateTime(QDate(2028, 2, 28), QTime(20, 0), Qt::UTC)},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.zone);
         qputenv("TZ", c.zone);
         tzset();
         LocalOffsets offsets;
+        RecordSchema::Rows rows;
+        ResultRecord record = RecordSamples::mixed(kStart)[0];
+        const int start = RecordSchema::names().indexOf(QStringLiteral("start_time"));
         for (int minute = 0; minute < 6 * 60; minute += 7) {
-            const QDateTime time = c.from.addSecs(minute * 60 + 13);
+            const QDateTime time = c.from.addMSecs(minute * 60000 + 13999);
             ASSERT_EQ(offsets.at(time), time.toLocalTime().offsetFromUtc())
                 << time.toString(Qt::ISODate).toStdString();
+            record.run.start_time = time;
+            ASSERT_EQ(rows.csvCells(RecordFields::values(record))[start],
+                      RecordSchema::timeText(time));
         }
     }
     if (zone_before.isNull()) {

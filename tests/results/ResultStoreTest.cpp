@@ -475,3 +475,43 @@ TEST_F(ResultStoreTest, OrdersByAStoredColumnOnly)
                                   [](const QSqlQuery &) { return true; }));
     EXPECT_EQ(store.count(), 4);
 }
+
+// A text filter matches a part of the column in any case, its own % and _ as plain letters, as
+// the check of a single record (RecordFilter::matches) does.
+TEST_F(ResultStoreTest, TextFilterMatchesAPartLiterallyInAnyCase)
+{
+    ResultStore store(dbPath());
+    ASSERT_TRUE(store.open());
+    QVector<ResultRecord> records;
+    for (const char *mac : {"aa:b_1", "AA:B%2", "AAXB13", "cc:\\d"}) {
+        records << RecordSamples::btReceive(QString::fromLatin1(mac), 1, kStart);
+        ASSERT_TRUE(store.append(records.last()));
+    }
+    const struct
+    {
+        const char *part;
+        QStringList macs;
+    } cases[] = {
+        {"b_", {"aa:b_1"}},   {"B%", {"AA:B%2"}},         {"aa:b", {"aa:b_1", "AA:B%2"}},
+        {"x", {"AAXB13"}},    {"\\", {"cc:\\d"}},         {"%", {"AA:B%2"}},
+        {"_", {"aa:b_1"}},    {"zz", {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.part);
+        RecordFilter filter;
+        filter.mac = QString::fromLatin1(c.part);
+        QStringList found;
+        for (const ResultRecord &r : store.records(filter)) {
+            found << r.run.mac;
+        }
+        EXPECT_EQ(found, c.macs);
+        QStringList matched;
+        for (const ResultRecord &r : records) {
+            if (filter.matches(r)) {
+                matched << r.run.mac;
+            }
+        }
+        EXPECT_EQ(matched, c.macs);
+        EXPECT_EQ(store.count(filter), c.macs.size());
+    }
+}

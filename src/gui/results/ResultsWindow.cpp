@@ -28,6 +28,8 @@ QT_CHARTS_USE_NAMESPACE
 
 namespace {
 
+constexpr int kMarkedPoints = 200;
+
 // The range of y around the values of points, with a margin.
 void fitRange(QValueAxis *y, const QVector<QPointF> &points)
 {
@@ -64,7 +66,8 @@ void addSeries(QChart *chart, QValueAxis *x, const QString &name, const QVector<
     }
     auto *series = new QLineSeries;
     series->setName(name);
-    series->setPointsVisible(true);
+    // Markers only where they can be told apart; their painting dominates a long series.
+    series->setPointsVisible(points.size() <= kMarkedPoints);
     series->setColor(color);
     series->replace(points);
     chart->addSeries(series);
