@@ -11,8 +11,8 @@
 // --keep leaves the databases and the exported files in FOLDER.
 // Rounds alternate between the tool and the shell; the figures are medians, wall time and CPU
 // time (all threads of the tool, the whole shell process), the ratios of both given: on a
-// loaded machine the CPU ratio is the steadier one. The goals are checked on wall time. Fails when a goal
-// at 100 000 records is missed. Needs sqlite3 on the PATH (scripts/setup.sh).
+// loaded machine the CPU ratio is the steadier one. The goals are checked on wall time. Fails when
+// a goal at 100 000 records is missed. Needs sqlite3 on the PATH (scripts/setup.sh).
 #include "AsyncResultStore.h"
 #include "RecordExporter.h"
 #include "RecordFields.h"
@@ -58,7 +58,8 @@ QString fill(const QString &dir, int n)
         }
     }
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fill"));
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fill"));
         db.setDatabaseName(path);
         db.open();
         db.transaction();
@@ -125,9 +126,9 @@ QString sqlText(const QString &text)
 // The shell's query of the window's filter: the count and the first page of rows.
 QString firstPageSql(const RecordFilter &f)
 {
-    QString where = QStringLiteral(" WHERE start_time >= %1 AND start_time < %2")
-                        .arg(sqlText(RecordFields::timeText(f.from)),
-                             sqlText(RecordFields::timeText(f.to)));
+    QString where =
+        QStringLiteral(" WHERE start_time >= %1 AND start_time < %2")
+            .arg(sqlText(RecordFields::timeText(f.from)), sqlText(RecordFields::timeText(f.to)));
     if (!f.mac.isEmpty()) {
         where += QStringLiteral(" AND instr(upper(mac), upper(%1)) > 0").arg(sqlText(f.mac));
     }

@@ -71,19 +71,19 @@ RecordChart RecordChart::read(const ResultStore &store, const RecordFilter &filt
     };
     std::vector<Value> values;
     RecordChart chart;
-    const bool read = store.forEachRow(
-        filter,
-        {QStringLiteral("family"), QStringLiteral("mode"), QStringLiteral("rx_count"),
-         QStringLiteral("rx_percent")},
-        [&](const QSqlQuery &query) {
-            const RunResult run = runOf(query);
-            ++chart.records;
-            if (const auto value = RecordFields::measuredValue(run)) {
-                values.push_back({chart.records, *value,
-                                  run.family == RunResult::Family::Bluetooth});
-            }
-            return true;
-        });
+    const bool read =
+        store.forEachRow(filter,
+                         {QStringLiteral("family"), QStringLiteral("mode"),
+                          QStringLiteral("rx_count"), QStringLiteral("rx_percent")},
+                         [&](const QSqlQuery &query) {
+                             const RunResult run = runOf(query);
+                             ++chart.records;
+                             if (const auto value = RecordFields::measuredValue(run)) {
+                                 values.push_back({chart.records, *value,
+                                                   run.family == RunResult::Family::Bluetooth});
+                             }
+                             return true;
+                         });
     if (!read) {
         return {};
     }

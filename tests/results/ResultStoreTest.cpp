@@ -492,9 +492,9 @@ TEST_F(ResultStoreTest, TextFilterMatchesAPartLiterallyInAnyCase)
         const char *part;
         QStringList macs;
     } cases[] = {
-        {"b_", {"aa:b_1"}},   {"B%", {"AA:B%2"}},         {"aa:b", {"aa:b_1", "AA:B%2"}},
-        {"x", {"AAXB13"}},    {"\\", {"cc:\\d"}},         {"%", {"AA:B%2"}},
-        {"_", {"aa:b_1"}},    {"zz", {}},
+        {"b_", {"aa:b_1"}}, {"B%", {"AA:B%2"}}, {"aa:b", {"aa:b_1", "AA:B%2"}},
+        {"x", {"AAXB13"}},  {"\\", {"cc:\\d"}}, {"%", {"AA:B%2"}},
+        {"_", {"aa:b_1"}},  {"zz", {}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.part);
