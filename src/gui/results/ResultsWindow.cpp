@@ -28,7 +28,7 @@ QT_CHARTS_USE_NAMESPACE
 
 namespace {
 
-constexpr int kMarkedPoints = 200;
+constexpr int kMarkedRecords = 400;
 
 // The range of y around the values of points, with a margin.
 void fitRange(QValueAxis *y, const QVector<QPointF> &points)
@@ -58,16 +58,16 @@ QValueAxis *valueAxis(QChart *chart, RunResult::Family family)
 }
 
 // One chart series with its own value axis, for the records of one measured quantity.
+// marked: each point drawn as a marker, for a chart of few records.
 void addSeries(QChart *chart, QValueAxis *x, const QString &name, const QVector<QPointF> &points,
-               Qt::Alignment side, const QColor &color)
+               Qt::Alignment side, const QColor &color, bool marked)
 {
     if (points.isEmpty()) {
         return;
     }
     auto *series = new QLineSeries;
     series->setName(name);
-    // Markers only where they can be told apart; their painting dominates a long series.
-    series->setPointsVisible(points.size() <= kMarkedPoints);
+    series->setPointsVisible(marked);
     series->setColor(color);
     series->replace(points);
     chart->addSeries(series);
@@ -297,10 +297,12 @@ void ResultsWindow::fillRecordChart(QChart *chart)
     }
     x->setTitleText(gol::text(view_str::RES_CHART_X_STR));
     chart->addAxis(x, Qt::AlignBottom);
+    // Markers only where they can be told apart; their painting dominates a long series.
+    const bool marked = shown_chart.records <= kMarkedRecords;
     addSeries(chart, x, gol::text(view_str::RES_BT_RX_COUNT_STR), shown_chart.bt_counts,
-              Qt::AlignLeft, QColor(0, 0, 205));
+              Qt::AlignLeft, QColor(0, 0, 205), marked);
     addSeries(chart, x, gol::text(view_str::RES_24G_RX_PERCENT_STR), shown_chart.rf24g_percents,
-              Qt::AlignRight, QColor(205, 100, 0));
+              Qt::AlignRight, QColor(205, 100, 0), marked);
     chart->setTitle(gol::text(view_str::RES_CHART_TITLE_STR));
 }
 
