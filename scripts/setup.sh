@@ -26,7 +26,7 @@ test_packages=(
   desktop-file-utils appstream dpkg-dev file help2man lintian
   g++-mingw-w64-x86-64
   postgresql-15 tshark
-  sqlite3
+  sqlite3 libsqlite3-dev
 )
 
 # The Windows build: MinGW-w64 with posix threads, what Debian's source packages need to build

@@ -78,6 +78,7 @@ AsyncResultStore::AsyncResultStore(const QString &path, QObject *parent, int bus
 {
     qRegisterMetaType<ResultRecord>();
     qRegisterMetaType<AsyncResultStore::Page>();
+    qRegisterMetaType<RecordChart>();
     worker->path = path;
     worker->busy_timeout_ms = busy_timeout_ms;
     thread->setObjectName(QStringLiteral("resultStore"));
@@ -164,6 +165,31 @@ int AsyncResultStore::query(const RecordFilter &filter, int offset, int limit)
         }
         QMetaObject::invokeMethod(
             this, [this, id, page] { emit queried(id, page); }, Qt::QueuedConnection);
+    });
+    return id;
+}
+
+int AsyncResultStore::chart(const RecordFilter &filter)
+{
+    const int id = ++last_query;
+    QMetaObject::invokeMethod(context, [this, w = worker, filter, id] {
+        const RecordChart chart =
+            w->ensureOpen() ? RecordChart::read(*w->store, filter) : RecordChart();
+        QMetaObject::invokeMethod(
+            this, [this, id, chart] { emit charted(id, chart); }, Qt::QueuedConnection);
+    });
+    return id;
+}
+
+int AsyncResultStore::exportTo(const QString &file, RecordExporter::Format format,
+                               const RecordFilter &filter)
+{
+    const int id = ++last_query;
+    QMetaObject::invokeMethod(context, [this, w = worker, file, format, filter, id] {
+        const bool ok =
+            w->ensureOpen() && RecordExporter::exportTo(file, format, *w->store, filter);
+        QMetaObject::invokeMethod(
+            this, [this, id, ok] { emit exported(id, ok); }, Qt::QueuedConnection);
     });
     return id;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RecordChart.h"
+#include "RecordExporter.h"
 #include "RecordFilter.h"
 #include "ResultRecord.h"
 
@@ -18,7 +20,8 @@ class QThread;
 // thread that created this object. An append the database refuses because another
 // connection holds its lock is tried again every second, and the appends after it wait their
 // turn; any other refusal is reported. Queries ask for a page of records (offset, limit) and
-// get the total count with it, so a view can fetch rows as they are shown.
+// get the total count with it, so a view can fetch rows as they are shown; charts and exports
+// of all the records a filter lets through are made there too.
 class AsyncResultStore : public QObject
 {
     Q_OBJECT
@@ -48,12 +51,19 @@ public:
     void append(const ResultRecord &record, bool queue_upload);
     // The page of limit records from offset (limit < 0: all); queried() with the returned id.
     int query(const RecordFilter &filter, int offset = 0, int limit = -1);
+    // The chart of the filter's records (RecordChart); charted() with the returned id.
+    int chart(const RecordFilter &filter);
+    // Writes the filter's records to the file (RecordExporter::exportTo); exported() with the
+    // returned id.
+    int exportTo(const QString &file, RecordExporter::Format format, const RecordFilter &filter);
 
 signals:
     void opened(bool ok, const QString &error);
     void appended(const ResultRecord &record);
     void appendFailed(const ResultRecord &record, const QString &error);
     void queried(int id, const AsyncResultStore::Page &page);
+    void charted(int id, const RecordChart &chart);
+    void exported(int id, bool ok);
 
 private:
     struct Worker;

@@ -1,29 +1,59 @@
 #include "RecordExporter.h"
 
+#include "RecordFields.h"
 #include "RecordSchema.h"
+#include "ResultStore.h"
 #include "fun/ReplacingFile.h"
 
-#include <QJsonDocument>
+#include <QSqlQuery>
+
+#include <algorithm>
 
 namespace {
 
-QByteArray csvField(const QString &cell)
+void appendCsvField(QByteArray &out, const QString &cell)
 {
-    QByteArray text = cell.toUtf8();
-    if (text.contains(',') || text.contains('"') || text.contains('\n') || text.contains('\r')) {
-        text.replace("\"", "\"\"");
-        text = '"' + text + '"';
+    const QByteArray text = cell.toUtf8();
+    const bool quoted = std::any_of(text.cbegin(), text.cend(), [](char c) {
+        return c == ',' || c == '"' || c == '\n' || c == '\r';
+    });
+    if (!quoted) {
+        out += text;
+        return;
     }
-    return text;
+    out += '"';
+    for (const char c : text) {
+        if (c == '"') {
+            out += '"';
+        }
+        out += c;
+    }
+    out += '"';
 }
 
 QByteArray csvRow(const QStringList &cells)
 {
-    QByteArrayList fields;
-    for (const QString &cell : cells) {
-        fields << csvField(cell);
+    QByteArray row;
+    row.reserve(512);
+    for (int i = 0; i < cells.size(); ++i) {
+        if (i > 0) {
+            row += ',';
+        }
+        appendCsvField(row, cells[i]);
     }
-    return fields.join(',') + "\r\n";
+    return row + "\r\n";
+}
+
+// How much is gathered before it goes to the device.
+constexpr int kChunkBytes = 1 << 16;
+
+QByteArray rowOf(RecordExporter::Format format, RecordSchema::Rows &rows,
+                 const QVariantList &stored, bool first)
+{
+    if (format != RecordExporter::Format::Json) {
+        return csvRow(rows.csvCells(stored));
+    }
+    return (first ? "\n" : ",\n") + rows.json(stored);
 }
 
 QByteArray allAtOnce(RecordExporter::Format format, const QVector<ResultRecord> &records)
@@ -52,11 +82,8 @@ QByteArray RecordExporter::head(Format format)
 
 QByteArray RecordExporter::row(Format format, const ResultRecord &record, bool first)
 {
-    if (format != Format::Json) {
-        return csvRow(RecordSchema::csvCells(record));
-    }
-    return (first ? "\n" : ",\n") +
-           QJsonDocument(RecordSchema::toJson(record)).toJson(QJsonDocument::Compact);
+    RecordSchema::Rows rows;
+    return rowOf(format, rows, RecordFields::values(record), first);
 }
 
 QByteArray RecordExporter::tail(Format format)
@@ -74,8 +101,35 @@ QByteArray RecordExporter::toJson(const QVector<ResultRecord> &records)
     return allAtOnce(Format::Json, records);
 }
 
-bool RecordExporter::exportTo(const QString &path, Format format,
-                              const QVector<ResultRecord> &records)
+bool RecordExporter::write(QIODevice &out, Format format, const ResultStore &store,
+                           const RecordFilter &filter)
 {
-    return ReplacingFile::write(path, allAtOnce(format, records));
+    QByteArray chunk = head(format);
+    bool written = true;
+    RecordSchema::Rows rows;
+    QVariantList stored;
+    bool first = true;
+    const int columns = RecordFields::names().size();
+    const bool read = store.forEachRow(filter, RecordFields::names(), [&](const QSqlQuery &query) {
+        stored.clear();
+        for (int i = 0; i < columns; ++i) {
+            stored << query.value(i);
+        }
+        chunk += rowOf(format, rows, stored, first);
+        first = false;
+        if (chunk.size() >= kChunkBytes) {
+            written = out.write(chunk) == chunk.size();
+            chunk.clear();
+        }
+        return written;
+    });
+    chunk += tail(format);
+    return read && written && out.write(chunk) == chunk.size();
+}
+
+bool RecordExporter::exportTo(const QString &path, Format format, const ResultStore &store,
+                              const RecordFilter &filter)
+{
+    ReplacingFile file(path);
+    return file.open() && write(file.device(), format, store, filter) && file.commit();
 }

@@ -3,6 +3,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
+
 namespace {
 
 struct Column
@@ -57,6 +59,31 @@ QVariant text(const QString &s)
     return s.isNull() ? QVariant(QStringLiteral("")) : QVariant(s);
 }
 
+// Days since 1970-01-01 of a date in the proleptic Gregorian calendar.
+qint64 daysFromCivil(int y, int m, int d)
+{
+    y -= m <= 2;
+    const qint64 era = (y >= 0 ? y : y - 399) / 400;
+    const int yoe = int(y - era * 400);
+    const int doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+// The number in the digits of text from..from+count; -1 when one is not a digit.
+int digits(const QString &text, int from, int count)
+{
+    int value = 0;
+    for (int i = from; i < from + count; ++i) {
+        const ushort c = text[i].unicode();
+        if (c < '0' || c > '9') {
+            return -1;
+        }
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
 std::optional<int> toInt(const QVariant &v)
 {
     return v.isNull() ? std::nullopt : std::optional<int>(v.toInt());
@@ -107,7 +134,32 @@ QString RecordFields::timeText(const QDateTime &time)
 
 QDateTime RecordFields::timeFromText(const QString &text)
 {
-    return QDateTime::fromString(text, Qt::ISODateWithMs);
+    // The stored form is read by hand: QDateTime's parser costs more than the rest of a record.
+    qint64 ms = 0;
+    return timeMs(text, ms) ? QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC)
+                            : QDateTime::fromString(text, Qt::ISODateWithMs);
+}
+
+bool RecordFields::timeMs(const QString &text, qint64 &ms)
+{
+    static const char kShape[] = "0000-00-00T00:00:00.000Z";
+    if (text.size() != int(sizeof kShape) - 1) {
+        return false;
+    }
+    for (int i = 0; kShape[i] != 0; ++i) {
+        if (kShape[i] != '0' && text[i] != QLatin1Char(kShape[i])) {
+            return false;
+        }
+    }
+    const int y = digits(text, 0, 4), mo = digits(text, 5, 2), d = digits(text, 8, 2);
+    const int h = digits(text, 11, 2), mi = digits(text, 14, 2), s = digits(text, 17, 2);
+    const int milli = digits(text, 20, 3);
+    if (std::min({y, mo, d, h, mi, s, milli}) < 0 || y < 1000 || y > 9998 ||
+        !QDate::isValid(y, mo, d) || h > 23 || mi > 59 || s > 59) {
+        return false;
+    }
+    ms = (((daysFromCivil(y, mo, d) * 24 + h) * 60 + mi) * 60 + s) * 1000 + milli;
+    return true;
 }
 
 QVariantList RecordFields::values(const ResultRecord &record)

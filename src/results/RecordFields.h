@@ -24,6 +24,9 @@ public:
 
     static QString timeText(const QDateTime &time);
     static QDateTime timeFromText(const QString &text);
+    // Milliseconds since 1970 of a time in the stored form ("2026-03-02T09:30:15.250Z");
+    // false for any other text.
+    static bool timeMs(const QString &text, qint64 &ms);
     // The measured value a chart shows for the record's mode: received count (Bluetooth
     // receive), received percentage (2.4G receive); nothing for other modes.
     static std::optional<double> measuredValue(const RunResult &run);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ResultRecord.h"
 #include "Verdict.h"
 
 #include <QDateTime>
@@ -7,11 +8,29 @@
 
 #include <optional>
 
-// Which stored records to list; an unset part lets every record through.
+// Which stored records to list, and in which order; an unset part lets every record through.
 struct RecordFilter
 {
+    // A text column that the filter matches by a part of its text, in any case.
+    struct TextColumn
+    {
+        const char *column;
+        QString RecordFilter::*part;
+    };
+    // The text columns a filter can match; adding one here is all a new filter field needs.
+    static const QVector<TextColumn> &textColumns();
+
     QDateTime from; // start time at or after
     QDateTime to;   // start time before
     QString mac;    // part of the MAC, any case
     std::optional<Verdict::Kind> verdict;
+    // A stored column (RecordFields::names()); any other name orders by start_time. Ties keep
+    // the order the records were stored in.
+    QString order_by = QStringLiteral("start_time");
+    bool descending = false;
+
+    // The column the records are ordered by: order_by when it is a stored column.
+    QString orderColumn() const;
+    // Whether the filter lets the record through, as the database's query does.
+    bool matches(const ResultRecord &record) const;
 };

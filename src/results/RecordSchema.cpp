@@ -6,6 +6,10 @@
 #include <QHash>
 #include <QJsonDocument>
 #include <QLocale>
+#include <QVector>
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -39,34 +43,6 @@ Form formOf(const QString &column)
     return forms.value(column, Form::Plain);
 }
 
-QJsonValue schemaValue(Form form, const QVariant &stored)
-{
-    if (stored.isNull()) {
-        return QJsonValue::Null;
-    }
-    switch (form) {
-    case Form::Time: {
-        const QDateTime time = RecordFields::timeFromText(stored.toString());
-        return time.isValid() ? QJsonValue(RecordSchema::timeText(time)) : QJsonValue::Null;
-    }
-    case Form::Family:
-        return RecordSchema::familyName(RunResult::Family(stored.toInt()));
-    case Form::Outcome:
-        return RecordSchema::outcomeName(RunResult::Outcome(stored.toInt()));
-    case Form::BoardState:
-        return RecordSchema::boardStateName(RunResult::BoardState(stored.toInt()));
-    case Form::Boolean:
-        return stored.toInt() != 0;
-    case Form::Percent:
-        return RxPercent::rounded(stored.toDouble());
-    case Form::Object:
-        return QJsonDocument::fromJson(stored.toString().toUtf8()).object();
-    case Form::Plain:
-        break;
-    }
-    return QJsonValue::fromVariant(stored);
-}
-
 QString csvCell(const QJsonValue &value)
 {
     switch (value.type()) {
@@ -88,6 +64,78 @@ QString csvCell(const QJsonValue &value)
     }
 }
 
+// The column's form, by column index.
+const QVector<Form> &forms()
+{
+    static const QVector<Form> list = [] {
+        QVector<Form> l;
+        for (const QString &column : RecordFields::names()) {
+            l << formOf(column);
+        }
+        return l;
+    }();
+    return list;
+}
+
+const QString &parametersColumn()
+{
+    static const QString name = QStringLiteral("parameters");
+    return name;
+}
+
+// Serialised JSON keeps its keys sorted: the stored columns before and after the parameters.
+bool sortsBeforeParameters(const QString &column)
+{
+    return column < parametersColumn();
+}
+
+// The date (proleptic Gregorian) of a day counted from 1970-01-01.
+void civilFromDays(qint64 days, int &y, int &m, int &d)
+{
+    days += 719468;
+    const qint64 era = (days >= 0 ? days : days - 146096) / 146097;
+    const int doe = int(days - era * 146097);
+    const int yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const int doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const int mp = (5 * doy + 2) / 153;
+    d = doy - (153 * mp + 2) / 5 + 1;
+    m = mp < 10 ? mp + 3 : mp - 9;
+    y = int(yoe + era * 400) + (m <= 2);
+}
+
+void putDigits(char *out, int value, int count)
+{
+    for (int i = count - 1; i >= 0; --i) {
+        out[i] = char('0' + value % 10);
+        value /= 10;
+    }
+}
+
+// What QDateTime writes (Qt::ISODateWithMs) for the time ms at offset_s east of UTC.
+QString isoText(qint64 ms, int offset_s)
+{
+    const qint64 local = ms + qint64(offset_s) * 1000;
+    const qint64 day_ms = 86400000;
+    const qint64 days = local / day_ms - (local % day_ms < 0 ? 1 : 0);
+    int in_day = int(local - days * day_ms);
+    int y = 0, m = 0, d = 0;
+    civilFromDays(days, y, m, d);
+    char text[] = "0000-00-00T00:00:00.000+00:00";
+    putDigits(text, y, 4);
+    putDigits(text + 5, m, 2);
+    putDigits(text + 8, d, 2);
+    putDigits(text + 20, in_day % 1000, 3);
+    in_day /= 1000;
+    putDigits(text + 17, in_day % 60, 2);
+    putDigits(text + 14, in_day / 60 % 60, 2);
+    putDigits(text + 11, in_day / 3600, 2);
+    text[23] = offset_s < 0 ? '-' : '+';
+    const int offset_min = std::abs(offset_s) / 60;
+    putDigits(text + 24, offset_min / 60, 2);
+    putDigits(text + 27, offset_min % 60, 2);
+    return QString::fromLatin1(text);
+}
+
 } // namespace
 
 const QStringList &RecordSchema::names()
@@ -99,21 +147,116 @@ const QStringList &RecordSchema::names()
 
 QJsonObject RecordSchema::toJson(const ResultRecord &record)
 {
-    const QStringList &columns = RecordFields::names();
-    const QVariantList stored = RecordFields::values(record);
-    QJsonObject object{{QString::fromLatin1(kSchemaVersion), VERSION}};
-    for (int i = 0; i < columns.size(); ++i) {
-        object.insert(columns[i], schemaValue(formOf(columns[i]), stored[i]));
-    }
-    return object;
+    return QJsonDocument::fromJson(Rows().json(RecordFields::values(record))).object();
 }
 
 QStringList RecordSchema::csvCells(const ResultRecord &record)
 {
-    const QJsonObject object = toJson(record);
-    QStringList cells;
-    for (const QString &name : names()) {
-        cells << csvCell(object.value(name));
+    return Rows().csvCells(RecordFields::values(record));
+}
+
+QString RecordSchema::Rows::timeText(const QVariant &stored)
+{
+    // The stored form is converted by hand: QDateTime's parsing and writing cost more than the
+    // rest of a record. UTC stays as it is stored ("Z").
+    const QString text = stored.toString();
+    qint64 ms = 0;
+    if (RecordFields::timeMs(text, ms)) {
+        const int offset = offsets.atMs(ms);
+        if (offset == 0) {
+            return text;
+        }
+        if (offset % 60 == 0) {
+            return isoText(ms, offset);
+        }
+    }
+    const QDateTime time = RecordFields::timeFromText(stored.toString());
+    if (!time.isValid()) {
+        return {};
+    }
+    return offsets.local(time).toString(Qt::ISODateWithMs);
+}
+
+QJsonValue RecordSchema::Rows::value(int column, const QVariant &stored)
+{
+    if (stored.isNull()) {
+        return QJsonValue::Null;
+    }
+    switch (forms()[column]) {
+    case Form::Time: {
+        const QString text = timeText(stored);
+        return text.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(text);
+    }
+    case Form::Family:
+        return familyName(RunResult::Family(stored.toInt()));
+    case Form::Outcome:
+        return outcomeName(RunResult::Outcome(stored.toInt()));
+    case Form::BoardState:
+        return boardStateName(RunResult::BoardState(stored.toInt()));
+    case Form::Boolean:
+        return stored.toInt() != 0;
+    case Form::Percent:
+        return RxPercent::rounded(stored.toDouble());
+    case Form::Object:
+        return QJsonDocument::fromJson(stored.toString().toUtf8()).object();
+    case Form::Plain:
+        break;
+    }
+    return QJsonValue::fromVariant(stored);
+}
+
+QByteArray RecordSchema::Rows::json(const QVariantList &stored)
+{
+    const QStringList &columns = RecordFields::names();
+    QJsonObject before;
+    QJsonObject after{{QString::fromLatin1(kSchemaVersion), VERSION}};
+    int parameters = -1;
+    for (int i = 0; i < columns.size(); ++i) {
+        if (forms()[i] == Form::Object) {
+            parameters = i;
+        } else {
+            (sortsBeforeParameters(columns[i]) ? before : after)
+                .insert(columns[i], value(i, stored[i]));
+        }
+    }
+    // The stored text is already the compact JSON of the object: spliced in between.
+    QByteArray text = QJsonDocument(before).toJson(QJsonDocument::Compact);
+    text.chop(1);
+    if (!before.isEmpty()) {
+        text += ',';
+    }
+    const QByteArray object = stored[parameters].isNull() ? QByteArray("null")
+                              : stored[parameters].toString().isEmpty()
+                                  ? QByteArray("{}")
+                                  : stored[parameters].toString().toUtf8();
+    text += '"' + parametersColumn().toLatin1() + "\":" + object;
+    const QByteArray rest = QJsonDocument(after).toJson(QJsonDocument::Compact);
+    return text + (after.isEmpty() ? QByteArray("}") : ',' + rest.mid(1));
+}
+
+QStringList RecordSchema::Rows::csvCells(const QVariantList &stored)
+{
+    QStringList cells{QString::number(VERSION)};
+    cells.reserve(stored.size() + 1);
+    for (int i = 0; i < stored.size(); ++i) {
+        const QVariant &v = stored[i];
+        const Form form = forms()[i];
+        // Text and whole numbers as they are; JSON's number form matters only for fractions.
+        if (v.isNull()) {
+            cells << QString();
+        } else if (form == Form::Object) {
+            const QString object = v.toString();
+            cells << (object.isEmpty() ? QStringLiteral("{}") : object);
+        } else if (form == Form::Plain && v.type() == QVariant::String) {
+            cells << v.toString();
+        } else if (form == Form::Plain &&
+                   (v.type() == QVariant::LongLong || v.type() == QVariant::Int)) {
+            cells << QString::number(v.toLongLong());
+        } else if (form == Form::Time) {
+            cells << timeText(v);
+        } else {
+            cells << csvCell(value(i, v));
+        }
     }
     return cells;
 }

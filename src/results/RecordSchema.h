@@ -1,9 +1,11 @@
 #pragma once
 
+#include "LocalOffsets.h"
 #include "ResultRecord.h"
 
 #include <QJsonObject>
 #include <QStringList>
+#include <QVariantList>
 
 // The machine-readable form of a record, the same in every output: the command line's --json
 // runs and --export, and the results window's CSV and JSON exports. The fields, in this order:
@@ -25,6 +27,24 @@ public:
     static QStringList csvCells(const ResultRecord &record);
 
     static QString timeText(const QDateTime &time);
+
+    // Many records in the schema from their stored values (RecordFields::names() order), as
+    // a query gives them, with the same output as toJson() and csvCells(): the parameters'
+    // stored JSON text is copied as it is, and the station's UTC offset is looked up once per
+    // quarter of an hour (LocalOffsets). One thread.
+    class Rows
+    {
+    public:
+        // The compact JSON object.
+        QByteArray json(const QVariantList &stored);
+        QStringList csvCells(const QVariantList &stored);
+
+    private:
+        QJsonValue value(int column, const QVariant &stored);
+        QString timeText(const QVariant &stored);
+
+        LocalOffsets offsets;
+    };
     // "bluetooth", "2.4g".
     static QString familyName(RunResult::Family family);
     // "completed", "stopped", "failed".

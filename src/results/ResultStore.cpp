@@ -44,6 +44,10 @@ QStringList migrationStep(int from)
             QStringLiteral("INSERT INTO upload_queue SELECT record_id FROM queue_kept"),
             QStringLiteral("DROP TABLE queue_kept")};
     }
+    case 3:
+        // The results window filters and orders by these.
+        return {QStringLiteral("CREATE INDEX IF NOT EXISTS results_mac ON results (mac)"),
+                QStringLiteral("CREATE INDEX IF NOT EXISTS results_verdict ON results (verdict)")};
     default:
         return {};
     }
@@ -85,9 +89,18 @@ QString whereClause(const RecordFilter &filter, QVariantList &binds)
         where << QStringLiteral("start_time < ?");
         binds << RecordFields::timeText(filter.to);
     }
-    if (!filter.mac.isEmpty()) {
-        where << QStringLiteral("instr(upper(mac), upper(?)) > 0");
-        binds << filter.mac;
+    for (const RecordFilter::TextColumn &text : RecordFilter::textColumns()) {
+        const QString &part = filter.*text.part;
+        if (!part.isEmpty()) {
+            // LIKE ignores the case of ASCII letters, as upper() does, without a copy per row;
+            // the part's own wildcards are escaped.
+            where << QStringLiteral("%1 LIKE ? ESCAPE '\\'").arg(QLatin1String(text.column));
+            QString escaped = part;
+            escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+                .replace(QLatin1Char('%'), QStringLiteral("\\%"))
+                .replace(QLatin1Char('_'), QStringLiteral("\\_"));
+            binds << QString(QLatin1Char('%') + escaped + QLatin1Char('%'));
+        }
     }
     if (filter.verdict) {
         where << QStringLiteral("verdict = ?");
@@ -95,6 +108,14 @@ QString whereClause(const RecordFilter &filter, QVariantList &binds)
     }
     return where.isEmpty() ? QString()
                            : QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+}
+
+// The query of the filter's records in its order, selecting columns.
+QString selectSql(const RecordFilter &filter, const QString &columns, QVariantList &binds)
+{
+    const QString direction = filter.descending ? QStringLiteral(" DESC") : QString();
+    return QStringLiteral("SELECT %1 FROM results%2 ORDER BY %3%4, rowid%4")
+        .arg(columns, whereClause(filter, binds), filter.orderColumn(), direction);
 }
 
 // SQLITE_BUSY and SQLITE_LOCKED: another connection holds the lock.
@@ -119,6 +140,8 @@ ResultStore::ResultStore(const QString &path, int busy_timeout_ms)
 
 ResultStore::~ResultStore()
 {
+    insert_query.reset();
+    queue_query.reset();
     if (QSqlDatabase::contains(connection)) {
         QSqlDatabase::database(connection, false).close();
     }
@@ -258,6 +281,19 @@ bool ResultStore::migrate()
     return exec(QStringLiteral("COMMIT"));
 }
 
+QSqlQuery *ResultStore::prepared(std::unique_ptr<QSqlQuery> &query, const QString &sql)
+{
+    if (!query) {
+        auto made = std::make_unique<QSqlQuery>(QSqlDatabase::database(connection, false));
+        if (!made->prepare(sql)) {
+            fail(made->lastError());
+            return nullptr;
+        }
+        query = std::move(made);
+    }
+    return query.get();
+}
+
 bool ResultStore::append(ResultRecord &record, bool queue_upload)
 {
     if (record.run.record_id.isEmpty()) {
@@ -270,28 +306,7 @@ bool ResultStore::append(ResultRecord &record, bool queue_upload)
     if (!db.isOpen() || !db.transaction()) {
         return fail(db.lastError());
     }
-    bool ok;
-    {
-        QSqlQuery insert(db);
-        ok = insert.prepare(RecordFields::insertSql());
-        for (const QVariant &v : RecordFields::values(record)) {
-            insert.addBindValue(v);
-        }
-        ok = ok && insert.exec();
-        if (ok && queue_upload) {
-            QSqlQuery queue(db);
-            ok = queue.prepare(QStringLiteral(
-                "INSERT INTO upload_queue (record_id) VALUES (?) ON CONFLICT DO NOTHING"));
-            queue.addBindValue(record.run.record_id);
-            ok = ok && queue.exec();
-            if (!ok) {
-                fail(queue.lastError());
-            }
-        } else if (!ok) {
-            fail(insert.lastError());
-        }
-    }
-    if (!ok) {
+    if (!insertRecord(record) || (queue_upload && !queueRecord(record))) {
         db.rollback();
         return false;
     }
@@ -303,12 +318,36 @@ bool ResultStore::append(ResultRecord &record, bool queue_upload)
     return true;
 }
 
+bool ResultStore::insertRecord(const ResultRecord &record)
+{
+    QSqlQuery *insert = prepared(insert_query, RecordFields::insertSql());
+    if (insert == nullptr) {
+        return false;
+    }
+    const QVariantList values = RecordFields::values(record);
+    for (int i = 0; i < values.size(); ++i) {
+        insert->bindValue(i, values[i]);
+    }
+    return insert->exec() || fail(insert->lastError());
+}
+
+bool ResultStore::queueRecord(const ResultRecord &record)
+{
+    QSqlQuery *queue = prepared(
+        queue_query,
+        QStringLiteral("INSERT INTO upload_queue (record_id) VALUES (?) ON CONFLICT DO NOTHING"));
+    if (queue == nullptr) {
+        return false;
+    }
+    queue->bindValue(0, record.run.record_id);
+    return queue->exec() || fail(queue->lastError());
+}
+
 QVector<ResultRecord> ResultStore::records(const RecordFilter &filter, int offset, int limit) const
 {
     QVariantList binds;
-    const QString sql = QStringLiteral("SELECT %1 FROM results%2 ORDER BY start_time, rowid "
-                                       "LIMIT ? OFFSET ?")
-                            .arg(selectColumns(), whereClause(filter, binds));
+    const QString sql =
+        selectSql(filter, selectColumns(), binds) + QStringLiteral(" LIMIT ? OFFSET ?");
     binds << limit << offset;
     QSqlQuery query(QSqlDatabase::database(connection, false));
     query.setForwardOnly(true);
@@ -320,6 +359,34 @@ QVector<ResultRecord> ResultStore::records(const RecordFilter &filter, int offse
         return {};
     }
     return readRecords(query);
+}
+
+bool ResultStore::forEachRow(const RecordFilter &filter, const QStringList &columns,
+                             const std::function<bool(const QSqlQuery &)> &row) const
+{
+    for (const QString &column : columns) {
+        if (!RecordFields::names().contains(column)) {
+            return false;
+        }
+    }
+    QVariantList binds;
+    QSqlQuery query(QSqlDatabase::database(connection, false));
+    query.setForwardOnly(true);
+    if (!query.prepare(selectSql(filter, columns.join(QStringLiteral(", ")), binds))) {
+        return false;
+    }
+    for (const QVariant &b : binds) {
+        query.addBindValue(b);
+    }
+    if (!query.exec()) {
+        return false;
+    }
+    while (query.next()) {
+        if (!row(query)) {
+            break;
+        }
+    }
+    return query.lastError().type() == QSqlError::NoError;
 }
 
 int ResultStore::count(const RecordFilter &filter) const

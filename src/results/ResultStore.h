@@ -6,9 +6,12 @@
 #include <QString>
 #include <QVector>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 class QSqlError;
+class QSqlQuery;
 
 // The local results database (SQLite): every record appended, with a schema version and
 // migrations, and the queue of records still to be sent to the line database.
@@ -21,7 +24,7 @@ class QSqlError;
 class ResultStore
 {
 public:
-    static constexpr int SCHEMA_VERSION = 3;
+    static constexpr int SCHEMA_VERSION = 4;
 
     // results.sqlite in the per-user data folder (QStandardPaths::AppDataLocation).
     static QString defaultPath();
@@ -48,9 +51,15 @@ public:
     // whose id is already stored is left as it was (true).
     bool append(ResultRecord &record, bool queue_upload = false);
 
-    // Oldest first; the page of limit records from offset (limit < 0: all from offset).
+    // In the filter's order; the page of limit records from offset (limit < 0: all from
+    // offset).
     QVector<ResultRecord> records(const RecordFilter &filter = {}, int offset = 0,
                                   int limit = -1) const;
+    // Reads the records the filter lets through, in its order, one row at a time without
+    // keeping them: row gets the query positioned on each, its values the given stored
+    // columns in that order, and returns false to stop. False when the query failed.
+    bool forEachRow(const RecordFilter &filter, const QStringList &columns,
+                    const std::function<bool(const QSqlQuery &)> &row) const;
     // How many records the filter lets through; -1 when the query failed.
     int count(const RecordFilter &filter = {}) const;
     std::optional<ResultRecord> record(const QString &record_id) const;
@@ -63,10 +72,17 @@ private:
     bool fail(const QSqlError &error);
     bool refusesExistingFile();
     bool migrate();
+    // The statement prepared on first use; null, with the error kept, when it cannot be.
+    QSqlQuery *prepared(std::unique_ptr<QSqlQuery> &query, const QString &sql);
+    bool insertRecord(const ResultRecord &record);
+    bool queueRecord(const ResultRecord &record);
 
     QString db_path;
     int busy_timeout_ms;
     QString connection;
     QString last_error;
     bool last_error_busy = false;
+    // The appends' statements, prepared once per connection.
+    std::unique_ptr<QSqlQuery> insert_query;
+    std::unique_ptr<QSqlQuery> queue_query;
 };

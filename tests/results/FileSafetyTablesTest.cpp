@@ -2,6 +2,7 @@
 #include "LineDbConfig.h"
 #include "RecordExporter.h"
 #include "RecordSamples.h"
+#include "ResultStore.h"
 #include "SweepFile.h"
 #include "config/FaceConfig.h"
 #include "language/view_str.h"
@@ -68,8 +69,11 @@ TEST_F(FileSafetyTables, WritersReplaceALinkPlantedAtTheirName)
     LineDbConfig line;
     line.host = QStringLiteral("db.line");
     line.database = QStringLiteral("results");
-    const QVector<ResultRecord> records = {
-        RecordSamples::btReceive(QStringLiteral("AA:01"), 1400, QDateTime::currentDateTimeUtc())};
+    ResultStore records(path(QStringLiteral("store/results.sqlite")));
+    ASSERT_TRUE(records.open());
+    ResultRecord record =
+        RecordSamples::btReceive(QStringLiteral("AA:01"), 1400, QDateTime::currentDateTimeUtc());
+    ASSERT_TRUE(records.append(record));
     FaceConfig cfg;
 
     const struct
@@ -97,12 +101,12 @@ TEST_F(FileSafetyTables, WritersReplaceALinkPlantedAtTheirName)
          [&](const QString &p) { return line.save(p); }, "LINE_DB_HOST=db.line\n", 0600},
         {"CSV export", QStringLiteral("results.csv"),
          [&](const QString &p) {
-             return RecordExporter::exportTo(p, RecordExporter::Format::Csv, records);
+             return RecordExporter::exportTo(p, RecordExporter::Format::Csv, records, {});
          },
          "AA:01", 0644},
         {"JSON export", QStringLiteral("results.json"),
          [&](const QString &p) {
-             return RecordExporter::exportTo(p, RecordExporter::Format::Json, records);
+             return RecordExporter::exportTo(p, RecordExporter::Format::Json, records, {});
          },
          "AA:01", 0644},
     };

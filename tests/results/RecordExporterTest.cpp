@@ -1,9 +1,13 @@
 #include "RecordExporter.h"
 #include "CsvRows.h"
+#include "LocalOffsets.h"
 #include "RecordCompare.h"
+#include "RecordFields.h"
 #include "RecordSamples.h"
 #include "RecordSchema.h"
+#include "ResultStore.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -11,6 +15,9 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <ctime>
+#include <memory>
 
 namespace {
 
@@ -22,6 +29,17 @@ QVector<ResultRecord> withIds(QVector<ResultRecord> records)
         records[i].run.record_id = QStringLiteral("id-%1").arg(i);
     }
     return records;
+}
+
+// A store in dir holding the records.
+std::unique_ptr<ResultStore> storeOf(const QTemporaryDir &dir, QVector<ResultRecord> records)
+{
+    auto store = std::make_unique<ResultStore>(dir.filePath(QStringLiteral("results.sqlite")));
+    EXPECT_TRUE(store->open());
+    for (ResultRecord &r : records) {
+        EXPECT_TRUE(store->append(r));
+    }
+    return store;
 }
 
 } // namespace
@@ -120,14 +138,105 @@ TEST(RecordSchema, TimesWithOffsetAndPercentagesAsMeasured)
 TEST(RecordExporter, ExportWritesTheFile)
 {
     QTemporaryDir dir;
+    const auto store = storeOf(dir, withIds(RecordSamples::mixed(kStart)));
     const QString path = dir.filePath(QStringLiteral("out.json"));
-    const QVector<ResultRecord> records = withIds(RecordSamples::mixed(kStart));
-    ASSERT_TRUE(RecordExporter::exportTo(path, RecordExporter::Format::Json, records));
+    ASSERT_TRUE(RecordExporter::exportTo(path, RecordExporter::Format::Json, *store, {}));
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), RecordExporter::toJson(records));
+    EXPECT_EQ(f.readAll(), RecordExporter::toJson(store->records()));
     EXPECT_FALSE(RecordExporter::exportTo(dir.filePath(QStringLiteral("no/such/dir/x.csv")),
-                                          RecordExporter::Format::Csv, records));
+                                          RecordExporter::Format::Csv, *store, {}));
+}
+
+// Stored records streamed from the query have the bytes of the same records written from
+// memory, in the filter's order; and a row's JSON, whose parameters are copied as stored, is
+// what Qt writes for the object it reads as.
+TEST(RecordExporter, StreamedExportHasTheBytesOfTheRecords)
+{
+    QTemporaryDir dir;
+    QVector<ResultRecord> records = withIds(RecordSamples::mixed(kStart));
+    records[0].run.parameters.insert(QStringLiteral("NOTE"), QStringLiteral("\"引号\", \\ 信道\n"));
+    records[1].run.parameters.insert(QStringLiteral("RATIO"), 0.1);
+    const auto store = storeOf(dir, records);
+    RecordFilter by_mac;
+    by_mac.order_by = QStringLiteral("mac");
+    by_mac.descending = true;
+    RecordFilter some;
+    some.verdict = Verdict::Kind::Fail;
+    for (const RecordFilter &filter : {RecordFilter(), by_mac, some}) {
+        const QVector<ResultRecord> stored = store->records(filter);
+        ASSERT_FALSE(stored.isEmpty());
+        for (const auto format :
+             {RecordExporter::Format::Csv, RecordExporter::Format::CsvForSpreadsheets,
+              RecordExporter::Format::Json}) {
+            QByteArray expected = RecordExporter::head(format);
+            for (int i = 0; i < stored.size(); ++i) {
+                expected += RecordExporter::row(format, stored[i], i == 0);
+            }
+            expected += RecordExporter::tail(format);
+            QBuffer streamed;
+            streamed.open(QIODevice::WriteOnly);
+            ASSERT_TRUE(RecordExporter::write(streamed, format, *store, filter));
+            EXPECT_EQ(streamed.data(), expected) << int(format);
+        }
+    }
+    for (const ResultRecord &r : store->records()) {
+        const QByteArray row = RecordSchema::Rows().json(RecordFields::values(r));
+        const QJsonDocument read = QJsonDocument::fromJson(row);
+        ASSERT_TRUE(read.isObject()) << row.constData();
+        EXPECT_EQ(read.object().keys(), [] {
+            QStringList names = RecordSchema::names();
+            names.sort();
+            return names;
+        }());
+        EXPECT_EQ(read.toJson(QJsonDocument::Compact), row);
+    }
+}
+
+// The UTC offset looked up once per quarter hour is the one the C library gives for each
+// time, also around daylight-saving changes and in a zone that moves by half an hour; and the
+// schema's times written from the stored text are those QDateTime writes.
+TEST(LocalOffsets, AgreeWithLocalTimeAroundTheChanges)
+{
+    const QByteArray zone_before = qgetenv("TZ");
+    struct Case
+    {
+        const char *zone;
+        QDateTime from; // UTC, a few hours before a change
+    };
+    const Case cases[] = {
+        {"UTC", QDateTime(QDate(2026, 3, 29), QTime(0, 0), Qt::UTC)},
+        {"CST-8", QDateTime(QDate(2026, 3, 29), QTime(0, 0), Qt::UTC)},
+        {"Europe/Berlin", QDateTime(QDate(2026, 3, 29), QTime(0, 0), Qt::UTC)},
+        {"Europe/Berlin", QDateTime(QDate(2026, 10, 24), QTime(23, 0), Qt::UTC)},
+        {"Australia/Lord_Howe", QDateTime(QDate(2026, 4, 4), QTime(13, 0), Qt::UTC)},
+        {"America/St_Johns", QDateTime(QDate(2026, 3, 8), QTime(3, 0), Qt::UTC)},
+        {"America/New_York", QDateTime(QDate(1999, 12, 31), QTime(22, 0), Qt::UTC)},
+        {"Asia/Kolkata", QDateTime(QDate(2028, 2, 28), QTime(20, 0), Qt::UTC)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.zone);
+        qputenv("TZ", c.zone);
+        tzset();
+        LocalOffsets offsets;
+        RecordSchema::Rows rows;
+        ResultRecord record = RecordSamples::mixed(kStart)[0];
+        const int start = RecordSchema::names().indexOf(QStringLiteral("start_time"));
+        for (int minute = 0; minute < 6 * 60; minute += 7) {
+            const QDateTime time = c.from.addMSecs(minute * 60000 + 13999);
+            ASSERT_EQ(offsets.at(time), time.toLocalTime().offsetFromUtc())
+                << time.toString(Qt::ISODate).toStdString();
+            record.run.start_time = time;
+            ASSERT_EQ(rows.csvCells(RecordFields::values(record))[start],
+                      RecordSchema::timeText(time));
+        }
+    }
+    if (zone_before.isNull()) {
+        qunsetenv("TZ");
+    } else {
+        qputenv("TZ", zone_before);
+    }
+    tzset();
 }
 
 // The CSV for spreadsheets is the same CSV after a UTF-8 byte-order mark, which spreadsheet
@@ -135,8 +244,8 @@ TEST(RecordExporter, ExportWritesTheFile)
 TEST(RecordExporter, CsvForSpreadsheetsStartsWithAByteOrderMark)
 {
     QTemporaryDir dir;
-    const QVector<ResultRecord> records = withIds(RecordSamples::mixed(kStart));
-    const QByteArray csv = RecordExporter::toCsv(records);
+    const auto store = storeOf(dir, withIds(RecordSamples::mixed(kStart)));
+    const QByteArray csv = RecordExporter::toCsv(store->records());
     struct Case
     {
         RecordExporter::Format format;
@@ -148,7 +257,7 @@ TEST(RecordExporter, CsvForSpreadsheetsStartsWithAByteOrderMark)
     };
     for (const Case &c : cases) {
         const QString path = dir.filePath(QStringLiteral("out.csv"));
-        ASSERT_TRUE(RecordExporter::exportTo(path, c.format, records));
+        ASSERT_TRUE(RecordExporter::exportTo(path, c.format, *store, {}));
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll(), c.expected);

@@ -365,3 +365,153 @@ TEST_F(ResultStoreTest, PagesAndCountOfAFilter)
     EXPECT_EQ(store.record(id)->run.rx_count, 4);
     EXPECT_FALSE(store.record(QStringLiteral("no-such-id")).has_value());
 }
+
+// A database of the third schema version (time index only) gets the indexes the history
+// filters and orders by, and keeps its records and queue; the queries then use them.
+TEST_F(ResultStoreTest, VersionThreeDatabaseGetsTheHistoryIndexes)
+{
+    QVector<ResultRecord> old = RecordSamples::mixed(kStart);
+    {
+        ResultStore store(dbPath());
+        ASSERT_TRUE(store.open());
+        for (ResultRecord &r : old) {
+            ASSERT_TRUE(store.append(r, true));
+        }
+    }
+    {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("v3"));
+        db.setDatabaseName(dbPath());
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral("DROP INDEX results_mac")));
+        ASSERT_TRUE(q.exec(QStringLiteral("DROP INDEX results_verdict")));
+        ASSERT_TRUE(q.exec(QStringLiteral("UPDATE schema_version SET version = 3")));
+        q.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("v3"));
+
+    ResultStore store(dbPath());
+    ASSERT_TRUE(store.open()) << store.lastError().toStdString();
+    EXPECT_EQ(store.schemaVersion(), ResultStore::SCHEMA_VERSION);
+    const QVector<ResultRecord> kept = store.records();
+    ASSERT_EQ(kept.size(), old.size());
+    for (int i = 0; i < old.size(); ++i) {
+        expectSameRecord(kept[i], old[i]);
+    }
+    EXPECT_EQ(store.queuedCount(), old.size());
+
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("plan"));
+    db.setDatabaseName(dbPath());
+    ASSERT_TRUE(db.open());
+    {
+        QSqlQuery q(db);
+        for (const char *column : {"start_time", "mac", "verdict"}) {
+            SCOPED_TRACE(column);
+            ASSERT_TRUE(q.exec(QStringLiteral("EXPLAIN QUERY PLAN SELECT record_id FROM results "
+                                              "ORDER BY %1 DESC, rowid DESC LIMIT 10")
+                                   .arg(QLatin1String(column))));
+            QString plan;
+            while (q.next()) {
+                plan += q.value(3).toString() + QLatin1Char('\n');
+            }
+            EXPECT_TRUE(plan.contains(QStringLiteral("USING INDEX results_%1").arg(column)))
+                << plan.toStdString();
+            EXPECT_FALSE(plan.contains(QStringLiteral("TEMP B-TREE"))) << plan.toStdString();
+        }
+    }
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("plan"));
+}
+
+// Records come in the order of any stored column, either way, ties in the order they were
+// stored; a name that is not a stored column orders by start time and changes no SQL.
+TEST_F(ResultStoreTest, OrdersByAStoredColumnOnly)
+{
+    ResultStore store(dbPath());
+    ASSERT_TRUE(store.open());
+    const char *macs[] = {"CC", "AA", "BB", "AA"};
+    for (int i = 0; i < 4; ++i) {
+        ResultRecord r =
+            RecordSamples::btReceive(QString::fromLatin1(macs[i]), i, kStart.addSecs(i));
+        r.verdict.kind = i % 2 ? Verdict::Kind::Fail : Verdict::Kind::Pass;
+        ASSERT_TRUE(store.append(r));
+    }
+    struct Case
+    {
+        const char *order_by;
+        bool descending;
+        QVector<int> counts;
+    };
+    const Case cases[] = {
+        {"start_time", false, {0, 1, 2, 3}},
+        {"start_time", true, {3, 2, 1, 0}},
+        {"mac", false, {1, 3, 2, 0}},
+        {"mac", true, {0, 2, 3, 1}},
+        {"verdict", false, {1, 3, 0, 2}},
+        {"rx_count", true, {3, 2, 1, 0}},
+        {"mac; DROP TABLE results", false, {0, 1, 2, 3}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.order_by);
+        RecordFilter filter;
+        filter.order_by = QString::fromLatin1(c.order_by);
+        filter.descending = c.descending;
+        QVector<int> counts;
+        for (const ResultRecord &r : store.records(filter)) {
+            counts << *r.run.rx_count;
+        }
+        EXPECT_EQ(counts, c.counts);
+        QVector<int> streamed;
+        EXPECT_TRUE(store.forEachRow(filter, {QStringLiteral("rx_count")}, [&](const QSqlQuery &q) {
+            streamed << q.value(0).toInt();
+            return true;
+        }));
+        EXPECT_EQ(streamed, c.counts);
+    }
+    EXPECT_FALSE(store.forEachRow({}, {QStringLiteral("rx_count FROM results --")},
+                                  [](const QSqlQuery &) { return true; }));
+    EXPECT_EQ(store.count(), 4);
+}
+
+// A text filter matches a part of the column in any case, its own % and _ as plain letters, as
+// the check of a single record (RecordFilter::matches) does.
+TEST_F(ResultStoreTest, TextFilterMatchesAPartLiterallyInAnyCase)
+{
+    ResultStore store(dbPath());
+    ASSERT_TRUE(store.open());
+    QVector<ResultRecord> records;
+    for (const char *mac : {"aa:b_1", "AA:B%2", "AAXB13", "cc:\\d"}) {
+        records << RecordSamples::btReceive(QString::fromLatin1(mac), 1, kStart);
+        ASSERT_TRUE(store.append(records.last()));
+    }
+    const struct
+    {
+        const char *part;
+        QStringList macs;
+    } cases[] = {
+        {"b_", {"aa:b_1"}}, {"B%", {"AA:B%2"}}, {"aa:b", {"aa:b_1", "AA:B%2"}},
+        {"x", {"AAXB13"}},  {"\\", {"cc:\\d"}}, {"%", {"AA:B%2"}},
+        {"_", {"aa:b_1"}},  {"zz", {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.part);
+        RecordFilter filter;
+        filter.mac = QString::fromLatin1(c.part);
+        QStringList found;
+        for (const ResultRecord &r : store.records(filter)) {
+            found << r.run.mac;
+        }
+        EXPECT_EQ(found, c.macs);
+        QStringList matched;
+        for (const ResultRecord &r : records) {
+            if (filter.matches(r)) {
+                matched << r.run.mac;
+            }
+        }
+        EXPECT_EQ(matched, c.macs);
+        EXPECT_EQ(store.count(filter), c.macs.size());
+    }
+}

@@ -8,6 +8,7 @@
 #include "language/LanguageControl.h"
 #include "language/view_str.h"
 #include "results/LimitsDialog.h"
+#include "results/RecordTableModel.h"
 #include "results/ResultsWindow.h"
 
 #include <QApplication>
@@ -263,9 +264,9 @@ TEST_F(ResultsCenterTest, MenuOpensTheHistoryInTheCurrentLanguage)
     ASSERT_NE(history, nullptr);
     EXPECT_TRUE(history->isVisible());
     EXPECT_EQ(history->windowTitle(), QStringLiteral("Test Results"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return history->shownRecords().size() == 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return history->records().total() == 1; }));
     center.recordRun(
         RecordSamples::btReceive(QStringLiteral("AA:04"), 1, QDateTime::currentDateTimeUtc()).run);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return history->shownRecords().size() == 2; }))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return history->records().total() == 2; }))
         << "an open history shows new records";
 }

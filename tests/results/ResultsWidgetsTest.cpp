@@ -1,5 +1,6 @@
 #include "GuiContext.h"
 #include "HistoryWait.h"
+#include "RecordFields.h"
 #include "RecordSamples.h"
 #include "ResultStore.h"
 #include "WidgetShot.h"
@@ -8,6 +9,7 @@
 #include "language/view_str.h"
 #include "results/AutoOpenTally.h"
 #include "results/LimitsDialog.h"
+#include "results/RecordTableModel.h"
 #include "results/ResultsWindow.h"
 #include "results/VerdictIndicator.h"
 
@@ -21,7 +23,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -65,8 +70,64 @@ protected:
         }
     }
 
+    // n Bluetooth receive records a second apart from kStart in one transaction: MAC
+    // AA:00:00:00:<i, four digits>, count 1400 + i % 97 except a single 10 at n / 2, every
+    // third one failed.
+    QString manyRecords(int n)
+    {
+        const QString db = dir.filePath(QStringLiteral("many.sqlite"));
+        {
+            ResultStore store(db);
+            EXPECT_TRUE(store.open());
+        }
+        {
+            QSqlDatabase bulk =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bulk"));
+            bulk.setDatabaseName(db);
+            EXPECT_TRUE(bulk.open());
+            bulk.transaction();
+            QSqlQuery insert(bulk);
+            insert.prepare(RecordFields::insertSql());
+            for (int i = 0; i < n; ++i) {
+                ResultRecord r = RecordSamples::btReceive(
+                    QStringLiteral("AA:00:00:00:%1").arg(i, 4, 10, QLatin1Char('0')),
+                    i == n / 2 ? 10 : 1400 + i % 97, kStart.addSecs(i));
+                r.run.record_id = QStringLiteral("r%1").arg(i);
+                r.verdict.kind = i % 3 == 0 ? Verdict::Kind::Fail : Verdict::Kind::Pass;
+                const QVariantList values = RecordFields::values(r);
+                for (int c = 0; c < values.size(); ++c) {
+                    insert.bindValue(c, values[c]);
+                }
+                EXPECT_TRUE(insert.exec());
+            }
+            insert.finish();
+            bulk.commit();
+            bulk.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("bulk"));
+        return db;
+    }
+
     QTemporaryDir dir;
 };
+
+QStringList idsOf(const RecordTableModel &model)
+{
+    QStringList ids;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        ids << model.record(row).run.record_id;
+    }
+    return ids;
+}
+
+QStringList idsOf(const QVector<ResultRecord> &records)
+{
+    QStringList ids;
+    for (const ResultRecord &r : records) {
+        ids << r.run.record_id;
+    }
+    return ids;
+}
 
 } // namespace
 
@@ -215,10 +276,10 @@ TEST_F(ResultsWidgetsTest, ResultsWindowFiltersChartsAndExportsShownRecords)
         ResultsWindow window(store);
         window.resize(1000, 680);
         ASSERT_TRUE(shownAfter(window, [&] { window.reload(); }));
-        EXPECT_EQ(window.shownRecords().size(), 12);
-        auto *table = window.findChild<QTableWidget *>();
+        EXPECT_EQ(window.records().total(), 12);
+        auto *table = window.findChild<QTableView *>();
         ASSERT_NE(table, nullptr);
-        EXPECT_EQ(table->rowCount(), 12);
+        EXPECT_EQ(table->model()->rowCount(), 12);
         const auto series = window.chart()->series();
         ASSERT_EQ(series.size(), 2);
         EXPECT_EQ(static_cast<QtCharts::QXYSeries *>(series[0])->count(), 8);
@@ -233,16 +294,16 @@ TEST_F(ResultsWidgetsTest, ResultsWindowFiltersChartsAndExportsShownRecords)
     f.verdict = Verdict::Kind::Fail;
     ASSERT_TRUE(shownAfter(window, [&] { window.setFilter(f); }));
     QStringList macs;
-    for (const ResultRecord &r : window.shownRecords()) {
-        macs << r.run.mac.right(2);
+    for (int row = 0; row < window.records().rowCount(); ++row) {
+        macs << window.records().record(row).run.mac.right(2);
     }
     EXPECT_EQ(macs.join(QLatin1Char(' ')), QStringLiteral("03 07"));
-    EXPECT_EQ(window.findChild<QTableWidget *>()->rowCount(), 2);
+    EXPECT_EQ(window.findChild<QTableView *>()->model()->rowCount(), 2);
 
     ASSERT_TRUE(shownAfter(window, [&] { window.findChild<QComboBox *>()->setCurrentIndex(0); }));
     auto *mac_edit = window.findChild<QLineEdit *>();
     ASSERT_TRUE(shownAfter(window, [&] { mac_edit->setText(QStringLiteral("ee:00:00:05")); }));
-    ASSERT_EQ(window.shownRecords().size(), 1);
+    ASSERT_EQ(window.records().total(), 1);
     // The clear button fades in; its animation has no parent and frees itself only when it
     // ends, so let it end before the window goes.
     if (const auto *clear = mac_edit->findChild<QToolButton *>()) {
@@ -252,11 +313,97 @@ TEST_F(ResultsWidgetsTest, ResultsWindowFiltersChartsAndExportsShownRecords)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     const QString path = dir.filePath(QStringLiteral("shown.json"));
-    ASSERT_TRUE(window.exportShown(path, RecordExporter::Format::Json));
+    QSignalSpy finished(&window, &ResultsWindow::exportFinished);
+    window.exportShown(path, RecordExporter::Format::Json);
+    ASSERT_TRUE(finished.wait(30000));
+    ASSERT_TRUE(finished[0][0].toBool());
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QJsonArray exported = QJsonDocument::fromJson(file.readAll()).array();
     ASSERT_EQ(exported.size(), 1);
     EXPECT_EQ(exported[0].toObject()[QStringLiteral("mac")].toString(),
               QStringLiteral("C0:FF:EE:00:00:05"));
+}
+
+// Thousands of records: the table holds the first page and fetches the next as it is scrolled
+// to, filters and orders in the database, takes a key typed into the filter once the typing
+// pauses, and shows a newly stored record without asking again; the chart is thinned to what
+// it can draw and still shows the one bad record.
+TEST_F(ResultsWidgetsTest, HistoryOfThousandsFetchesPagesAndAddsNewRecords)
+{
+    constexpr int kRecords = 3000;
+    const QString db = manyRecords(kRecords);
+    ResultStore reader(db);
+    ASSERT_TRUE(reader.open());
+    AsyncResultStore store(db);
+    ResultsWindow window(store);
+    window.resize(1000, 680);
+    const RecordTableModel &model = window.records();
+    RecordFilter all;
+    all.from = kStart.addSecs(-1);
+    all.to = kStart.addSecs(kRecords);
+    ASSERT_TRUE(shownAfter(window, [&] { window.setFilter(all); }));
+    EXPECT_EQ(model.total(), kRecords);
+    EXPECT_EQ(idsOf(model), idsOf(reader.records(all, 0, RecordTableModel::kPageRows)));
+
+    auto *table = window.findChild<QTableView *>();
+    table->scrollToBottom();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.rowCount() > RecordTableModel::kPageRows; }));
+    EXPECT_EQ(idsOf(model), idsOf(reader.records(all, 0, model.rowCount())));
+
+    const auto series = window.chart()->series();
+    ASSERT_EQ(series.size(), 1);
+    const auto points = static_cast<QtCharts::QXYSeries *>(series[0])->pointsVector();
+    EXPECT_LE(points.size(), 2 * RecordChart::kBuckets);
+    EXPECT_GE(points.size(), RecordChart::kBuckets);
+    EXPECT_TRUE(std::any_of(points.begin(), points.end(), [](const QPointF &p) {
+        return p.x() == kRecords / 2 + 1 && p.y() == 10;
+    })) << "the single bad record stays visible";
+
+    // Failed records of boards ...029x, the highest MAC first.
+    RecordFilter failed = all;
+    failed.mac = QStringLiteral("0:029");
+    failed.verdict = Verdict::Kind::Fail;
+    ASSERT_TRUE(shownAfter(window, [&] { window.setFilter(failed); }));
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+    ASSERT_TRUE(shownAfter(
+        window, [&] { table->sortByColumn(RecordTableModel::COL_MAC, Qt::DescendingOrder); }));
+    failed.order_by = QStringLiteral("mac");
+    failed.descending = true;
+    EXPECT_EQ(idsOf(model), idsOf(reader.records(failed)));
+    EXPECT_EQ(idsOf(model).mid(0, 2), (QStringList{"r297", "r294"}));
+    EXPECT_EQ(reset.size(), 1);
+
+    // Back to time order and all verdicts; the MAC typed a key at a time.
+    ASSERT_TRUE(shownAfter(
+        window, [&] { table->sortByColumn(RecordTableModel::COL_TIME, Qt::AscendingOrder); }));
+    auto *mac_edit = window.findChild<QLineEdit *>();
+    reset.clear();
+    ASSERT_TRUE(shownAfter(window, [&] {
+        window.findChild<QComboBox *>()->setCurrentIndex(0);
+        mac_edit->clear();
+        QTest::keyClicks(mac_edit, QStringLiteral("00:29"));
+    }));
+    EXPECT_EQ(reset.size(), 1) << "one query after the typing paused";
+    EXPECT_EQ(model.total(), 100);
+    ASSERT_EQ(model.rowCount(), 100);
+
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    reset.clear();
+    QObject::connect(&store, &AsyncResultStore::appended, &window, &ResultsWindow::recordStored);
+    QSignalSpy appended(&store, &AsyncResultStore::appended);
+    store.append(RecordSamples::btReceive(QStringLiteral("BB:00:00:00:0001"), 1450,
+                                          kStart.addSecs(kRecords - 1)),
+                 false);
+    store.append(RecordSamples::btReceive(QStringLiteral("AA:00:00:00:2999"), 1451,
+                                          kStart.addSecs(kRecords - 1)),
+                 false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return appended.size() == 2; }));
+    EXPECT_EQ(inserted.size(), 1) << "only the record the filter lets through";
+    EXPECT_EQ(reset.size(), 0) << "added, not asked for again";
+    ASSERT_EQ(model.rowCount(), 101);
+    EXPECT_EQ(model.total(), 101);
+    EXPECT_EQ(model.record(100).run.rx_count, 1451);
+    EXPECT_EQ(model.record(99).run.record_id, QStringLiteral("r2999"));
+    shoot(window, QStringLiteral("results_window_thousands"));
 }

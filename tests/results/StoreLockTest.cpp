@@ -2,6 +2,7 @@
 #include "GuiContext.h"
 #include "RecordSamples.h"
 #include "ResultStore.h"
+#include "results/RecordTableModel.h"
 #include "results/ResultsCenter.h"
 #include "results/ResultsWindow.h"
 
@@ -125,7 +126,7 @@ TEST_F(StoreLockTest, WindowKeepsPaintingWhileAnotherProgramHoldsTheLock)
     EXPECT_EQ(failed.size(), 0);
     auto *history = window.findChild<ResultsWindow *>();
     ASSERT_NE(history, nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return history->shownRecords().size() == 1; }, 30000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return history->records().total() == 1; }, 30000));
 }
 
 // A lock held longer than the busy timeout: the appends wait their turn, are tried again and

@@ -8,6 +8,7 @@
 #include "gol/gol.h"
 #include "language/LanguageControl.h"
 #include "language/view_str.h"
+#include "results/RecordTableModel.h"
 #include "results/ResultsWindow.h"
 #include "results/SweepDialog.h"
 
@@ -115,7 +116,7 @@ TEST_F(SweepWidgetsTest, ResultsWindowChartsTheValueAgainstFrequency)
         ResultsWindow window(store);
         window.resize(1000, 700);
         ASSERT_TRUE(shownAfter(window, [&] { window.reload(); }));
-        ASSERT_EQ(window.shownRecords().size(), 10);
+        ASSERT_EQ(window.records().total(), 10);
         EXPECT_EQ(window.chart()->series().size(), 2) << "over the records by default";
 
         window.findChild<QCheckBox *>(QStringLiteral("frequencyChartCheck"))->click();

@@ -138,8 +138,8 @@ void ResultsCenter::stored(const ResultRecord &record)
     if (uploader != nullptr) {
         QMetaObject::invokeMethod(uploader, &LineUploader::flush, Qt::QueuedConnection);
     }
-    if (results_window != nullptr && results_window->isVisible()) {
-        results_window->reload();
+    if (results_window != nullptr) {
+        results_window->recordStored(record);
     }
 }
 
@@ -198,8 +198,9 @@ void ResultsCenter::openResultsWindow()
 {
     if (results_window == nullptr) {
         results_window = new ResultsWindow(store(), window);
+    } else {
+        results_window->reload(); // other programs may have stored records meanwhile
     }
-    results_window->reload();
     results_window->show();
     results_window->raise();
     results_window->activateWindow();

@@ -1,12 +1,10 @@
 #include "ResultsWindow.h"
 
-#include "FrequencySeries.h"
-#include "RecordFields.h"
+#include "RecordTableModel.h"
 #include "VerdictTexts.h"
 #include "fun/Fun.h"
 #include "gol/gol.h"
 #include "language/view_str.h"
-#include "rf_test/RxPercent.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,7 +16,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSplitter>
-#include <QTableWidget>
+#include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
@@ -29,35 +28,7 @@ QT_CHARTS_USE_NAMESPACE
 
 namespace {
 
-enum Column
-{
-    COL_TIME,
-    COL_MAC,
-    COL_MODE,
-    COL_FREQ,
-    COL_VALUE,
-    COL_VERDICT,
-    COL_DETAIL,
-    COL_COUNT
-};
-
-QString measuredText(const RunResult &run)
-{
-    QStringList parts;
-    if (run.rx_count) {
-        parts << QStringLiteral("Rx %1").arg(*run.rx_count);
-    }
-    if (run.rx_percent) {
-        parts << RxPercent::text(*run.rx_percent) + QStringLiteral(" %");
-    }
-    if (run.rssi_dbm) {
-        parts << QStringLiteral("RSSI %1 dBm").arg(*run.rssi_dbm);
-    }
-    if (run.tx_packets) {
-        parts << QStringLiteral("Tx %1").arg(*run.tx_packets);
-    }
-    return parts.join(QStringLiteral(", "));
-}
+constexpr int kMarkedRecords = 400;
 
 // The range of y around the values of points, with a margin.
 void fitRange(QValueAxis *y, const QVector<QPointF> &points)
@@ -87,17 +58,18 @@ QValueAxis *valueAxis(QChart *chart, RunResult::Family family)
 }
 
 // One chart series with its own value axis, for the records of one measured quantity.
+// marked: each point drawn as a marker, for a chart of few records.
 void addSeries(QChart *chart, QValueAxis *x, const QString &name, const QVector<QPointF> &points,
-               Qt::Alignment side, const QColor &color)
+               Qt::Alignment side, const QColor &color, bool marked)
 {
     if (points.isEmpty()) {
         return;
     }
     auto *series = new QLineSeries;
     series->setName(name);
-    series->setPointsVisible(true);
+    series->setPointsVisible(marked);
     series->setColor(color);
-    series->append(points.toList());
+    series->replace(points);
     chart->addSeries(series);
     auto *y = new QValueAxis;
     y->setLabelFormat(QStringLiteral("%g"));
@@ -111,13 +83,14 @@ void addSeries(QChart *chart, QValueAxis *x, const QString &name, const QVector<
 } // namespace
 
 ResultsWindow::ResultsWindow(AsyncResultStore &store, QWidget *parent)
-    : QWidget(parent, Qt::Window), store(store), from_label(new QLabel(this)),
+    : QWidget(parent, Qt::Window), store(store), model(new RecordTableModel(store, this)),
+      filter_pause(new QTimer(this)), from_label(new QLabel(this)),
       from_edit(new QDateTimeEdit(this)), to_label(new QLabel(this)),
       to_edit(new QDateTimeEdit(this)), mac_label(new QLabel(this)), mac_edit(new QLineEdit(this)),
       verdict_label(new QLabel(this)), verdict_box(new QComboBox(this)),
       csv_button(new QPushButton(this)), csv_bom_button(new QPushButton(this)),
       json_button(new QPushButton(this)), count_label(new QLabel(this)),
-      frequency_check(new QCheckBox(this)), table(new QTableWidget(this)),
+      frequency_check(new QCheckBox(this)), table(new QTableView(this)),
       chart_view(new QChartView(new QChart, this))
 {
     setObjectName(QStringLiteral("resultsWindow"));
@@ -128,7 +101,10 @@ ResultsWindow::ResultsWindow(AsyncResultStore &store, QWidget *parent)
     }
     verdict_box->addItems({QString(), QString(), QString(), QString()});
     mac_edit->setClearButtonEnabled(true);
-    table->setColumnCount(COL_COUNT);
+    table->setModel(model);
+    // The database orders the rows: the first click on a header asks it once.
+    table->horizontalHeader()->setSortIndicator(RecordTableModel::COL_TIME, Qt::AscendingOrder);
+    table->setSortingEnabled(true);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->verticalHeader()->setVisible(false);
@@ -167,11 +143,14 @@ ResultsWindow::ResultsWindow(AsyncResultStore &store, QWidget *parent)
     from_edit->setDateTime(QDateTime(now.date().addDays(-30), QTime(0, 0)));
     to_edit->setDateTime(QDateTime(now.date().addDays(1), QTime(0, 0)));
 
-    connect(from_edit, &QDateTimeEdit::dateTimeChanged, this, &ResultsWindow::reload);
-    connect(to_edit, &QDateTimeEdit::dateTimeChanged, this, &ResultsWindow::reload);
-    connect(mac_edit, &QLineEdit::textChanged, this, &ResultsWindow::reload);
-    connect(verdict_box, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
-            &ResultsWindow::reload);
+    filter_pause->setSingleShot(true);
+    filter_pause->setInterval(kFilterPauseMs);
+    connect(filter_pause, &QTimer::timeout, this, &ResultsWindow::reload);
+    const auto edited = [this] { filter_pause->start(); };
+    connect(from_edit, &QDateTimeEdit::dateTimeChanged, this, edited);
+    connect(to_edit, &QDateTimeEdit::dateTimeChanged, this, edited);
+    connect(mac_edit, &QLineEdit::textChanged, this, edited);
+    connect(verdict_box, QOverload<int>::of(&QComboBox::currentIndexChanged), this, edited);
     connect(frequency_check, &QCheckBox::toggled, this, &ResultsWindow::fillChart);
     connect(csv_button, &QPushButton::clicked, this,
             [this] { askAndExport(RecordExporter::Format::Csv); });
@@ -179,8 +158,17 @@ ResultsWindow::ResultsWindow(AsyncResultStore &store, QWidget *parent)
             [this] { askAndExport(RecordExporter::Format::CsvForSpreadsheets); });
     connect(json_button, &QPushButton::clicked, this,
             [this] { askAndExport(RecordExporter::Format::Json); });
-    connect(&store, &AsyncResultStore::queried, this, &ResultsWindow::showPage);
+    connect(model, &RecordTableModel::loaded, this, [this] {
+        table_pending = false;
+        table->resizeColumnsToContents(); // of the first page, not of every record
+        showCount();
+        shownIfComplete();
+    });
+    connect(model, &QAbstractItemModel::rowsInserted, this, &ResultsWindow::showCount);
+    connect(&store, &AsyncResultStore::charted, this, &ResultsWindow::showChart);
+    connect(&store, &AsyncResultStore::exported, this, &ResultsWindow::exportDone);
     reflashView();
+    reload();
 }
 
 QChart *ResultsWindow::chart() const
@@ -200,10 +188,11 @@ void ResultsWindow::setFrequencyChart(bool on)
 
 RecordFilter ResultsWindow::filter() const
 {
-    RecordFilter f;
+    RecordFilter f = model->filter();
     f.from = from_edit->dateTime();
     f.to = to_edit->dateTime();
     f.mac = mac_edit->text().trimmed();
+    f.verdict.reset();
     const int v = verdict_box->currentIndex();
     if (v > 0) {
         f.verdict = Verdict::Kind(v - 1);
@@ -227,53 +216,56 @@ void ResultsWindow::setFilter(const RecordFilter &f)
 
 void ResultsWindow::reload()
 {
-    pending_query = store.query(filter());
+    filter_pause->stop();
+    const RecordFilter f = filter();
+    table_pending = true;
+    model->setFilter(f);
+    askChart();
 }
 
-void ResultsWindow::showPage(int query, const AsyncResultStore::Page &page)
+void ResultsWindow::askChart()
 {
-    if (query != pending_query) {
+    // Over the records in the order they were made, whatever the table's order.
+    RecordFilter in_time = model->filter();
+    in_time.order_by = QStringLiteral("start_time");
+    in_time.descending = false;
+    chart_query = store.chart(in_time);
+}
+
+void ResultsWindow::recordStored(const ResultRecord &record)
+{
+    if (!model->filter().matches(record)) {
+        return;
+    }
+    model->addRecord(record);
+    showCount();
+    // A chart on its way was asked for after the record was stored, and has it.
+    if (chart_query == 0) {
+        askChart();
+    }
+}
+
+void ResultsWindow::showCount()
+{
+    count_label->setText(gol::text(view_str::RES_RECORDS_STR).arg(std::max(0, model->total())));
+}
+
+void ResultsWindow::showChart(int query, const RecordChart &chart)
+{
+    if (query != chart_query) {
         return; // a later request is on its way
     }
-    shown = page.records;
-    fillTable();
+    chart_query = 0;
+    shown_chart = chart;
     fillChart();
-    count_label->setText(gol::text(view_str::RES_RECORDS_STR).arg(shown.size()));
-    emit recordsShown();
+    shownIfComplete();
 }
 
-void ResultsWindow::fillTable()
+void ResultsWindow::shownIfComplete()
 {
-    table->setRowCount(shown.size());
-    for (int row = 0; row < shown.size(); ++row) {
-        const ResultRecord &r = shown[row];
-        const QString detail = r.verdict.kind == Verdict::Kind::Fail
-                                   ? VerdictTexts::limitText(r.verdict.failed_limit) +
-                                         QStringLiteral(": ") + r.verdict.detail
-                                   : QString();
-        const QString cells[COL_COUNT] = {
-            r.run.start_time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
-            r.run.mac,
-            r.run.mode_name,
-            r.run.frequency_mhz ? QString::number(*r.run.frequency_mhz) : QString(),
-            measuredText(r.run),
-            VerdictTexts::kindText(r.verdict.kind),
-            detail};
-        for (int col = 0; col < COL_COUNT; ++col) {
-            auto *item = new QTableWidgetItem(cells[col]);
-            if (col == COL_DETAIL) {
-                item->setToolTip(cells[col]); // the column is cut to the window's width
-            }
-            if (col == COL_VERDICT) {
-                item->setForeground(VerdictTexts::color(r.verdict.kind));
-                QFont f = item->font();
-                f.setBold(true);
-                item->setFont(f);
-            }
-            table->setItem(row, col, item);
-        }
+    if (!table_pending && chart_query == 0) {
+        emit recordsShown();
     }
-    table->resizeColumnsToContents();
 }
 
 void ResultsWindow::fillChart()
@@ -293,18 +285,9 @@ void ResultsWindow::fillChart()
 
 void ResultsWindow::fillRecordChart(QChart *chart)
 {
-    QVector<QPointF> bt_counts;
-    QVector<QPointF> rf24g_percents;
-    for (int i = 0; i < shown.size(); ++i) {
-        const RunResult &run = shown[i].run;
-        if (const auto value = RecordFields::measuredValue(run)) {
-            (run.family == RunResult::Family::Bluetooth ? bt_counts : rf24g_percents)
-                << QPointF(i + 1, *value);
-        }
-    }
     auto *x = new QValueAxis;
     x->setLabelFormat(QStringLiteral("%d"));
-    const int last = std::max(2, int(shown.size()) + 1);
+    const int last = std::max(2, shown_chart.records + 1);
     x->setRange(0, last);
     // Ticks on whole record numbers: one per record for a few, nice steps for many.
     if (last <= 10) {
@@ -314,10 +297,12 @@ void ResultsWindow::fillRecordChart(QChart *chart)
     }
     x->setTitleText(gol::text(view_str::RES_CHART_X_STR));
     chart->addAxis(x, Qt::AlignBottom);
-    addSeries(chart, x, gol::text(view_str::RES_BT_RX_COUNT_STR), bt_counts, Qt::AlignLeft,
-              QColor(0, 0, 205));
-    addSeries(chart, x, gol::text(view_str::RES_24G_RX_PERCENT_STR), rf24g_percents, Qt::AlignRight,
-              QColor(205, 100, 0));
+    // Markers only where they can be told apart; their painting dominates a long series.
+    const bool marked = shown_chart.records <= kMarkedRecords;
+    addSeries(chart, x, gol::text(view_str::RES_BT_RX_COUNT_STR), shown_chart.bt_counts,
+              Qt::AlignLeft, QColor(0, 0, 205), marked);
+    addSeries(chart, x, gol::text(view_str::RES_24G_RX_PERCENT_STR), shown_chart.rf24g_percents,
+              Qt::AlignRight, QColor(205, 100, 0), marked);
     chart->setTitle(gol::text(view_str::RES_CHART_TITLE_STR));
 }
 
@@ -334,7 +319,7 @@ void ResultsWindow::fillFrequencyChart(QChart *chart)
     QValueAxis *rf24g_axis = nullptr;
     QVector<QPointF> bt_points;
     QVector<QPointF> rf24g_points;
-    for (const FrequencySeries::Line &line : FrequencySeries::lines(shown)) {
+    for (const FrequencySeries::Line &line : shown_chart.lines) {
         const bool bt = line.family == RunResult::Family::Bluetooth;
         QValueAxis *&y = bt ? bt_axis : rf24g_axis;
         if (y == nullptr) {
@@ -348,7 +333,7 @@ void ResultsWindow::fillFrequencyChart(QChart *chart)
         }
         series->setName(name);
         series->setPointsVisible(true);
-        series->append(line.points.toList());
+        series->replace(line.points);
         chart->addSeries(series);
         series->attachAxis(x);
         series->attachAxis(y);
@@ -362,9 +347,22 @@ void ResultsWindow::fillFrequencyChart(QChart *chart)
     chart->setTitle(gol::text(view_str::RES_CHART_FREQ_TITLE_STR));
 }
 
-bool ResultsWindow::exportShown(const QString &path, RecordExporter::Format format) const
+void ResultsWindow::exportShown(const QString &path, RecordExporter::Format format)
 {
-    return RecordExporter::exportTo(path, format, shown);
+    export_title.clear();
+    export_query = store.exportTo(path, format, model->filter());
+}
+
+void ResultsWindow::exportDone(int query, bool ok)
+{
+    if (query != export_query) {
+        return;
+    }
+    export_query = 0;
+    if (!ok && !export_title.isEmpty()) {
+        QMessageBox::critical(this, export_title, gol::text(view_str::RES_EXPORT_FAIL_STR));
+    }
+    emit exportFinished(ok);
 }
 
 void ResultsWindow::askAndExport(RecordExporter::Format format)
@@ -381,9 +379,8 @@ void ResultsWindow::askAndExport(RecordExporter::Format format)
     if (path.isEmpty()) {
         return;
     }
-    if (!exportShown(path, format)) {
-        QMessageBox::critical(this, title, gol::text(view_str::RES_EXPORT_FAIL_STR));
-    }
+    exportShown(path, format);
+    export_title = title;
 }
 
 void ResultsWindow::reflashView()
@@ -401,10 +398,7 @@ void ResultsWindow::reflashView()
     csv_button->setText(gol::text(view_str::RES_EXPORT_CSV_STR));
     csv_bom_button->setText(gol::text(view_str::RES_EXPORT_CSV_BOM_STR));
     json_button->setText(gol::text(view_str::RES_EXPORT_JSON_STR));
-    table->setHorizontalHeaderLabels(
-        {gol::text(view_str::RES_COL_TIME_STR), QStringLiteral("MAC"),
-         gol::text(view_str::RES_COL_MODE_STR), gol::text(view_str::RES_COL_FREQ_STR),
-         gol::text(view_str::RES_COL_VALUE_STR), gol::text(view_str::RES_COL_VERDICT_STR),
-         gol::text(view_str::RES_COL_DETAIL_STR)});
-    reload();
+    model->retranslate();
+    showCount();
+    fillChart();
 }

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "AsyncResultStore.h"
+#include "RecordChart.h"
 #include "RecordExporter.h"
 #include "RecordFilter.h"
 #include "ResultRecord.h"
 
-#include <QVector>
 #include <QWidget>
 
 class QCheckBox;
@@ -14,20 +14,24 @@ class QDateTimeEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTableWidget;
+class QTableView;
+class QTimer;
+class RecordTableModel;
 
 namespace QtCharts {
 class QChart;
 class QChartView;
 } // namespace QtCharts
 
-// History of stored results: a table filtered by start-time range, MAC and verdict, export of
-// the shown records to CSV or JSON, and a chart of the measured value (Bluetooth receive count
-// and 2.4G receive percentage, each on its own axis) over the shown records or, switched by a
-// check box, against frequency with a line per board, mode and pass over the band. A
-// top-level window; the store must outlive it. GUI thread only. The records are read on the
-// store's thread: the window shows them when they arrive (recordsShown()) and stays responsive
-// meanwhile.
+// History of stored results: a table filtered by start-time range, MAC and verdict and ordered
+// by a click on a column's header, export of the shown records to CSV or JSON, and a chart of
+// the measured value (Bluetooth receive count and 2.4G receive percentage, each on its own
+// axis) over the shown records or, switched by a check box, against frequency with a line per
+// board, mode and pass over the band (RecordChart). A top-level window; the store must outlive
+// it. GUI thread only. The records are read on the store's thread, the table's a page at a
+// time as it scrolls (RecordTableModel): the window shows them when they arrive
+// (recordsShown()) and stays responsive meanwhile. An edited filter is asked for once the
+// typing pauses.
 class ResultsWindow : public QWidget
 {
     Q_OBJECT
@@ -35,35 +39,52 @@ class ResultsWindow : public QWidget
 public:
     explicit ResultsWindow(AsyncResultStore &store, QWidget *parent = nullptr);
 
+    // How long an edited filter waits for the next key before it is asked for.
+    static constexpr int kFilterPauseMs = 250;
+
     // Sets the filter fields (from/to default to the last 30 days) and reloads.
     void setFilter(const RecordFilter &filter);
+    // The filter fields, in the table's order.
     RecordFilter filter() const;
-    // Asks the store again with the current filter (call after a new record was appended);
-    // recordsShown() once the answer to the latest request is shown.
+    // Asks the store again with the current filter; recordsShown() once the table's first page
+    // and the chart of the latest request are shown.
     void reload();
-    const QVector<ResultRecord> &shownRecords() const { return shown; }
+    // A record just stored: added to the table in its place and the chart asked for again,
+    // when the filter lets it through.
+    void recordStored(const ResultRecord &record);
+    const RecordTableModel &records() const { return *model; }
     QtCharts::QChart *chart() const;
     // Whether the chart shows the values against frequency instead of over the records.
     bool frequencyChart() const;
     void setFrequencyChart(bool on);
-    // Writes the shown records; false when the file could not be written.
-    bool exportShown(const QString &path, RecordExporter::Format format) const;
+    // Writes the shown records (all that the filter lets through) on the store's thread;
+    // exportFinished() when done.
+    void exportShown(const QString &path, RecordExporter::Format format);
     void reflashView();
 
 signals:
     void recordsShown();
+    void exportFinished(bool ok);
 
 private:
-    void showPage(int query, const AsyncResultStore::Page &page);
+    void askChart();
+    void showChart(int query, const RecordChart &chart);
+    void showCount();
+    void shownIfComplete();
+    void exportDone(int query, bool ok);
     void askAndExport(RecordExporter::Format format);
-    void fillTable();
     void fillChart();
     void fillRecordChart(QtCharts::QChart *chart);
     void fillFrequencyChart(QtCharts::QChart *chart);
 
     AsyncResultStore &store;
-    int pending_query = 0;
-    QVector<ResultRecord> shown;
+    RecordTableModel *model;
+    QTimer *filter_pause;
+    bool table_pending = false;
+    int chart_query = 0;
+    RecordChart shown_chart;
+    int export_query = 0;
+    QString export_title; // the export the user asked for, whose failure is shown
     QLabel *from_label;
     QDateTimeEdit *from_edit;
     QLabel *to_label;
@@ -77,6 +98,6 @@ private:
     QPushButton *json_button;
     QLabel *count_label;
     QCheckBox *frequency_check;
-    QTableWidget *table;
+    QTableView *table;
     QtCharts::QChartView *chart_view;
 };
