@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RecordQuery.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -46,6 +48,19 @@ struct CliRequest
     // The line database file; empty: the one beside the settings file, when there is one.
     QString line_db_file;
     bool verbose = false;
+    // The station context over the station file beside the settings file; unset parts keep
+    // the file's.
+    std::optional<QString> operator_id;
+    std::optional<QString> station;
+    std::optional<QString> product;
+    std::optional<QString> work_order;
+    std::optional<QString> serial;
+    // --query: read the results database instead of testing; --summary prints the yield per
+    // product, station and day (per_hour: hour) instead of the records.
+    bool query = false;
+    RecordQuery::Filter query_filter;
+    bool summary = false;
+    bool per_hour = false;
     // Install the udev rule for the ids instead of testing (--grant-access).
     bool grant_access = false;
 

@@ -2,7 +2,10 @@
 
 #include "LimitsFile.h"
 #include "ResultStore.h"
+#include "StationFile.h"
 #include "language/LanguageControl.h"
+#include "language/view_str.h"
+#include "version/Version.h"
 
 #include <QFileInfo>
 
@@ -21,6 +24,9 @@ bool CliResults::open(const CliRequest &request, QString &error)
         }
         limits_ = loaded;
     }
+    if (!readStation(request, error)) {
+        return false;
+    }
     if (!request.results_file.isEmpty() && QFileInfo(request.results_file).isSymLink()) {
         error = QString("The results database '%1' is a symbolic link; name the file itself.")
                     .arg(request.results_file);
@@ -33,6 +39,31 @@ bool CliResults::open(const CliRequest &request, QString &error)
         error = QString("Cannot open the results database '%1': %2").arg(path, store_->lastError());
         return false;
     }
+    return true;
+}
+
+bool CliResults::readStation(const CliRequest &request, QString &error)
+{
+    // The window's station file, in the working folder as the settings file; a missing one is
+    // no station context.
+    FileProblem problem;
+    const QString path = StationFile::pathBeside(Version().name + QStringLiteral(".temp"));
+    if (!StationFile::load(path, station_, &problem) &&
+        problem.reason_key != view_str::FILE_MISSING_STR) {
+        error =
+            QString("Cannot use the station file %1").arg(problem.text(LanguageControl(LGM_EN)));
+        return false;
+    }
+    const auto take = [](const std::optional<QString> &given, QString &field) {
+        if (given) {
+            field = *given;
+        }
+    };
+    take(request.operator_id, station_.operator_id);
+    take(request.station, station_.station);
+    take(request.product, station_.product);
+    take(request.work_order, station_.work_order);
+    take(request.serial, station_.serial);
     return true;
 }
 

@@ -31,6 +31,7 @@ Form formOf(const QString &column)
         {QStringLiteral("family"), Form::Family},
         {QStringLiteral("outcome"), Form::Outcome},
         {QStringLiteral("tx_end_report"), Form::Boolean},
+        {QStringLiteral("retest"), Form::Boolean},
         {QStringLiteral("rx_percent"), Form::Percent},
         {QStringLiteral("parameters"), Form::Object},
     };

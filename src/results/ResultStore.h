@@ -21,7 +21,7 @@ class QSqlError;
 class ResultStore
 {
 public:
-    static constexpr int SCHEMA_VERSION = 3;
+    static constexpr int SCHEMA_VERSION = 4;
 
     // results.sqlite in the per-user data folder (QStandardPaths::AppDataLocation).
     static QString defaultPath();
@@ -44,8 +44,10 @@ public:
 
     // Gives the record a fresh record_id when it has none and the station name when it has
     // none, then stores it, also in the upload queue when queue_upload is set, in one
-    // transaction. True only once the commit succeeded: show the verdict after that. A record
-    // whose id is already stored is left as it was (true).
+    // transaction, marked as a retest when the store already holds a record of the same test
+    // (mode and channel) on the same board (MAC, and serial when given). True only once the commit
+    // succeeded: show the verdict after that. A record whose id is already stored is left as it was
+    // (true).
     bool append(ResultRecord &record, bool queue_upload = false);
 
     // Oldest first; the page of limit records from offset (limit < 0: all from offset).
@@ -63,6 +65,7 @@ private:
     bool fail(const QSqlError &error);
     bool refusesExistingFile();
     bool migrate();
+    bool markRetest(ResultRecord &record);
 
     QString db_path;
     int busy_timeout_ms;

@@ -4,9 +4,6 @@
 #include "config/FaceConfig.h"
 #include "language/view_str.h"
 
-#include <QDir>
-#include <QFileInfo>
-
 namespace {
 
 constexpr char SWEEP_ENABLED[] = "SWEEP_ENABLED";
@@ -60,27 +57,16 @@ const char *take(SweepSettings &settings, const QString &key, const QString &val
 
 QString SweepFile::pathBeside(const QString &settings_path)
 {
-    return QFileInfo(settings_path)
-        .absoluteDir()
-        .filePath(QStringLiteral("VorlinUsbDeviceRFTool.sweep"));
+    return KeyValueFile::pathBeside(settings_path, QStringLiteral("VorlinUsbDeviceRFTool.sweep"));
 }
 
 bool SweepFile::load(const QString &path, SweepSettings &settings, FileProblem *problem)
 {
-    const KeyValueFile::Read read = KeyValueFile::read(path);
-    FileProblem found = read.problem;
     SweepSettings loaded = settings;
-    for (const KeyValueFile::Entry &entry : read.entries) {
-        QString detail;
-        if (const char *reason = take(loaded, entry.key, entry.value, detail)) {
-            found = FileProblem{path, entry.line, reason, detail};
-            break;
-        }
-    }
-    if (found) {
-        if (problem != nullptr) {
-            *problem = found;
-        }
+    const auto into_loaded = [&loaded](const QString &key, const QString &value, QString &detail) {
+        return take(loaded, key, value, detail);
+    };
+    if (!KeyValueFile::load(path, into_loaded, problem)) {
         return false;
     }
     settings = loaded;

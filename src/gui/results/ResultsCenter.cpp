@@ -6,6 +6,8 @@
 #include "LineUploader.h"
 #include "ResultStore.h"
 #include "ResultsWindow.h"
+#include "StationDialog.h"
+#include "StationFile.h"
 #include "SweepDialog.h"
 #include "SweepFile.h"
 #include "gol/gol.h"
@@ -30,7 +32,8 @@ constexpr int kUploadRetryMs = 30000;
 ResultsCenter::Paths ResultsCenter::defaultPaths(const QString &settings_path)
 {
     return {ResultStore::defaultPath(), LimitsFile::pathBeside(settings_path),
-            LineDbConfig::pathBeside(settings_path), SweepFile::pathBeside(settings_path)};
+            LineDbConfig::pathBeside(settings_path), SweepFile::pathBeside(settings_path),
+            StationFile::pathBeside(settings_path)};
 }
 
 ResultsCenter::ResultsCenter(const Paths &paths, QWidget *window)
@@ -67,6 +70,10 @@ void ResultsCenter::open()
         !SweepFile::load(paths.sweep_file, sweep_settings, &problem)) {
         note(problem);
     }
+    if (!paths.station_file.isEmpty() &&
+        !StationFile::load(paths.station_file, station_context, &problem)) {
+        note(problem);
+    }
     line_config = LineDbConfig::load(paths.line_db_file, &problem);
     if (!line_config) {
         note(problem);
@@ -79,6 +86,44 @@ void ResultsCenter::open()
     }
     if (!file_problems.isEmpty()) {
         QTimer::singleShot(0, this, &ResultsCenter::reportFileProblems);
+    }
+    announceSerial();
+}
+
+void ResultsCenter::announceSerial()
+{
+    emit serialPending(serials.pending());
+    emit holdAutoTests(station_context.wait_for_serial && serials.pending().isEmpty());
+}
+
+void ResultsCenter::scanSerial(const QString &serial)
+{
+    serials.scanned(serial);
+    announceSerial();
+}
+
+bool ResultsCenter::setStation(const StationContext &context, QString *error)
+{
+    station_context = context;
+    announceSerial();
+    return StationFile::save(paths.station_file, station_context, error);
+}
+
+void ResultsCenter::openStationDialog()
+{
+    StationDialog dialog(station_context, window);
+    QString error;
+    if (dialog.exec() == QDialog::Accepted && !setStation(dialog.context(), &error)) {
+        showSaveFailure(view_str::STATION_SAVE_FAIL_STR, paths.station_file, error);
+    }
+}
+
+void ResultsCenter::showSaveFailure(const char *text_key, const QString &path, const QString &error)
+{
+    if (gol::main_dlg != nullptr) {
+        gol::main_dlg->statusUpdateView(gol::text(text_key) + QStringLiteral(" ") + path +
+                                            QStringLiteral(" (") + error + QLatin1Char(')'),
+                                        FAIL_COLOR);
     }
 }
 
@@ -129,6 +174,13 @@ void ResultsCenter::recordRun(const RunResult &run)
     ResultRecord record;
     record.run = run;
     record.verdict = test_limits.judge(run);
+    StationContext context = station_context;
+    const QString pending = serials.pending();
+    context.serial = serials.forRecord(run.mac);
+    context.stamp(record, test_limits);
+    if (pending != serials.pending()) {
+        announceSerial();
+    }
     store().append(record, lineConfigured());
 }
 
@@ -191,6 +243,7 @@ void ResultsCenter::addMenu(QMenuBar *menubar)
     history_action = menu->addAction(QString(), this, &ResultsCenter::openResultsWindow);
     limits_action = menu->addAction(QString(), this, &ResultsCenter::openLimitsDialog);
     sweep_action = menu->addAction(QString(), this, &ResultsCenter::openSweepDialog);
+    station_action = menu->addAction(QString(), this, &ResultsCenter::openStationDialog);
     reflashView();
 }
 
@@ -239,12 +292,8 @@ void ResultsCenter::openSweepDialog()
 {
     SweepDialog dialog(sweep_settings, window);
     QString error;
-    if (dialog.exec() == QDialog::Accepted && !setSweep(dialog.settings(), &error) &&
-        gol::main_dlg != nullptr) {
-        gol::main_dlg->statusUpdateView(gol::text(view_str::SWEEP_SAVE_FAIL_STR) +
-                                            QStringLiteral(" ") + paths.sweep_file +
-                                            QStringLiteral(" (") + error + QLatin1Char(')'),
-                                        FAIL_COLOR);
+    if (dialog.exec() == QDialog::Accepted && !setSweep(dialog.settings(), &error)) {
+        showSaveFailure(view_str::SWEEP_SAVE_FAIL_STR, paths.sweep_file, error);
     }
 }
 
@@ -255,6 +304,7 @@ void ResultsCenter::reflashView()
         history_action->setText(gol::text(view_str::RES_MENU_HISTORY_STR));
         limits_action->setText(gol::text(view_str::RES_MENU_LIMITS_STR));
         sweep_action->setText(gol::text(view_str::SWEEP_MENU_STR));
+        station_action->setText(gol::text(view_str::STATION_MENU_STR));
     }
     if (results_window != nullptr) {
         results_window->reflashView();
