@@ -134,7 +134,12 @@ CliCommandLine::CliCommandLine()
                     "With --query: only records of this verdict (pass, fail, "
                     "no-limits).",
                     "verdict"),
-        valueOption("profile", "With --query: only records tested with this profile.", "name"),
+        valueOption("profile",
+                    "Test with this product profile: the file NAME.profile in the folder "
+                    "VorlinUsbDeviceRFTool.profiles beside the settings file gives the settings "
+                    "and the limits (instead of --config and --limits), and every record "
+                    "carries its name. With --query: only records tested with this profile.",
+                    "name"),
         QCommandLineOption(QStringList{"summary"},
                            "With --query: print per product, station and day the boards "
                            "tested, passed and failed (by their latest records), the first-pass "
@@ -372,7 +377,12 @@ bool CliCommandLine::readQuery()
     r.summary = parser_.isSet("summary");
     r.per_hour = parser_.isSet("per-hour");
     if (!r.query) {
-        for (const char *name : {"from", "to", "mac", "verdict", "profile", "summary"}) {
+        r.profile = parser_.value("profile").trimmed();
+        if (parser_.isSet("profile") && (parser_.isSet("config") || parser_.isSet("limits"))) {
+            return fail("--profile gives the settings and the limits; it excludes --config and "
+                        "--limits.");
+        }
+        for (const char *name : {"from", "to", "mac", "verdict", "summary"}) {
             if (parser_.isSet(name)) {
                 return fail(QString("--%1 needs --query.").arg(name));
             }

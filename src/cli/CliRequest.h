@@ -28,8 +28,10 @@ struct CliRequest
     QStringList devices; // --device, in the order given
     bool all = false;
 
-    // The test: a settings file, single settings, then the named options on top.
+    // The test: a settings file (or a product profile, which also holds the limits), single
+    // settings, then the named options on top.
     QString config_file;
+    QString profile;
     std::vector<std::pair<QString, QString>> set_values;
     QString mode; // "bt-tx" ... "24g-rx"; empty: as the settings say
     std::optional<int> channel;

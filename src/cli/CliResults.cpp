@@ -1,5 +1,6 @@
 #include "CliResults.h"
 
+#include "CliSettings.h"
 #include "LimitsFile.h"
 #include "ResultStore.h"
 #include "StationFile.h"
@@ -14,10 +15,14 @@ CliResults::~CliResults() = default;
 
 bool CliResults::open(const CliRequest &request, QString &error)
 {
-    if (!request.limits_file.isEmpty()) {
+    if (!request.limits_file.isEmpty() || !request.profile.isEmpty()) {
         TestLimits loaded;
         FileProblem problem;
-        if (!LimitsFile::load(request.limits_file, loaded, &problem)) {
+        const bool read = request.profile.isEmpty()
+                              ? LimitsFile::load(request.limits_file, loaded, &problem)
+                              : LimitsFile::loadFromConfig(
+                                    CliSettings::profileFile(request.profile), loaded, &problem);
+        if (!read) {
             error =
                 QString("Cannot use the limits file %1").arg(problem.text(LanguageControl(LGM_EN)));
             return false;
@@ -64,6 +69,9 @@ bool CliResults::readStation(const CliRequest &request, QString &error)
     take(request.product, station_.product);
     take(request.work_order, station_.work_order);
     take(request.serial, station_.serial);
+    if (!request.profile.isEmpty()) {
+        station_.profile = request.profile;
+    }
     return true;
 }
 

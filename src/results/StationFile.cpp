@@ -10,6 +10,7 @@ constexpr char STATION_OPERATOR[] = "STATION_OPERATOR";
 constexpr char STATION_NAME[] = "STATION_NAME";
 constexpr char STATION_PRODUCT[] = "STATION_PRODUCT";
 constexpr char STATION_WORK_ORDER[] = "STATION_WORK_ORDER";
+constexpr char STATION_PROFILE[] = "STATION_PROFILE";
 constexpr char STATION_WAIT_SERIAL[] = "STATION_WAIT_SERIAL";
 
 QString *textField(StationContext &context, const QString &key)
@@ -25,6 +26,9 @@ QString *textField(StationContext &context, const QString &key)
     }
     if (key == QLatin1String(STATION_WORK_ORDER)) {
         return &context.work_order;
+    }
+    if (key == QLatin1String(STATION_PROFILE)) {
+        return &context.profile;
     }
     return nullptr;
 }
@@ -91,6 +95,7 @@ bool StationFile::save(const QString &path, const StationContext &context, QStri
                                    {STATION_NAME, context.station},
                                    {STATION_PRODUCT, context.product},
                                    {STATION_WORK_ORDER, context.work_order},
+                                   {STATION_PROFILE, context.profile},
                                    {STATION_WAIT_SERIAL, context.wait_for_serial ? "1" : "0"},
                                },
                                ReplacingFile::Access::Shared, error);

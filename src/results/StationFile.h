@@ -6,8 +6,8 @@
 #include <QString>
 
 // The station context on disk: its own key=value file beside the settings file. It holds what
-// stays from board to board (operator, station, product, work order, whether boards
-// wait for a serial number); a board's serial number is never stored here.
+// stays from board to board (operator, station, product, work order, the profile in use, whether
+// boards wait for a serial number); a board's serial number is never stored here.
 class StationFile
 {
 public:

@@ -200,3 +200,52 @@ TEST_F(CliQueryTest, StationFileAndQueryOptionsAreChecked)
         EXPECT_EQ(cli.run(options), 2);
     }
 }
+
+// A product profile gives the test and its limits: the run takes the mode and the limit from
+// the profile's file in the profiles folder, its records carry the profile's name and the hash
+// of its limits, and --query finds them by profile. A name that could leave the folder, or a
+// profile beside --config or --limits, is refused.
+TEST_F(CliQueryTest, ProfileGivesTheTestAndItsLimits)
+{
+    const QByteArray profile = "DEV_MODE=1\nRF_24G_T_MODE=3\nRF_24G_RX_WAIT=1\n"
+                               "LIMIT_24G_RX_MIN_PERCENT=90\n";
+    const auto withProfile = [&profile](CliProcess &cli) {
+        const QDir folder(QDir(cli.folder()).filePath("VorlinUsbDeviceRFTool.profiles"));
+        ASSERT_TRUE(folder.mkpath("."));
+        QFile file(folder.filePath("P-100.profile"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(profile);
+    };
+    for (const char *rx_count : {kFail, kPass}) {
+        CliProcess cli;
+        withProfile(cli);
+        const int status = cli.run(
+            {"--demo", "--profile", "P-100", "--demo-rx-count", rx_count, "--results", store()});
+        EXPECT_EQ(status, rx_count == kFail ? 3 : 0) << cli.err().toStdString();
+    }
+    test(kStationFile, kPass, {});
+
+    const QVector<QStringList> records = csv({"--profile", "P-100"});
+    ASSERT_EQ(records.size(), 2);
+    EXPECT_EQ(cell(records[0], "mode_name"), "24g-rx");
+    EXPECT_EQ(cell(records[0], "verdict"), "fail");
+    EXPECT_EQ(cell(records[1], "verdict"), "pass");
+    EXPECT_EQ(cell(records[1], "profile"), "P-100");
+    const QVector<QStringList> all = csv({});
+    ASSERT_EQ(all.size(), 3);
+    EXPECT_EQ(cell(all[2], "profile"), "");
+    EXPECT_EQ(cell(records[0], "limits_hash"), cell(all[2], "limits_hash"))
+        << "the same limit, from the profile or from a limits file";
+
+    for (const QStringList &options :
+         {QStringList{"--profile", "../P-100"},
+          {"--profile", "P-200"},
+          {"--profile", "P-100", "--config", "x.ini"},
+          {"--profile", "P-100", "--limits", dir.filePath("line.limits")}}) {
+        SCOPED_TRACE(options.join(' ').toStdString());
+        CliProcess cli;
+        withProfile(cli);
+        EXPECT_EQ(cli.run(QStringList{"--demo", "--results", store()} + options), 2);
+    }
+    EXPECT_EQ(csv({}).size(), 3);
+}

@@ -3,7 +3,9 @@
 #include "LimitsFile.h"
 #include "RecordSamples.h"
 #include "ResultStore.h"
+#include "StationFile.h"
 #include "SweepFile.h"
+#include "config/FaceConfig.h"
 #include "gol/gol.h"
 #include "language/LanguageControl.h"
 #include "language/view_str.h"
@@ -249,13 +251,14 @@ TEST_F(ResultsCenterTest, MenuOpensTheHistoryInTheCurrentLanguage)
     const auto menus = bar.findChildren<QMenu *>();
     ASSERT_EQ(menus.size(), 1);
     EXPECT_EQ(menus[0]->title(), gol::text(view_str::RES_MENU_STR));
-    ASSERT_EQ(menus[0]->actions().size(), 4);
+    ASSERT_EQ(menus[0]->actions().size(), 5);
     gol::language->setModel(LGM_EN);
     center.reflashView();
     EXPECT_EQ(menus[0]->title(), QStringLiteral("Results"));
     EXPECT_EQ(menus[0]->actions()[0]->text(), QStringLiteral("Results history"));
     EXPECT_EQ(menus[0]->actions()[2]->text(), QStringLiteral("Channel sweep"));
     EXPECT_EQ(menus[0]->actions()[3]->text(), QStringLiteral("Station…"));
+    EXPECT_EQ(menus[0]->actions()[4]->text(), QStringLiteral("Product profile…"));
 
     QSignalSpy recorded(&center, &ResultsCenter::recorded);
     center.recordRun(
@@ -320,4 +323,50 @@ TEST_F(ResultsCenterTest, ScannedSerialNumberLandsInTheRecordsOfTheNextBoard)
         EXPECT_EQ(records[i].retest, i == 1) << "the same board's same test again";
     }
     EXPECT_TRUE(hold.takeLast().at(0).toBool()) << "the next board waits again";
+}
+
+// Choosing a product profile applies its settings and replaces the limits with its own; the
+// station file remembers it and records carry its name and the hash of its limits. A profile
+// whose limits cannot be used whole, or a name outside the folder, changes nothing.
+TEST_F(ResultsCenterTest, ProfileSetsTheTestAndItsLimits)
+{
+    const QDir profiles(dir.filePath(QStringLiteral("VorlinUsbDeviceRFTool.profiles")));
+    ASSERT_TRUE(profiles.mkpath(QStringLiteral(".")));
+    const auto write = [&profiles](const char *name, const QByteArray &text) {
+        QFile file(profiles.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    };
+    write("P-100.profile", "DEV_MODE=1\nRF_24G_T_MODE=3\nLIMIT_24G_RX_MIN_PERCENT=90\n");
+    write("broken.profile", "DEV_MODE=0\nLIMIT_24G_RX_MIN_PERCENT=abc\n");
+    ResultsCenter center(paths(), &window);
+    center.open();
+    TestLimits before;
+    before.bt_rx_min_count = 1000;
+    ASSERT_TRUE(center.setLimits(before));
+
+    for (const char *refused : {"broken", "missing", "../VorlinUsbDeviceRFTool.profiles/P-100"}) {
+        SCOPED_TRACE(refused);
+        EXPECT_FALSE(center.applyProfile(QString::fromLatin1(refused)));
+        EXPECT_EQ(center.limits(), before);
+        EXPECT_EQ(gol::face_cfg->getIntCfg(QStringLiteral("DEV_MODE")), 0);
+        EXPECT_TRUE(center.station().profile.isEmpty());
+    }
+
+    ASSERT_TRUE(center.applyProfile(QStringLiteral("P-100")));
+    EXPECT_EQ(gol::face_cfg->getIntCfg(QStringLiteral("DEV_MODE")), 1);
+    TestLimits expected;
+    expected.rf24g_rx_min_percent = 90;
+    EXPECT_EQ(center.limits(), expected) << "the profile's limits replace those in use";
+    StationContext saved;
+    ASSERT_TRUE(StationFile::load(paths().station_file, saved));
+    EXPECT_EQ(saved.profile, QStringLiteral("P-100"));
+
+    QSignalSpy recorded(&center, &ResultsCenter::recorded);
+    center.recordRun(
+        RecordSamples::btReceive(QStringLiteral("AA:05"), 1, QDateTime::currentDateTimeUtc()).run);
+    ASSERT_TRUE(recorded.wait());
+    const auto record = recorded[0][0].value<ResultRecord>();
+    EXPECT_EQ(record.profile, QStringLiteral("P-100"));
+    EXPECT_EQ(record.limits_hash, LimitsFile::hash(expected));
 }

@@ -253,5 +253,10 @@ inline constexpr char SERIAL_HINT_STR[] = "SERIAL_HINT_STR";
 inline constexpr char SERIAL_NEXT_STR[] = "SERIAL_NEXT_STR";
 inline constexpr char SERIAL_NONE_STR[] = "SERIAL_NONE_STR";
 inline constexpr char SERIAL_WAITING_STR[] = "SERIAL_WAITING_STR";
+inline constexpr char PROFILE_MENU_STR[] = "PROFILE_MENU_STR";
+inline constexpr char PROFILE_TITLE_STR[] = "PROFILE_TITLE_STR";
+inline constexpr char PROFILE_HINT_STR[] = "PROFILE_HINT_STR";
+inline constexpr char PROFILE_APPLIED_STR[] = "PROFILE_APPLIED_STR";
+inline constexpr char PROFILE_FAIL_STR[] = "PROFILE_FAIL_STR";
 
 } // namespace view_str

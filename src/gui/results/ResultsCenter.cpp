@@ -3,18 +3,24 @@
 #include "AsyncResultStore.h"
 #include "LimitsDialog.h"
 #include "LimitsFile.h"
+#include "LimitsText.h"
 #include "LineUploader.h"
+#include "ProfileDialog.h"
+#include "ProfileFolder.h"
 #include "ResultStore.h"
 #include "ResultsWindow.h"
 #include "StationDialog.h"
 #include "StationFile.h"
 #include "SweepDialog.h"
 #include "SweepFile.h"
+#include "config/FaceConfig.h"
 #include "gol/gol.h"
 #include "language/LanguageControl.h"
 #include "language/view_str.h"
 #include "main_face/MainDlg.h"
+#include "main_face/MenuCtrl.h"
 #include "res/Font.h"
+#include "rf_test/RfTestDlg.h"
 
 #include <QAction>
 #include <QMenu>
@@ -116,6 +122,58 @@ void ResultsCenter::openStationDialog()
     if (dialog.exec() == QDialog::Accepted && !setStation(dialog.context(), &error)) {
         showSaveFailure(view_str::STATION_SAVE_FAIL_STR, paths.station_file, error);
     }
+}
+
+void ResultsCenter::openProfileDialog()
+{
+    const ProfileFolder folder(ProfileFolder::pathBeside(paths.station_file));
+    ProfileDialog dialog(ProfileFolder::pathBeside(paths.station_file), folder.names(),
+                         station_context.profile, window);
+    if (dialog.exec() == QDialog::Accepted && !dialog.chosen().isEmpty()) {
+        applyProfile(dialog.chosen());
+    }
+}
+
+bool ResultsCenter::applyProfile(const QString &name)
+{
+    MainDlg *main = gol::main_dlg;
+    const auto fail = [main](const QString &why) {
+        if (main != nullptr) {
+            main->statusUpdateView(
+                gol::text(view_str::PROFILE_FAIL_STR) + QStringLiteral(" ") + why, FAIL_COLOR);
+        }
+        return false;
+    };
+    if (main != nullptr && main->rf_test_face != nullptr && !main->rf_test_face->checkAllowOpen()) {
+        return fail(gol::text(view_str::BUSY_NO_ALLOW_STR));
+    }
+    const QString path =
+        ProfileFolder(ProfileFolder::pathBeside(paths.station_file)).filePath(name);
+    // The limits are checked first: a profile is taken whole or not at all.
+    TestLimits limits;
+    FileProblem problem;
+    if (path.isEmpty() || !LimitsFile::loadFromConfig(path, limits, &problem)) {
+        return fail(path.isEmpty() ? name : problem.text(*gol::language));
+    }
+    // As opening a configuration file: what can be mended is, a file without a setting is
+    // no profile.
+    const ConfigReadReport report = gol::face_cfg->readConfig(path, LimitsText::keys());
+    if (!report.read || report.settings == 0) {
+        return fail(report.first_problem ? report.first_problem.text(*gol::language) : path);
+    }
+    StationContext context = station_context;
+    context.profile = name;
+    QString error;
+    if (!setLimits(limits, &error) || !setStation(context, &error)) {
+        showSaveFailure(view_str::PROFILE_FAIL_STR, path, error);
+    }
+    if (main != nullptr) {
+        if (main->menu_ctrl != nullptr) {
+            main->menu_ctrl->resetFaceView(true);
+        }
+        main->statusUpdateView(gol::text(view_str::PROFILE_APPLIED_STR).arg(name), SUCCESS_COLOR);
+    }
+    return true;
 }
 
 void ResultsCenter::showSaveFailure(const char *text_key, const QString &path, const QString &error)
@@ -244,6 +302,7 @@ void ResultsCenter::addMenu(QMenuBar *menubar)
     limits_action = menu->addAction(QString(), this, &ResultsCenter::openLimitsDialog);
     sweep_action = menu->addAction(QString(), this, &ResultsCenter::openSweepDialog);
     station_action = menu->addAction(QString(), this, &ResultsCenter::openStationDialog);
+    profile_action = menu->addAction(QString(), this, &ResultsCenter::openProfileDialog);
     reflashView();
 }
 
@@ -305,6 +364,7 @@ void ResultsCenter::reflashView()
         limits_action->setText(gol::text(view_str::RES_MENU_LIMITS_STR));
         sweep_action->setText(gol::text(view_str::SWEEP_MENU_STR));
         station_action->setText(gol::text(view_str::STATION_MENU_STR));
+        profile_action->setText(gol::text(view_str::PROFILE_MENU_STR));
     }
     if (results_window != nullptr) {
         results_window->reflashView();

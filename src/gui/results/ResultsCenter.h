@@ -99,6 +99,12 @@ public:
     void openLimitsDialog();
     void openSweepDialog();
     void openStationDialog();
+    void openProfileDialog();
+    // Applies the named profile of the profiles folder beside the settings file: its settings
+    // (as opening a configuration file does) and its limits, which replace the limits in use;
+    // records then carry its name. Nothing changes when its file cannot be used whole (status
+    // bar) or a test runs.
+    bool applyProfile(const QString &name);
     void reflashView();
 
     QString databasePath() const { return paths.database; }
@@ -141,5 +147,6 @@ private:
     QPointer<QAction> limits_action;
     QPointer<QAction> sweep_action;
     QPointer<QAction> station_action;
+    QPointer<QAction> profile_action;
     QPointer<ResultsWindow> results_window;
 };

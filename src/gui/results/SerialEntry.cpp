@@ -4,7 +4,7 @@
 #include "gol/gol.h"
 #include "language/view_str.h"
 
-#include <QHBoxLayout>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -16,11 +16,14 @@ SerialEntry::SerialEntry(ResultsCenter &center, QWidget *parent)
     setObjectName(QStringLiteral("serialEntry"));
     edit->setObjectName(QStringLiteral("serialEdit"));
     pending->setObjectName(QStringLiteral("serialPendingLabel"));
-    auto *layout = new QHBoxLayout(this);
+    pending->setWordWrap(true);
+    edit->setMinimumWidth(160);
+    auto *layout = new QGridLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(label);
-    layout->addWidget(edit, 1);
-    layout->addWidget(pending, 1);
+    layout->addWidget(label, 0, 0);
+    layout->addWidget(edit, 0, 1);
+    layout->addWidget(pending, 1, 0, 1, 2);
+    layout->setColumnStretch(1, 1);
     connect(edit, &QLineEdit::returnPressed, this, &SerialEntry::take);
     connect(&center, &ResultsCenter::serialPending, this, &SerialEntry::showPending);
     reflashView();

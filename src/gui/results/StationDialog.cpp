@@ -12,6 +12,8 @@
 #include <QSysInfo>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 QString cleaned(const QLineEdit *edit)
@@ -50,7 +52,7 @@ StationDialog::StationDialog(const StationContext &context, QWidget *parent)
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     reflashView();
-    setMinimumWidth(420);
+    setMinimumWidth(std::max(420, sizeHint().width()));
     adjustSize();
 }
 
