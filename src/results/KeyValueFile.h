@@ -47,6 +47,22 @@ public:
     // be read or an entry was refused: the caller, which took the entries into a copy, then
     // keeps what it had.
     static bool load(const QString &path, const Take &take, FileProblem *problem);
+    // load() into a copy of target, taken over only when the whole file was: take(copy, key,
+    // value, detail) for each entry.
+    template <typename T, typename TakeInto>
+    static bool loadInto(const QString &path, T &target, TakeInto take, FileProblem *problem)
+    {
+        T loaded = target;
+        const auto into_loaded = [&loaded, &take](const QString &key, const QString &value,
+                                                  QString &detail) {
+            return take(loaded, key, value, detail);
+        };
+        if (!load(path, into_loaded, problem)) {
+            return false;
+        }
+        target = loaded;
+        return true;
+    }
     // The file named file_name in the folder of the settings file.
     static QString pathBeside(const QString &settings_path, const QString &file_name);
     // The lines as the settings file writes them (UTF-8, "key=value", LF).

@@ -76,15 +76,7 @@ QString StationFile::pathBeside(const QString &settings_path)
 
 bool StationFile::load(const QString &path, StationContext &context, FileProblem *problem)
 {
-    StationContext loaded = context;
-    const auto into_loaded = [&loaded](const QString &key, const QString &value, QString &detail) {
-        return take(loaded, key, value, detail);
-    };
-    if (!KeyValueFile::load(path, into_loaded, problem)) {
-        return false;
-    }
-    context = loaded;
-    return true;
+    return KeyValueFile::loadInto(path, context, take, problem);
 }
 
 bool StationFile::save(const QString &path, const StationContext &context, QString *error)

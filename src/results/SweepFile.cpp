@@ -62,15 +62,7 @@ QString SweepFile::pathBeside(const QString &settings_path)
 
 bool SweepFile::load(const QString &path, SweepSettings &settings, FileProblem *problem)
 {
-    SweepSettings loaded = settings;
-    const auto into_loaded = [&loaded](const QString &key, const QString &value, QString &detail) {
-        return take(loaded, key, value, detail);
-    };
-    if (!KeyValueFile::load(path, into_loaded, problem)) {
-        return false;
-    }
-    settings = loaded;
-    return true;
+    return KeyValueFile::loadInto(path, settings, take, problem);
 }
 
 bool SweepFile::save(const QString &path, const SweepSettings &settings, QString *error)

@@ -101,14 +101,7 @@ TEST_F(LineDatabaseTest, RecordsArriveWithEveryField)
 TEST_F(LineDatabaseTest, TableOfTheEarlierSchemaIsUpgradedKeepingEveryRecord)
 {
     QVector<ResultRecord> old = RecordSamples::mixed(kStart);
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), "line-old");
-        db.setHostName(line.host);
-        db.setPort(line.port);
-        db.setDatabaseName(line.database);
-        db.setUserName(line.user);
-        db.setPassword(line.password());
-        ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
+    LineServer::withConnection(line, [&old](QSqlDatabase &db) {
         QSqlQuery q(db);
         const QString last = QLatin1String(RecordFields::LAST_OF_VERSION_3);
         ASSERT_TRUE(q.exec(RecordFields::createTableSql(last)));
@@ -128,8 +121,7 @@ TEST_F(LineDatabaseTest, TableOfTheEarlierSchemaIsUpgradedKeepingEveryRecord)
             }
             ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
         }
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("line-old"));
+    });
 
     ResultRecord added = RecordSamples::btReceive(QStringLiteral("AA:BB:CC:00:00:09"), 7, kStart);
     added.run.start_time = kStart.addSecs(3600);
