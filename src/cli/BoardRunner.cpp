@@ -33,7 +33,8 @@ void BoardRunner::begin()
         out_.errorLine(job_.prefix + QStringLiteral("Cannot open the results database '%1': %2")
                                          .arg(job_.store_path, store_->lastError()));
     }
-    recorder_ = std::make_unique<ResultRecorder>(*store_, job_.limits, job_.queue_upload);
+    recorder_ =
+        std::make_unique<ResultRecorder>(*store_, job_.limits, job_.station, job_.queue_upload);
     engine_ = std::make_unique<RfEngine>(job_.backend);
     // Log lines are printed on the thread that logs, so they appear as they happen and in
     // the order the engine made them.

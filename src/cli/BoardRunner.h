@@ -4,6 +4,7 @@
 #include "EngineLog.h"
 #include "EngineSettings.h"
 #include "ResultRecord.h"
+#include "StationContext.h"
 #include "TestLimits.h"
 
 #include <QByteArray>
@@ -46,6 +47,7 @@ public:
         // wait in the line database's queue.
         QString store_path;
         TestLimits limits;
+        StationContext station;
         bool queue_upload = false;
     };
 

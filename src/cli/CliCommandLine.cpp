@@ -3,6 +3,7 @@
 #include "CliModes.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 
 namespace {
 
@@ -100,6 +101,50 @@ CliCommandLine::CliCommandLine()
                     "summary (the log then goes to standard error).",
                     "format"),
         QCommandLineOption(QStringList{"v", "verbose"}, "Also print the communication log."),
+        valueOption("operator",
+                    "Operator of the station, written into every record (default: "
+                    "STATION_OPERATOR of the station file VorlinUsbDeviceRFTool.station beside "
+                    "the settings file). ",
+                    "id"),
+        valueOption("station",
+                    "Station name written into every record (default: STATION_NAME of the "
+                    "station file, else the host name). With --query: only this station's "
+                    "records.",
+                    "name"),
+        valueOption("product",
+                    "Product written into every record (default: STATION_PRODUCT). With "
+                    "--query: only this product's records.",
+                    "name"),
+        valueOption("work-order",
+                    "Work order written into every record (default: STATION_WORK_ORDER).", "id"),
+        valueOption("serial",
+                    "Serial number of the board under test, written into its records; one "
+                    "board only. With --query: only this board's records.",
+                    "text"),
+        QCommandLineOption(QStringList{"query"},
+                           "Read the results database (the window's, or --results) instead of "
+                           "testing: its records as a table, or with --export csv|json in the "
+                           "record schema, oldest first. Filters: --from, --to, --mac, "
+                           "--serial, --verdict, --station, --product, --profile."),
+        valueOption("from", "With --query: records started at or after this ISO 8601 time.",
+                    "time"),
+        valueOption("to", "With --query: records started before this ISO 8601 time.", "time"),
+        valueOption("mac", "With --query: only this board's records (any case).", "mac"),
+        valueOption("verdict",
+                    "With --query: only records of this verdict (pass, fail, "
+                    "no-limits).",
+                    "verdict"),
+        valueOption("profile",
+                    "Test with this product profile: the file NAME.profile in the folder "
+                    "VorlinUsbDeviceRFTool.profiles beside the settings file gives the settings "
+                    "and the limits (instead of --config and --limits), and every record "
+                    "carries its name. With --query: only records tested with this profile.",
+                    "name"),
+        QCommandLineOption(QStringList{"summary"},
+                           "With --query: print per product, station and day the boards "
+                           "tested, passed and failed (by their latest records), the first-pass "
+                           "yield and the final yield, instead of the records."),
+        QCommandLineOption(QStringList{"per-hour"}, "With --summary: per hour instead of day."),
         QCommandLineOption(QStringList{"grant-access"},
                            "Give users access to the boards with the ids of --vid and --pid "
                            "(default USB_VID, USB_PID): installs their udev rule as root through "
@@ -278,9 +323,100 @@ bool CliCommandLine::readValues()
     if (demo_knob && !r.demo) {
         return fail("The --demo-... options need --demo.");
     }
+    if (!readStation() || !readQuery()) {
+        return false;
+    }
     r.grant_access = parser_.isSet("grant-access");
     if (r.grant_access && r.demo) {
         return fail("--grant-access is for real boards; it excludes --demo.");
     }
+    return true;
+}
+
+bool CliCommandLine::readStation()
+{
+    const auto take = [this](const char *name, std::optional<QString> &value) {
+        if (parser_.isSet(name)) {
+            value = parser_.value(name).trimmed();
+        }
+    };
+    CliRequest &r = request_;
+    take("operator", r.operator_id);
+    take("station", r.station);
+    take("product", r.product);
+    take("work-order", r.work_order);
+    take("serial", r.serial);
+    for (const std::optional<QString> *value :
+         {&r.operator_id, &r.station, &r.product, &r.work_order, &r.serial}) {
+        if (*value && value->value().contains(QRegularExpression("[\\x00-\\x1f\\x7f]"))) {
+            return fail("--operator, --station, --product, --work-order and --serial take no "
+                        "control characters.");
+        }
+    }
+    return true;
+}
+
+bool CliCommandLine::readTime(const QString &name, QDateTime &time)
+{
+    if (!parser_.isSet(name)) {
+        return true;
+    }
+    time = QDateTime::fromString(parser_.value(name), Qt::ISODateWithMs);
+    if (!time.isValid()) {
+        return fail(QString("--%1 wants an ISO 8601 time such as 2026-03-02T17:30 or "
+                            "2026-03-02T17:30:00+08:00, not '%2'.")
+                        .arg(name, parser_.value(name)));
+    }
+    return true;
+}
+
+bool CliCommandLine::readQuery()
+{
+    CliRequest &r = request_;
+    r.query = parser_.isSet("query");
+    r.summary = parser_.isSet("summary");
+    r.per_hour = parser_.isSet("per-hour");
+    if (!r.query) {
+        r.profile = parser_.value("profile").trimmed();
+        if (parser_.isSet("profile") && (parser_.isSet("config") || parser_.isSet("limits"))) {
+            return fail("--profile gives the settings and the limits; it excludes --config and "
+                        "--limits.");
+        }
+        for (const char *name : {"from", "to", "mac", "verdict", "summary"}) {
+            if (parser_.isSet(name)) {
+                return fail(QString("--%1 needs --query.").arg(name));
+            }
+        }
+        return !r.per_hour || fail("--per-hour needs --summary.");
+    }
+    if (r.per_hour && !r.summary) {
+        return fail("--per-hour needs --summary.");
+    }
+    if (r.summary && !r.export_format.isEmpty()) {
+        return fail("--summary and --export exclude each other.");
+    }
+    for (const char *name :
+         {"json", "demo", "grant-access", "all", "device", "repeat", "operator", "work-order"}) {
+        if (parser_.isSet(name)) {
+            return fail(QString("--query runs no test; it excludes --%1.").arg(name));
+        }
+    }
+    RecordQuery::Filter &f = r.query_filter;
+    if (!readTime("from", f.from) || !readTime("to", f.to)) {
+        return false;
+    }
+    if (parser_.isSet("verdict")) {
+        const auto kind = Verdict::kindFromName(parser_.value("verdict"));
+        if (!kind) {
+            return fail(QString("--verdict wants pass, fail or no-limits, not '%1'.")
+                            .arg(parser_.value("verdict")));
+        }
+        f.verdict = kind;
+    }
+    f.mac = parser_.value("mac").trimmed();
+    f.profile = parser_.value("profile").trimmed();
+    f.serial = r.serial.value_or(QString());
+    f.station = r.station.value_or(QString());
+    f.product = r.product.value_or(QString());
     return true;
 }

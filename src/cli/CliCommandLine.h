@@ -35,6 +35,9 @@ private:
     bool readInt(const QString &name, int min, int max, std::optional<int> &value);
     bool readHexId(const QString &name, std::optional<int> &value);
     bool readBoardNumbers(const QString &name, std::vector<int> &numbers);
+    bool readStation();
+    bool readQuery();
+    bool readTime(const QString &name, QDateTime &time);
 
     QCommandLineParser parser_;
     CliRequest request_;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RecordQuery.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -26,8 +28,10 @@ struct CliRequest
     QStringList devices; // --device, in the order given
     bool all = false;
 
-    // The test: a settings file, single settings, then the named options on top.
+    // The test: a settings file (or a product profile, which also holds the limits), single
+    // settings, then the named options on top.
     QString config_file;
+    QString profile;
     std::vector<std::pair<QString, QString>> set_values;
     QString mode; // "bt-tx" ... "24g-rx"; empty: as the settings say
     std::optional<int> channel;
@@ -46,6 +50,19 @@ struct CliRequest
     // The line database file; empty: the one beside the settings file, when there is one.
     QString line_db_file;
     bool verbose = false;
+    // The station context over the station file beside the settings file; unset parts keep
+    // the file's.
+    std::optional<QString> operator_id;
+    std::optional<QString> station;
+    std::optional<QString> product;
+    std::optional<QString> work_order;
+    std::optional<QString> serial;
+    // --query: read the results database instead of testing; --summary prints the yield per
+    // product, station and day (per_hour: hour) instead of the records.
+    bool query = false;
+    RecordQuery::Filter query_filter;
+    bool summary = false;
+    bool per_hour = false;
     // Install the udev rule for the ids instead of testing (--grant-access).
     bool grant_access = false;
 

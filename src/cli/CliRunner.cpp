@@ -121,6 +121,12 @@ bool CliRunner::start()
     if (paths.empty()) {
         return false;
     }
+    if (request_.serial && paths.size() > 1) {
+        // One serial number on several boards would make them one board in the records.
+        out_.errorLine(
+            QString("--serial names one board; %1 boards were chosen.").arg(paths.size()));
+        return false;
+    }
     if (upload_.configured()) {
         upload_.start(results_.storePath());
     }
@@ -146,6 +152,7 @@ bool CliRunner::start()
         }
         job.store_path = results_.storePath();
         job.limits = results_.limits();
+        job.station = results_.station();
         job.queue_upload = upload_.configured();
         reports_[i].device_path = QString::fromUtf8(paths[i]);
 

@@ -1,9 +1,11 @@
 #include "CliSettings.h"
 
 #include "LimitsText.h"
+#include "ProfileFolder.h"
 #include "config/FaceConfig.h"
 #include "language/LanguageControl.h"
 #include "rf_test/ChannelList.h"
+#include "version/Version.h"
 
 namespace {
 
@@ -68,14 +70,26 @@ bool isOpenEnded(FaceConfig &cfg, const CliMode &mode)
 
 } // namespace
 
+QString CliSettings::profileFile(const QString &name)
+{
+    return ProfileFolder(ProfileFolder::pathBeside(Version().name + QStringLiteral(".temp")))
+        .filePath(name);
+}
+
 std::optional<CliTest> CliSettings::apply(const CliRequest &request, QString &error)
 {
     FaceConfig::resetToDefaults();
     FaceConfig cfg;
-    if (!request.config_file.isEmpty()) {
+    const QString config_file =
+        request.profile.isEmpty() ? request.config_file : profileFile(request.profile);
+    if (!request.profile.isEmpty() && config_file.isEmpty()) {
+        error = QString("'%1' is not a profile name.").arg(request.profile);
+        return std::nullopt;
+    }
+    if (!config_file.isEmpty()) {
         // Unlike the window, which mends what it can, a run takes the file whole or not at
         // all: a line it cannot read or a value out of range would run another test.
-        const ConfigReadReport report = cfg.readConfig(request.config_file, LimitsText::keys());
+        const ConfigReadReport report = cfg.readConfig(config_file, LimitsText::keys());
         if (report.first_problem) {
             error = QString("Cannot use the settings file %1")
                         .arg(report.first_problem.text(LanguageControl(LGM_EN)));

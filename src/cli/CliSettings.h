@@ -30,4 +30,7 @@ class CliSettings
 public:
     // The test to run, or nothing with the reason in error (a usage or file error).
     static std::optional<CliTest> apply(const CliRequest &request, QString &error);
+    // The file of the named profile in the folder beside the settings file (the working
+    // folder); empty for a name that is not valid.
+    static QString profileFile(const QString &name);
 };

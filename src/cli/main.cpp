@@ -1,5 +1,6 @@
 #include "CliAccessGrant.h"
 #include "CliCommandLine.h"
+#include "CliQuery.h"
 #include "CliRunner.h"
 #include "CliSettings.h"
 #include "CloseSignals.h"
@@ -53,6 +54,11 @@ int main(int argc, char **argv)
         return CLI_EXIT_USAGE;
     case CliCommandLine::Outcome::Run:
         break;
+    }
+
+    if (command_line.request().query) {
+        ConsoleOutput out(stderr);
+        return CliQuery(command_line.request(), out).run();
     }
 
     QString error;

@@ -85,6 +85,7 @@ struct RfEngine::State
     TestRunToken token;
     std::atomic<bool> run_state{false};
     std::atomic<bool> auto_start{false};
+    std::atomic<bool> auto_hold{false};
     // The current run's sequence is still setting the board up.
     std::atomic<bool> setting_up{false};
     // The set-up ended and the board works on its own until a stop.
@@ -632,7 +633,7 @@ void RfEngine::startAutoOpen(const EngineSettings &settings)
             }
         };
         events.test = [this, settings](const TestRunToken &test_run) {
-            if (test_run.sleepMs(AUTO_OPEN_WAIT_MS)) {
+            if (test_run.waitWhileSet(d->auto_hold) && test_run.sleepMs(AUTO_OPEN_WAIT_MS)) {
                 runTests(test_run, settings, true, nullptr);
             }
         };
@@ -648,6 +649,14 @@ void RfEngine::stopAutoOpen()
     d->token.requestStop();
     endWaits();
     d->run_state = false;
+}
+
+void RfEngine::holdAutoOpenTests(bool hold)
+{
+    d->auto_hold = hold;
+    if (!hold) {
+        d->token.wake();
+    }
 }
 
 bool RfEngine::autoOpenRunning() const

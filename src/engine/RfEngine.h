@@ -114,6 +114,9 @@ public:
     // Ends auto-open mode: the loop closes the board it opened (no stop exchange is sent).
     void stopAutoOpen();
     bool autoOpenRunning() const;
+    // GUI thread. While held, a board that arrives in auto-open mode is opened and identified
+    // but waits for its test until the hold is released (or auto-open mode stopped).
+    void holdAutoOpenTests(bool hold);
 
     // Emits now the events made so far (on the engine's thread, e.g. right after stop()).
     void deliverEvents();

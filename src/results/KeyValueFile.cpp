@@ -5,7 +5,9 @@
 #include "fun/RegularFileReader.h"
 #include "language/view_str.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -74,6 +76,28 @@ KeyValueFile::Read KeyValueFile::read(const QString &path, const QString &key_pr
         result.entries.clear();
     }
     return result;
+}
+
+bool KeyValueFile::load(const QString &path, const Take &take, FileProblem *problem)
+{
+    const Read read = KeyValueFile::read(path);
+    FileProblem found = read.problem;
+    for (const Entry &entry : read.entries) {
+        QString detail;
+        if (const char *reason = take(entry.key, entry.value, detail)) {
+            found = FileProblem{path, entry.line, reason, detail};
+            break;
+        }
+    }
+    if (found && problem != nullptr) {
+        *problem = found;
+    }
+    return !found;
+}
+
+QString KeyValueFile::pathBeside(const QString &settings_path, const QString &file_name)
+{
+    return QFileInfo(settings_path).absoluteDir().filePath(file_name);
 }
 
 QByteArray KeyValueFile::format(const Lines &lines)

@@ -3,6 +3,7 @@
 #include "KeyValueFile.h"
 #include "LimitsText.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 
@@ -87,4 +88,10 @@ bool LimitsFile::save(const QString &path, const TestLimits &limits, QString *er
 QByteArray LimitsFile::configLines(const TestLimits &limits)
 {
     return KeyValueFile::format(lines(limits));
+}
+
+QString LimitsFile::hash(const TestLimits &limits)
+{
+    return QString::fromLatin1(
+        QCryptographicHash::hash(configLines(limits), QCryptographicHash::Sha256).toHex());
 }

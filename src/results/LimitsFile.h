@@ -30,4 +30,7 @@ public:
     static bool save(const QString &path, const TestLimits &limits, QString *error = nullptr);
     // Every limit as the lines a configuration file ends with.
     static QByteArray configLines(const TestLimits &limits);
+    // SHA-256 of configLines() in lower-case hex: the same limits give the same hash on every
+    // station, whichever file or dialog they came from.
+    static QString hash(const TestLimits &limits);
 };

@@ -13,6 +13,18 @@ namespace {
 // (CREATE TABLE IF NOT EXISTS alone can fail on the catalogue's unique index then).
 constexpr qint64 kSchemaLockKey = 0x52465453; // arbitrary, fixed for every station
 
+// The station context's columns, on a table made before them; every record kept.
+bool addStationContext(QSqlQuery &query)
+{
+    for (const QString &sql :
+         RecordFields::addedColumnsSql(QLatin1String(RecordFields::LAST_OF_VERSION_3), true)) {
+        if (!query.exec(sql)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 LineDatabase::LineDatabase(const LineDbConfig &config)
@@ -76,7 +88,7 @@ bool LineDatabase::open()
             QStringLiteral("ALTER TABLE results ALTER COLUMN frequency_mhz DROP NOT NULL")) &&
         query.exec(QStringLiteral("ALTER TABLE results ADD COLUMN IF NOT EXISTS board_state "
                                   "INTEGER NOT NULL DEFAULT 0")) &&
-        db.commit();
+        addStationContext(query) && db.commit();
     if (!created) {
         last_error = query.lastError().text();
         db.rollback();

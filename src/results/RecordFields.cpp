@@ -41,6 +41,15 @@ const Column kColumns[] = {
     {"verdict_limit", "TEXT NOT NULL"},
     {"verdict_detail", "TEXT NOT NULL"},
     {"board_state", "INTEGER NOT NULL DEFAULT 0"},
+    // The station context; the defaults fill records stored before it existed.
+    {"operator_id", "TEXT NOT NULL DEFAULT ''"},
+    {"product", "TEXT NOT NULL DEFAULT ''"},
+    {"work_order", "TEXT NOT NULL DEFAULT ''"},
+    {"serial", "TEXT NOT NULL DEFAULT ''"},
+    {"profile", "TEXT NOT NULL DEFAULT ''"},
+    {"limits_hash", "TEXT NOT NULL DEFAULT ''"},
+    {"tool_version", "TEXT NOT NULL DEFAULT ''"},
+    {"retest", "INTEGER NOT NULL DEFAULT 0"},
 };
 
 template <typename T> QVariant optional(const std::optional<T> &v)
@@ -103,18 +112,42 @@ const QStringList &RecordFields::names()
     return list;
 }
 
-QString RecordFields::columnsSql()
+QString RecordFields::columnsSql(const QString &last)
 {
     QStringList parts;
     for (const Column &c : kColumns) {
         parts << QStringLiteral("%1 %2").arg(QLatin1String(c.name), QLatin1String(c.type));
+        if (last == QLatin1String(c.name)) {
+            break;
+        }
     }
     return parts.join(QStringLiteral(", "));
 }
 
-QString RecordFields::createTableSql()
+QStringList RecordFields::namesThrough(const QString &last)
 {
-    return QStringLiteral("CREATE TABLE IF NOT EXISTS results (%1)").arg(columnsSql());
+    const int end = names().indexOf(last);
+    return end < 0 ? names() : QStringList(names().mid(0, end + 1));
+}
+
+QStringList RecordFields::addedColumnsSql(const QString &after, bool if_not_exists)
+{
+    QStringList statements;
+    bool added = false;
+    for (const Column &c : kColumns) {
+        if (added) {
+            statements << QStringLiteral("ALTER TABLE results ADD COLUMN %1%2 %3")
+                              .arg(if_not_exists ? QStringLiteral("IF NOT EXISTS ") : QString(),
+                                   QLatin1String(c.name), QLatin1String(c.type));
+        }
+        added = added || after == QLatin1String(c.name);
+    }
+    return statements;
+}
+
+QString RecordFields::createTableSql(const QString &last)
+{
+    return QStringLiteral("CREATE TABLE IF NOT EXISTS results (%1)").arg(columnsSql(last));
 }
 
 QString RecordFields::insertSql()
@@ -193,7 +226,15 @@ QVariantList RecordFields::values(const ResultRecord &record)
             Verdict::kindName(record.verdict.kind),
             text(record.verdict.failed_limit),
             text(record.verdict.detail),
-            int(r.board_state)};
+            int(r.board_state),
+            text(record.operator_id),
+            text(record.product),
+            text(record.work_order),
+            text(record.serial),
+            text(record.profile),
+            text(record.limits_hash),
+            text(record.tool_version),
+            record.retest ? 1 : 0};
 }
 
 ResultRecord RecordFields::fromValues(const QVariantList &v)
@@ -234,6 +275,14 @@ ResultRecord RecordFields::fromValues(const QVariantList &v)
     record.verdict.failed_limit = v[i++].toString();
     record.verdict.detail = v[i++].toString();
     r.board_state = RunResult::BoardState(v[i++].toInt());
+    record.operator_id = v[i++].toString();
+    record.product = v[i++].toString();
+    record.work_order = v[i++].toString();
+    record.serial = v[i++].toString();
+    record.profile = v[i++].toString();
+    record.limits_hash = v[i++].toString();
+    record.tool_version = v[i++].toString();
+    record.retest = v[i++].toInt() != 0;
     return record;
 }
 

@@ -11,12 +11,22 @@
 class RecordFields
 {
 public:
+    // The last column of schema version 3 of the store; the station context's columns follow.
+    static constexpr char LAST_OF_VERSION_3[] = "board_state";
+
     static const QStringList &names();
-    // "name TYPE, ..." for CREATE TABLE; the types suit SQLite and PostgreSQL alike.
-    static QString columnsSql();
+    // names() up to and including last: the columns of an older schema.
+    static QStringList namesThrough(const QString &last);
+    // "name TYPE, ..." for CREATE TABLE, up to and including last (empty: all); the types suit
+    // SQLite and PostgreSQL alike.
+    static QString columnsSql(const QString &last = QString());
     // CREATE TABLE IF NOT EXISTS results (...) and the insert of one record that leaves a
     // record already there (same record_id) as it is; both drivers run them unchanged.
-    static QString createTableSql();
+    static QString createTableSql(const QString &last = QString());
+    // ALTER TABLE results ADD COLUMN for every column after the named one, in order: the
+    // upgrade of a table made before them. if_not_exists: PostgreSQL's form, which a server
+    // whose table another station already upgraded accepts.
+    static QStringList addedColumnsSql(const QString &after, bool if_not_exists);
     static QString insertSql();
     static QVariantList values(const ResultRecord &record);
     // The inverse of values(); values in names() order.

@@ -37,6 +37,7 @@ Form formOf(const QString &column)
         {QStringLiteral("outcome"), Form::Outcome},
         {QStringLiteral("board_state"), Form::BoardState},
         {QStringLiteral("tx_end_report"), Form::Boolean},
+        {QStringLiteral("retest"), Form::Boolean},
         {QStringLiteral("rx_percent"), Form::Percent},
         {QStringLiteral("parameters"), Form::Object},
     };

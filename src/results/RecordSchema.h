@@ -12,14 +12,14 @@
 // schema_version, then the stored columns (RecordFields::names()). Times are ISO 8601 in the
 // station's local time with its UTC offset ("2026-03-02T17:30:15.250+08:00"; "Z" where local
 // time is UTC); family and outcome are names; tx_end_report is a boolean; rx_percent is
-// rounded as RxPercent rounds it; parameters is an object; a value the run did not measure is
-// null. CSV has the same columns: null is an empty cell, a boolean "true" or "false", the
-// parameters their compact JSON text.
+// rounded as RxPercent rounds it; retest a boolean; parameters is an object; a value the run did
+// not measure is null. CSV has the same columns: null is an empty cell, a boolean "true" or
+// "false", the parameters their compact JSON text.
 class RecordSchema
 {
 public:
     // Raised whenever a field is added, removed or changes its meaning.
-    static constexpr int VERSION = 1;
+    static constexpr int VERSION = 2;
 
     static const QStringList &names();
     static QJsonObject toJson(const ResultRecord &record);

@@ -2,8 +2,9 @@
 
 #include "ResultStore.h"
 
-ResultRecorder::ResultRecorder(ResultStore &store, const TestLimits &limits, bool queue_upload)
-    : store(store), limits(limits), queue_upload(queue_upload)
+ResultRecorder::ResultRecorder(ResultStore &store, const TestLimits &limits,
+                               const StationContext &context, bool queue_upload)
+    : store(store), limits(limits), context(context), queue_upload(queue_upload)
 {}
 
 ResultRecorder::Recorded ResultRecorder::record(const RunResult &run)
@@ -11,6 +12,7 @@ ResultRecorder::Recorded ResultRecorder::record(const RunResult &run)
     Recorded out;
     out.record.run = run;
     out.record.verdict = limits.judge(run);
+    context.stamp(out.record, limits);
     out.stored = store.append(out.record, queue_upload);
     if (!out.stored) {
         out.error = store.lastError();

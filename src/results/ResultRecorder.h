@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ResultRecord.h"
+#include "StationContext.h"
 #include "TestLimits.h"
 
 class ResultStore;
@@ -13,19 +14,22 @@ class ResultRecorder
 public:
     struct Recorded
     {
-        // Judged, with its record_id and station, whether stored or not.
+        // Judged and stamped, with its record_id, whether stored or not.
         ResultRecord record;
         bool stored = false;
         QString error; // why the store refused it
     };
 
-    // queue_upload: a line database is configured, so stored records wait in its queue.
-    ResultRecorder(ResultStore &store, const TestLimits &limits, bool queue_upload);
+    // queue_upload: a line database is configured, so stored records wait in its queue; every
+    // record is stamped with the station context.
+    ResultRecorder(ResultStore &store, const TestLimits &limits, const StationContext &context,
+                   bool queue_upload);
 
     Recorded record(const RunResult &run);
 
 private:
     ResultStore &store;
     const TestLimits limits;
+    const StationContext context;
     const bool queue_upload;
 };

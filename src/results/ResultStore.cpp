@@ -18,9 +18,10 @@ constexpr int kCacheKib = 512;
 // Step n brings the schema from version n to n + 1. Steps are only ever appended.
 QStringList migrationStep(int from)
 {
+    const QString version_3_last = QLatin1String(RecordFields::LAST_OF_VERSION_3);
     switch (from) {
     case 0:
-        return {RecordFields::createTableSql(),
+        return {RecordFields::createTableSql(version_3_last),
                 QStringLiteral(
                     "CREATE INDEX IF NOT EXISTS results_start_time ON results (start_time)")};
     case 1:
@@ -30,13 +31,14 @@ QStringList migrationStep(int from)
         // channel and frequency_mhz may be empty (a test over the whole band), and board_state
         // is new. SQLite cannot drop a NOT NULL: the table is made anew, the upload queue that
         // refers to it kept aside meanwhile.
-        QStringList kept = RecordFields::names();
-        kept.removeAll(QStringLiteral("board_state"));
+        QStringList kept = RecordFields::namesThrough(version_3_last);
+        kept.removeAll(version_3_last);
         const QString columns = kept.join(QStringLiteral(", "));
         return {
             QStringLiteral("CREATE TEMP TABLE queue_kept AS SELECT record_id FROM upload_queue"),
             QStringLiteral("DELETE FROM upload_queue"),
-            QStringLiteral("CREATE TABLE results_new (%1)").arg(RecordFields::columnsSql()),
+            QStringLiteral("CREATE TABLE results_new (%1)")
+                .arg(RecordFields::columnsSql(version_3_last)),
             QStringLiteral("INSERT INTO results_new (%1) SELECT %1 FROM results").arg(columns),
             QStringLiteral("DROP TABLE results"),
             QStringLiteral("ALTER TABLE results_new RENAME TO results"),
@@ -48,6 +50,11 @@ QStringList migrationStep(int from)
         // The results window filters and orders by these.
         return {QStringLiteral("CREATE INDEX IF NOT EXISTS results_mac ON results (mac)"),
                 QStringLiteral("CREATE INDEX IF NOT EXISTS results_verdict ON results (verdict)")};
+    case 4:
+        // The station context: added columns with their defaults, every record kept.
+        return RecordFields::addedColumnsSql(version_3_last, false) +
+               QStringList{QStringLiteral("CREATE INDEX IF NOT EXISTS results_board ON results "
+                                          "(mac, mode_name, channel)")};
     default:
         return {};
     }
@@ -142,6 +149,7 @@ ResultStore::~ResultStore()
 {
     insert_query.reset();
     queue_query.reset();
+    retest_query.reset();
     if (QSqlDatabase::contains(connection)) {
         QSqlDatabase::database(connection, false).close();
     }
@@ -294,6 +302,28 @@ QSqlQuery *ResultStore::prepared(std::unique_ptr<QSqlQuery> &query, const QStrin
     return query.get();
 }
 
+bool ResultStore::markRetest(ResultRecord &record)
+{
+    // Run after the insert, under the write lock it took, so two stations storing the same
+    // board at once cannot both see the other's record missing. A board whose MAC was not read
+    // cannot be recognised.
+    QSqlQuery *mark = prepared(retest_query, QStringLiteral(
+        "UPDATE results SET retest = 1 WHERE record_id = ? AND mac <> '' AND EXISTS "
+        "(SELECT 1 FROM results AS other WHERE other.mac = results.mac AND "
+        "other.mode_name = results.mode_name AND other.channel IS results.channel AND "
+        "(results.serial = '' OR other.serial = results.serial) AND "
+        "other.record_id <> results.record_id)"));
+    if (mark == nullptr) {
+        return false;
+    }
+    mark->bindValue(0, record.run.record_id);
+    if (!mark->exec()) {
+        return fail(mark->lastError());
+    }
+    record.retest = mark->numRowsAffected() > 0;
+    return true;
+}
+
 bool ResultStore::append(ResultRecord &record, bool queue_upload)
 {
     if (record.run.record_id.isEmpty()) {
@@ -306,7 +336,9 @@ bool ResultStore::append(ResultRecord &record, bool queue_upload)
     if (!db.isOpen() || !db.transaction()) {
         return fail(db.lastError());
     }
-    if (!insertRecord(record) || (queue_upload && !queueRecord(record))) {
+    bool inserted = false;
+    if (!insertRecord(record, inserted) || (inserted && !markRetest(record)) ||
+        (queue_upload && !queueRecord(record))) {
         db.rollback();
         return false;
     }
@@ -318,7 +350,7 @@ bool ResultStore::append(ResultRecord &record, bool queue_upload)
     return true;
 }
 
-bool ResultStore::insertRecord(const ResultRecord &record)
+bool ResultStore::insertRecord(const ResultRecord &record, bool &inserted)
 {
     QSqlQuery *insert = prepared(insert_query, RecordFields::insertSql());
     if (insert == nullptr) {
@@ -328,7 +360,12 @@ bool ResultStore::insertRecord(const ResultRecord &record)
     for (int i = 0; i < values.size(); ++i) {
         insert->bindValue(i, values[i]);
     }
-    return insert->exec() || fail(insert->lastError());
+    if (!insert->exec()) {
+        return fail(insert->lastError());
+    }
+    // A record whose id is already stored is left as it was.
+    inserted = insert->numRowsAffected() > 0;
+    return true;
 }
 
 bool ResultStore::queueRecord(const ResultRecord &record)

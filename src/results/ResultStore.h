@@ -24,7 +24,7 @@ class QSqlQuery;
 class ResultStore
 {
 public:
-    static constexpr int SCHEMA_VERSION = 4;
+    static constexpr int SCHEMA_VERSION = 5;
 
     // results.sqlite in the per-user data folder (QStandardPaths::AppDataLocation).
     static QString defaultPath();
@@ -47,8 +47,10 @@ public:
 
     // Gives the record a fresh record_id when it has none and the station name when it has
     // none, then stores it, also in the upload queue when queue_upload is set, in one
-    // transaction. True only once the commit succeeded: show the verdict after that. A record
-    // whose id is already stored is left as it was (true).
+    // transaction, marked as a retest when the store already holds a record of the same test
+    // (mode and channel) on the same board (MAC, and serial when given). True only once the commit
+    // succeeded: show the verdict after that. A record whose id is already stored is left as it was
+    // (true).
     bool append(ResultRecord &record, bool queue_upload = false);
 
     // In the filter's order; the page of limit records from offset (limit < 0: all from
@@ -74,8 +76,12 @@ private:
     bool migrate();
     // The statement prepared on first use; null, with the error kept, when it cannot be.
     QSqlQuery *prepared(std::unique_ptr<QSqlQuery> &query, const QString &sql);
-    bool insertRecord(const ResultRecord &record);
+    // inserted: false when a record of that id was already stored.
+    bool insertRecord(const ResultRecord &record, bool &inserted);
     bool queueRecord(const ResultRecord &record);
+    // Marks the record just inserted as a retest when the store already holds one of the same
+    // test on the same board.
+    bool markRetest(ResultRecord &record);
 
     QString db_path;
     int busy_timeout_ms;
@@ -85,4 +91,5 @@ private:
     // The appends' statements, prepared once per connection.
     std::unique_ptr<QSqlQuery> insert_query;
     std::unique_ptr<QSqlQuery> queue_query;
+    std::unique_ptr<QSqlQuery> retest_query;
 };

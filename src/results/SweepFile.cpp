@@ -4,9 +4,6 @@
 #include "config/FaceConfig.h"
 #include "language/view_str.h"
 
-#include <QDir>
-#include <QFileInfo>
-
 namespace {
 
 constexpr char SWEEP_ENABLED[] = "SWEEP_ENABLED";
@@ -60,31 +57,12 @@ const char *take(SweepSettings &settings, const QString &key, const QString &val
 
 QString SweepFile::pathBeside(const QString &settings_path)
 {
-    return QFileInfo(settings_path)
-        .absoluteDir()
-        .filePath(QStringLiteral("VorlinUsbDeviceRFTool.sweep"));
+    return KeyValueFile::pathBeside(settings_path, QStringLiteral("VorlinUsbDeviceRFTool.sweep"));
 }
 
 bool SweepFile::load(const QString &path, SweepSettings &settings, FileProblem *problem)
 {
-    const KeyValueFile::Read read = KeyValueFile::read(path);
-    FileProblem found = read.problem;
-    SweepSettings loaded = settings;
-    for (const KeyValueFile::Entry &entry : read.entries) {
-        QString detail;
-        if (const char *reason = take(loaded, entry.key, entry.value, detail)) {
-            found = FileProblem{path, entry.line, reason, detail};
-            break;
-        }
-    }
-    if (found) {
-        if (problem != nullptr) {
-            *problem = found;
-        }
-        return false;
-    }
-    settings = loaded;
-    return true;
+    return KeyValueFile::loadInto(path, settings, take, problem);
 }
 
 bool SweepFile::save(const QString &path, const SweepSettings &settings, QString *error)

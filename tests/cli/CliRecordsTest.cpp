@@ -264,7 +264,7 @@ TEST(CliRecordsTest, JsonAndExportsShareOneRecordSchema)
     const auto cell = [&rows](const char *name) {
         return rows[1].value(rows[0].indexOf(QString::fromLatin1(name)));
     };
-    EXPECT_EQ(cell("schema_version"), "1");
+    EXPECT_EQ(cell("schema_version"), QString::number(RecordSchema::VERSION));
     EXPECT_EQ(cell("family"), "bluetooth");
     EXPECT_EQ(cell("tx_end_report"), "true");
     EXPECT_EQ(cell("tx_packets"), "10");

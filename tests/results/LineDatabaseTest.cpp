@@ -12,8 +12,12 @@
 #include <QLabel>
 #include <QSet>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUuid>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -88,6 +92,55 @@ TEST_F(LineDatabaseTest, RecordsArriveWithEveryField)
     for (int i = 0; i < records.size(); ++i) {
         SCOPED_TRACE(i);
         expectSameRecord(on_server[i], records[i]);
+    }
+}
+
+// A line database whose table was made before the station context is upgraded by the first
+// station that connects: the old records stay as they were, with the new fields empty, and
+// records with the context arrive beside them.
+TEST_F(LineDatabaseTest, TableOfTheEarlierSchemaIsUpgradedKeepingEveryRecord)
+{
+    QVector<ResultRecord> old = RecordSamples::mixed(kStart);
+    LineServer::withConnection(line, [&old](QSqlDatabase &db) {
+        QSqlQuery q(db);
+        const QString last = QLatin1String(RecordFields::LAST_OF_VERSION_3);
+        ASSERT_TRUE(q.exec(RecordFields::createTableSql(last)));
+        const QStringList names = RecordFields::namesThrough(last);
+        QStringList marks;
+        for (int i = 0; i < names.size(); ++i) {
+            marks << QStringLiteral("?");
+        }
+        for (ResultRecord &r : old) {
+            r.run.record_id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+            ASSERT_TRUE(q.prepare(
+                QStringLiteral("INSERT INTO results (%1) VALUES (%2)")
+                    .arg(names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")))));
+            const QVariantList values = RecordFields::values(r).mid(0, names.size());
+            for (const QVariant &v : values) {
+                q.addBindValue(v);
+            }
+            ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+        }
+    });
+
+    ResultRecord added = RecordSamples::btReceive(QStringLiteral("AA:BB:CC:00:00:09"), 7, kStart);
+    added.run.start_time = kStart.addSecs(3600);
+    added.run.record_id = QStringLiteral("with-context");
+    added.operator_id = QStringLiteral("op-7");
+    added.product = QStringLiteral("P-100");
+    added.serial = QStringLiteral("SN-1");
+    added.limits_hash = QStringLiteral("ab12");
+    added.retest = true;
+    LineDatabase station(config());
+    ASSERT_TRUE(station.open()) << station.lastError().toStdString();
+    ASSERT_TRUE(station.send(added)) << station.lastError().toStdString();
+    old << added;
+
+    const QVector<ResultRecord> on_server = serverRecords();
+    ASSERT_EQ(on_server.size(), old.size());
+    for (int i = 0; i < old.size(); ++i) {
+        SCOPED_TRACE(i);
+        expectSameRecord(on_server[i], old[i]);
     }
 }
 
@@ -227,7 +280,8 @@ TEST(LineDbConfig, FileRoundTripAndPasswordSources)
 TEST_F(LineDatabaseTest, ResultsCenterUploadsFromItsWorkerThread)
 {
     const ResultsCenter::Paths paths{storePath("center.sqlite"), storePath("center.limits"),
-                                     storePath("center.linedb"), storePath("center.sweep")};
+                                     storePath("center.linedb"), storePath("center.sweep"),
+                                     storePath("center.station")};
     ASSERT_TRUE(config().save(paths.line_db_file));
     QVector<QString> ids;
     {

@@ -34,4 +34,12 @@ inline void expectSameRecord(const ResultRecord &a, const ResultRecord &b)
     EXPECT_EQ(a.verdict.kind, b.verdict.kind);
     EXPECT_EQ(a.verdict.failed_limit, b.verdict.failed_limit);
     EXPECT_EQ(a.verdict.detail, b.verdict.detail);
+    EXPECT_EQ(a.operator_id, b.operator_id);
+    EXPECT_EQ(a.product, b.product);
+    EXPECT_EQ(a.work_order, b.work_order);
+    EXPECT_EQ(a.serial, b.serial);
+    EXPECT_EQ(a.profile, b.profile);
+    EXPECT_EQ(a.limits_hash, b.limits_hash);
+    EXPECT_EQ(a.tool_version, b.tool_version);
+    EXPECT_EQ(a.retest, b.retest);
 }

@@ -15,6 +15,26 @@ namespace {
 
 const QDateTime kStart(QDate(2026, 3, 2), QTime(9, 30, 15, 250), Qt::UTC);
 
+const QString kVersion3Last = QLatin1String(RecordFields::LAST_OF_VERSION_3);
+
+// Inserts the record's values of the named columns only, as into a table of an older schema.
+bool insertColumns(QSqlQuery &q, const QStringList &names, const ResultRecord &record)
+{
+    const QVariantList all = RecordFields::values(record);
+    QStringList marks;
+    for (int i = 0; i < names.size(); ++i) {
+        marks << QStringLiteral("?");
+    }
+    if (!q.prepare(QStringLiteral("INSERT INTO results (%1) VALUES (%2)")
+                       .arg(names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))))) {
+        return false;
+    }
+    for (const QString &name : names) {
+        q.addBindValue(all[RecordFields::names().indexOf(name)]);
+    }
+    return q.exec();
+}
+
 class ResultStoreTest : public ::testing::Test
 {
 protected:
@@ -119,12 +139,9 @@ TEST_F(ResultStoreTest, VersionOneDatabaseIsMigrated)
         ASSERT_TRUE(
             q.exec(QStringLiteral("CREATE TABLE schema_version (version INTEGER NOT NULL)")));
         ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO schema_version VALUES (1)")));
-        ASSERT_TRUE(q.exec(RecordFields::createTableSql()));
-        ASSERT_TRUE(q.prepare(RecordFields::insertSql()));
-        for (const QVariant &v : RecordFields::values(old)) {
-            q.addBindValue(v);
-        }
-        ASSERT_TRUE(q.exec());
+        ASSERT_TRUE(q.exec(RecordFields::createTableSql(kVersion3Last)));
+        ASSERT_TRUE(insertColumns(q, RecordFields::namesThrough(kVersion3Last), old))
+            << q.lastError().text().toStdString();
         q.finish();
         db.close();
     }
@@ -213,7 +230,7 @@ TEST_F(ResultStoreTest, VersionTwoDatabaseTakesRecordsWithoutAChannel)
         db.setDatabaseName(dbPath());
         ASSERT_TRUE(db.open());
         QSqlQuery q(db);
-        QString columns = RecordFields::columnsSql();
+        QString columns = RecordFields::columnsSql(kVersion3Last);
         columns.replace(QStringLiteral("channel INTEGER"),
                         QStringLiteral("channel INTEGER NOT NULL"));
         columns.replace(QStringLiteral("frequency_mhz INTEGER"),
@@ -226,21 +243,9 @@ TEST_F(ResultStoreTest, VersionTwoDatabaseTakesRecordsWithoutAChannel)
             << q.lastError().text().toStdString();
         ASSERT_TRUE(q.exec(QStringLiteral("CREATE TABLE upload_queue (record_id TEXT PRIMARY KEY "
                                           "REFERENCES results (record_id))")));
-        QStringList names = RecordFields::names();
-        names.removeAll(QStringLiteral("board_state"));
-        QStringList marks;
-        for (int i = 0; i < names.size(); ++i) {
-            marks << QStringLiteral("?");
-        }
-        ASSERT_TRUE(q.prepare(
-            QStringLiteral("INSERT INTO results (%1) VALUES (%2)")
-                .arg(names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")))));
-        QVariantList values = RecordFields::values(old);
-        values.removeLast();
-        for (const QVariant &v : values) {
-            q.addBindValue(v);
-        }
-        ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+        QStringList names = RecordFields::namesThrough(kVersion3Last);
+        names.removeAll(kVersion3Last);
+        ASSERT_TRUE(insertColumns(q, names, old)) << q.lastError().text().toStdString();
         ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO upload_queue VALUES ('old-record')")));
         q.finish();
         db.close();
@@ -263,6 +268,100 @@ TEST_F(ResultStoreTest, VersionTwoDatabaseTakesRecordsWithoutAChannel)
     EXPECT_FALSE(read.run.frequency_mhz.has_value());
     EXPECT_EQ(read.run.board_state, RunResult::BoardState::Working);
     EXPECT_EQ(store.queuedCount(), 2);
+}
+
+// A database of schema version 3 (before the station context) is migrated on open: every record
+// and the upload queue stay, the new fields read empty, and records stored afterwards carry
+// their context and are marked as retests of the old records of the same board.
+TEST_F(ResultStoreTest, VersionThreeDatabaseKeepsEveryRecord)
+{
+    QVector<ResultRecord> old = RecordSamples::mixed(kStart);
+    {
+        QDir().mkpath(QFileInfo(dbPath()).absolutePath());
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("v3"));
+        db.setDatabaseName(dbPath());
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(
+            q.exec(QStringLiteral("CREATE TABLE schema_version (version INTEGER NOT NULL)")));
+        ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO schema_version VALUES (3)")));
+        ASSERT_TRUE(q.exec(RecordFields::createTableSql(kVersion3Last)));
+        ASSERT_TRUE(q.exec(QStringLiteral("CREATE TABLE upload_queue (record_id TEXT PRIMARY KEY "
+                                          "REFERENCES results (record_id))")));
+        for (int i = 0; i < old.size(); ++i) {
+            old[i].run.record_id = QStringLiteral("old-%1").arg(i);
+            ASSERT_TRUE(insertColumns(q, RecordFields::namesThrough(kVersion3Last), old[i]))
+                << q.lastError().text().toStdString();
+        }
+        ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO upload_queue VALUES ('old-2')")));
+        q.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("v3"));
+
+    ResultStore store(dbPath());
+    ASSERT_TRUE(store.open()) << store.lastError().toStdString();
+    EXPECT_EQ(store.schemaVersion(), ResultStore::SCHEMA_VERSION);
+    EXPECT_EQ(store.queuedCount(), 1);
+    const QVector<ResultRecord> read = store.records();
+    ASSERT_EQ(read.size(), old.size());
+    for (int i = 0; i < read.size(); ++i) {
+        SCOPED_TRACE(i);
+        expectSameRecord(read[i], old[i]);
+    }
+
+    ResultRecord again = old[0];
+    again.run.record_id.clear();
+    again.run.start_time = kStart.addSecs(3600);
+    again.operator_id = QStringLiteral("op-7");
+    again.product = QStringLiteral("P-100");
+    again.work_order = QStringLiteral("WO-1");
+    again.profile = QStringLiteral("p100");
+    again.limits_hash = QStringLiteral("ab12");
+    again.tool_version = QStringLiteral("0.0.9");
+    ASSERT_TRUE(store.append(again, true)) << store.lastError().toStdString();
+    EXPECT_TRUE(again.retest);
+    expectSameRecord(*store.record(again.run.record_id), again);
+    EXPECT_EQ(store.queuedCount(), 2);
+}
+
+// A record is a retest when the store holds a record of the same test (mode and channel) on the
+// same board: the same MAC, and the same serial number when the record has one.
+TEST_F(ResultStoreTest, RetestIsMarkedPerBoardAndTest)
+{
+    ResultStore store(dbPath());
+    ASSERT_TRUE(store.open());
+    const auto record = [](const char *mac, const char *serial, int channel) {
+        ResultRecord r = RecordSamples::btReceive(QString::fromLatin1(mac), 1400, kStart);
+        r.serial = QString::fromLatin1(serial);
+        r.run.channel = channel;
+        return r;
+    };
+    struct Case
+    {
+        const char *name;
+        ResultRecord record;
+        bool retest;
+    };
+    const Case cases[] = {
+        {"first record of a board", record("AA:01", "", 19), false},
+        {"same board, same test", record("AA:01", "", 19), true},
+        {"same board, another channel (a sweep)", record("AA:01", "", 20), false},
+        {"another board", record("AA:02", "", 19), false},
+        {"same MAC with a serial number first given", record("AA:01", "S1", 19), false},
+        {"same MAC and serial number", record("AA:01", "S1", 19), true},
+        {"same MAC, another serial number", record("AA:01", "S2", 19), false},
+        {"no MAC read", record("", "", 19), false},
+        {"no MAC read, again", record("", "", 19), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ResultRecord r = c.record;
+        ASSERT_TRUE(store.append(r)) << store.lastError().toStdString();
+        EXPECT_EQ(r.retest, c.retest);
+        EXPECT_EQ(store.record(r.run.record_id)->retest, c.retest);
+    }
 }
 
 // A file that is not a results database of this or an older schema is refused and left as it

@@ -3,13 +3,16 @@
 #include "LimitsFile.h"
 #include "RecordSamples.h"
 #include "ResultStore.h"
+#include "StationFile.h"
 #include "SweepFile.h"
+#include "config/FaceConfig.h"
 #include "gol/gol.h"
 #include "language/LanguageControl.h"
 #include "language/view_str.h"
 #include "results/LimitsDialog.h"
 #include "results/RecordTableModel.h"
 #include "results/ResultsWindow.h"
+#include "results/SerialEntry.h"
 
 #include <QApplication>
 #include <QDir>
@@ -40,7 +43,8 @@ protected:
         return {dir.filePath(QStringLiteral("db/results.sqlite")),
                 dir.filePath(QStringLiteral("VorlinUsbDeviceRFTool.limits")),
                 dir.filePath(QStringLiteral("VorlinUsbDeviceRFTool.linedb")),
-                dir.filePath(QStringLiteral("VorlinUsbDeviceRFTool.sweep"))};
+                dir.filePath(QStringLiteral("VorlinUsbDeviceRFTool.sweep")),
+                dir.filePath(QStringLiteral("VorlinUsbDeviceRFTool.station"))};
     }
 
     QTemporaryDir dir;
@@ -248,12 +252,14 @@ TEST_F(ResultsCenterTest, MenuOpensTheHistoryInTheCurrentLanguage)
     const auto menus = bar.findChildren<QMenu *>();
     ASSERT_EQ(menus.size(), 1);
     EXPECT_EQ(menus[0]->title(), gol::text(view_str::RES_MENU_STR));
-    ASSERT_EQ(menus[0]->actions().size(), 3);
+    ASSERT_EQ(menus[0]->actions().size(), 5);
     gol::language->setModel(LGM_EN);
     center.reflashView();
     EXPECT_EQ(menus[0]->title(), QStringLiteral("Results"));
     EXPECT_EQ(menus[0]->actions()[0]->text(), QStringLiteral("Results history"));
     EXPECT_EQ(menus[0]->actions()[2]->text(), QStringLiteral("Channel sweep"));
+    EXPECT_EQ(menus[0]->actions()[3]->text(), QStringLiteral("Station…"));
+    EXPECT_EQ(menus[0]->actions()[4]->text(), QStringLiteral("Product profile…"));
 
     QSignalSpy recorded(&center, &ResultsCenter::recorded);
     center.recordRun(
@@ -269,4 +275,99 @@ TEST_F(ResultsCenterTest, MenuOpensTheHistoryInTheCurrentLanguage)
         RecordSamples::btReceive(QStringLiteral("AA:04"), 1, QDateTime::currentDateTimeUtc()).run);
     EXPECT_TRUE(QTest::qWaitFor([&] { return history->records().total() == 2; }))
         << "an open history shows new records";
+}
+
+// A serial number typed as a barcode scanner types it (keystrokes, then Enter) belongs to the
+// next board: its records carry it with the station file's context, a further record of the
+// same board too, and a board that follows without a scan carries none. With boards waiting
+// for their serial number, auto-open tests are held until one is scanned.
+TEST_F(ResultsCenterTest, ScannedSerialNumberLandsInTheRecordsOfTheNextBoard)
+{
+    QFile station(paths().station_file);
+    ASSERT_TRUE(station.open(QIODevice::WriteOnly));
+    station.write("STATION_OPERATOR=op-7\nSTATION_PRODUCT=P-100\nSTATION_WAIT_SERIAL=1\n");
+    station.close();
+    ResultsCenter center(paths(), &window);
+    QSignalSpy hold(&center, &ResultsCenter::holdAutoTests);
+    center.open();
+    ASSERT_FALSE(hold.isEmpty());
+    EXPECT_TRUE(hold.takeLast().at(0).toBool()) << "no serial number yet: boards wait";
+
+    SerialEntry entry(center, &window);
+    auto *edit = entry.findChild<QLineEdit *>(QStringLiteral("serialEdit"));
+    auto *pending = entry.findChild<QLabel *>(QStringLiteral("serialPendingLabel"));
+    ASSERT_NE(edit, nullptr);
+    QTest::keyClicks(edit, QStringLiteral("SN-0042"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_TRUE(edit->text().isEmpty()) << "ready for the next scan";
+    EXPECT_TRUE(pending->text().contains(QStringLiteral("SN-0042")));
+    EXPECT_FALSE(hold.takeLast().at(0).toBool()) << "a serial number releases the next board";
+
+    QSignalSpy recorded(&center, &ResultsCenter::recorded);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const char *macs[] = {"AA:01", "AA:01", "AA:02"};
+    for (const char *mac : macs) {
+        center.recordRun(RecordSamples::btReceive(QString::fromLatin1(mac), 1, now).run);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorded.size() == 3; }));
+    const QStringList expected{"SN-0042", "SN-0042", ""};
+    ResultStore store(paths().database);
+    ASSERT_TRUE(store.open());
+    const QVector<ResultRecord> records = store.records();
+    ASSERT_EQ(records.size(), 3);
+    for (int i = 0; i < records.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(records[i].serial, expected[i]);
+        EXPECT_EQ(records[i].operator_id, QStringLiteral("op-7"));
+        EXPECT_EQ(records[i].product, QStringLiteral("P-100"));
+        EXPECT_EQ(records[i].limits_hash, LimitsFile::hash(center.limits()));
+        EXPECT_EQ(records[i].retest, i == 1) << "the same board's same test again";
+    }
+    EXPECT_TRUE(hold.takeLast().at(0).toBool()) << "the next board waits again";
+}
+
+// Choosing a product profile applies its settings and replaces the limits with its own; the
+// station file remembers it and records carry its name and the hash of its limits. A profile
+// whose limits cannot be used whole, or a name outside the folder, changes nothing.
+TEST_F(ResultsCenterTest, ProfileSetsTheTestAndItsLimits)
+{
+    const QDir profiles(dir.filePath(QStringLiteral("VorlinUsbDeviceRFTool.profiles")));
+    ASSERT_TRUE(profiles.mkpath(QStringLiteral(".")));
+    const auto write = [&profiles](const char *name, const QByteArray &text) {
+        QFile file(profiles.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    };
+    write("P-100.profile", "DEV_MODE=1\nRF_24G_T_MODE=3\nLIMIT_24G_RX_MIN_PERCENT=90\n");
+    write("broken.profile", "DEV_MODE=0\nLIMIT_24G_RX_MIN_PERCENT=abc\n");
+    ResultsCenter center(paths(), &window);
+    center.open();
+    TestLimits before;
+    before.bt_rx_min_count = 1000;
+    ASSERT_TRUE(center.setLimits(before));
+
+    for (const char *refused : {"broken", "missing", "../VorlinUsbDeviceRFTool.profiles/P-100"}) {
+        SCOPED_TRACE(refused);
+        EXPECT_FALSE(center.applyProfile(QString::fromLatin1(refused)));
+        EXPECT_EQ(center.limits(), before);
+        EXPECT_EQ(gol::face_cfg->getIntCfg(QStringLiteral("DEV_MODE")), 0);
+        EXPECT_TRUE(center.station().profile.isEmpty());
+    }
+
+    ASSERT_TRUE(center.applyProfile(QStringLiteral("P-100")));
+    EXPECT_EQ(gol::face_cfg->getIntCfg(QStringLiteral("DEV_MODE")), 1);
+    TestLimits expected;
+    expected.rf24g_rx_min_percent = 90;
+    EXPECT_EQ(center.limits(), expected) << "the profile's limits replace those in use";
+    StationContext saved;
+    ASSERT_TRUE(StationFile::load(paths().station_file, saved));
+    EXPECT_EQ(saved.profile, QStringLiteral("P-100"));
+
+    QSignalSpy recorded(&center, &ResultsCenter::recorded);
+    center.recordRun(
+        RecordSamples::btReceive(QStringLiteral("AA:05"), 1, QDateTime::currentDateTimeUtc()).run);
+    ASSERT_TRUE(recorded.wait());
+    const auto record = recorded[0][0].value<ResultRecord>();
+    EXPECT_EQ(record.profile, QStringLiteral("P-100"));
+    EXPECT_EQ(record.limits_hash, LimitsFile::hash(expected));
 }

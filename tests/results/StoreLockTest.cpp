@@ -104,9 +104,9 @@ TEST_F(StoreLockTest, WindowKeepsPaintingWhileAnotherProgramHoldsTheLock)
     QWidget window;
     PaintCounter painter;
     painter.show();
-    const ResultsCenter::Paths paths{db, dir.filePath(QStringLiteral("x.limits")),
-                                     dir.filePath(QStringLiteral("x.linedb")),
-                                     dir.filePath(QStringLiteral("x.sweep"))};
+    const ResultsCenter::Paths paths{
+        db, dir.filePath(QStringLiteral("x.limits")), dir.filePath(QStringLiteral("x.linedb")),
+        dir.filePath(QStringLiteral("x.sweep")), dir.filePath(QStringLiteral("x.station"))};
     ResultsCenter center(paths, &window);
     center.open();
     QSignalSpy recorded(&center, &ResultsCenter::recorded);

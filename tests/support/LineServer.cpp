@@ -49,9 +49,8 @@ LineDbConfig freshDatabase()
     return c;
 }
 
-QVector<QVariantList> rows(const LineDbConfig &config, const QString &sql, int columns)
+void withConnection(const LineDbConfig &config, const std::function<void(QSqlDatabase &)> &use)
 {
-    QVector<QVariantList> out;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), "line-check");
         db.setHostName(config.host);
@@ -60,6 +59,15 @@ QVector<QVariantList> rows(const LineDbConfig &config, const QString &sql, int c
         db.setUserName(config.user);
         db.setPassword(config.password());
         EXPECT_TRUE(db.open()) << db.lastError().text().toStdString();
+        use(db);
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("line-check"));
+}
+
+QVector<QVariantList> rows(const LineDbConfig &config, const QString &sql, int columns)
+{
+    QVector<QVariantList> out;
+    withConnection(config, [&](QSqlDatabase &db) {
         QSqlQuery query(db);
         query.exec(sql);
         while (query.next()) {
@@ -69,8 +77,7 @@ QVector<QVariantList> rows(const LineDbConfig &config, const QString &sql, int c
             }
             out << row;
         }
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("line-check"));
+    });
     return out;
 }
 

@@ -6,6 +6,9 @@
 #include <QVariantList>
 #include <QVector>
 
+#include <functional>
+
+class QSqlDatabase;
 class PostgresServer;
 
 // The PostgreSQL server that the tests of a suite share: started in the suite's
@@ -19,6 +22,8 @@ PostgresServer &server();
 // Starts the server again if a test stopped it, creates a new database and gives the
 // connection to it (the server's password file).
 LineDbConfig freshDatabase();
+// A connection of the test's own to the database, for use.
+void withConnection(const LineDbConfig &config, const std::function<void(QSqlDatabase &)> &use);
 // The rows of a query over a connection of the test's own, columns values each; none when the
 // query failed (no station has made the results table yet).
 QVector<QVariantList> rows(const LineDbConfig &config, const QString &sql, int columns);

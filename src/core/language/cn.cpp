@@ -249,6 +249,28 @@ const TextTable chinese_str_dict = {{
     {view_str::RES_DETAIL_RSSI_MAX_STR, "RSSI %1 dBm，最大 %2 dBm"},
     {view_str::RES_DETAIL_MIN_PERCENT_STR, "接收 %1 %，最少 %2 %"},
     {view_str::RES_DETAIL_TX_END_STR, "发送 %1 个包后没有结束报告"},
+    // Station context and serial numbers
+    {view_str::STATION_CONTROL_CHAR_STR, "不允许控制字符"},
+    {view_str::STATION_MENU_STR, "工位…"},
+    {view_str::STATION_TITLE_STR, "工位"},
+    {view_str::STATION_OPERATOR_STR, "操作员"},
+    {view_str::STATION_NAME_STR, "工位名称"},
+    {view_str::STATION_PRODUCT_STR, "产品"},
+    {view_str::STATION_WORK_ORDER_STR, "工单"},
+    {view_str::STATION_HOST_HINT_STR, "留空：主机名 %1"},
+    {view_str::STATION_WAIT_SERIAL_STR, "自动模式：每块板等待扫描序列号"},
+    {view_str::STATION_SAVE_FAIL_STR, "工位设置无法保存："},
+    {view_str::SERIAL_LABEL_STR, "序列号"},
+    {view_str::SERIAL_HINT_STR, "扫描或输入后按回车"},
+    {view_str::SERIAL_NEXT_STR, "下一块板：%1"},
+    {view_str::SERIAL_NONE_STR, "下一块板没有序列号"},
+    {view_str::SERIAL_WAITING_STR, "等待扫描序列号…"},
+    {view_str::PROFILE_MENU_STR, "产品配置…"},
+    {view_str::PROFILE_TITLE_STR, "产品配置"},
+    {view_str::PROFILE_HINT_STR,
+     "产品配置是此文件夹中名为“名称.profile”的配置文件（用“保存配置”生成）："},
+    {view_str::PROFILE_APPLIED_STR, "已使用产品配置：%1"},
+    {view_str::PROFILE_FAIL_STR, "无法使用该产品配置："},
 }};
 
 } // namespace cn

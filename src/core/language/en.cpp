@@ -269,6 +269,29 @@ const TextTable english_str_dict = {{
     {view_str::RES_DETAIL_RSSI_MAX_STR, "RSSI %1 dBm, maximum %2 dBm"},
     {view_str::RES_DETAIL_MIN_PERCENT_STR, "received %1 %, minimum %2 %"},
     {view_str::RES_DETAIL_TX_END_STR, "no end report after %1 packets"},
+    // Station context and serial numbers
+    {view_str::STATION_CONTROL_CHAR_STR, "a control character is not allowed"},
+    {view_str::STATION_MENU_STR, "Station…"},
+    {view_str::STATION_TITLE_STR, "Station"},
+    {view_str::STATION_OPERATOR_STR, "Operator"},
+    {view_str::STATION_NAME_STR, "Station name"},
+    {view_str::STATION_PRODUCT_STR, "Product"},
+    {view_str::STATION_WORK_ORDER_STR, "Work order"},
+    {view_str::STATION_HOST_HINT_STR, "Empty: the host name %1"},
+    {view_str::STATION_WAIT_SERIAL_STR,
+     "Auto-open: each board waits for its scanned serial number"},
+    {view_str::STATION_SAVE_FAIL_STR, "The station settings could not be saved:"},
+    {view_str::SERIAL_LABEL_STR, "Serial number"},
+    {view_str::SERIAL_HINT_STR, "Scan or type, then Enter"},
+    {view_str::SERIAL_NEXT_STR, "Next board: %1"},
+    {view_str::SERIAL_NONE_STR, "No serial number for the next board"},
+    {view_str::SERIAL_WAITING_STR, "Waiting for a scanned serial number…"},
+    {view_str::PROFILE_MENU_STR, "Product profile…"},
+    {view_str::PROFILE_TITLE_STR, "Product profile"},
+    {view_str::PROFILE_HINT_STR, "Profiles are configuration files (as Save Configuration writes "
+                                 "them) named NAME.profile in this folder:"},
+    {view_str::PROFILE_APPLIED_STR, "Profile in use: %1"},
+    {view_str::PROFILE_FAIL_STR, "The profile could not be used:"},
 }};
 
 } // namespace en

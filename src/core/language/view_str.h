@@ -237,4 +237,26 @@ inline constexpr char RES_DETAIL_RSSI_MAX_STR[] = "RES_DETAIL_RSSI_MAX_STR";
 inline constexpr char RES_DETAIL_MIN_PERCENT_STR[] = "RES_DETAIL_MIN_PERCENT_STR";
 inline constexpr char RES_DETAIL_TX_END_STR[] = "RES_DETAIL_TX_END_STR";
 
+// Station context and serial numbers
+inline constexpr char STATION_CONTROL_CHAR_STR[] = "STATION_CONTROL_CHAR_STR";
+inline constexpr char STATION_MENU_STR[] = "STATION_MENU_STR";
+inline constexpr char STATION_TITLE_STR[] = "STATION_TITLE_STR";
+inline constexpr char STATION_OPERATOR_STR[] = "STATION_OPERATOR_STR";
+inline constexpr char STATION_NAME_STR[] = "STATION_NAME_STR";
+inline constexpr char STATION_PRODUCT_STR[] = "STATION_PRODUCT_STR";
+inline constexpr char STATION_WORK_ORDER_STR[] = "STATION_WORK_ORDER_STR";
+inline constexpr char STATION_HOST_HINT_STR[] = "STATION_HOST_HINT_STR";
+inline constexpr char STATION_WAIT_SERIAL_STR[] = "STATION_WAIT_SERIAL_STR";
+inline constexpr char STATION_SAVE_FAIL_STR[] = "STATION_SAVE_FAIL_STR";
+inline constexpr char SERIAL_LABEL_STR[] = "SERIAL_LABEL_STR";
+inline constexpr char SERIAL_HINT_STR[] = "SERIAL_HINT_STR";
+inline constexpr char SERIAL_NEXT_STR[] = "SERIAL_NEXT_STR";
+inline constexpr char SERIAL_NONE_STR[] = "SERIAL_NONE_STR";
+inline constexpr char SERIAL_WAITING_STR[] = "SERIAL_WAITING_STR";
+inline constexpr char PROFILE_MENU_STR[] = "PROFILE_MENU_STR";
+inline constexpr char PROFILE_TITLE_STR[] = "PROFILE_TITLE_STR";
+inline constexpr char PROFILE_HINT_STR[] = "PROFILE_HINT_STR";
+inline constexpr char PROFILE_APPLIED_STR[] = "PROFILE_APPLIED_STR";
+inline constexpr char PROFILE_FAIL_STR[] = "PROFILE_FAIL_STR";
+
 } // namespace view_str

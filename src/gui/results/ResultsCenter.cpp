@@ -3,16 +3,24 @@
 #include "AsyncResultStore.h"
 #include "LimitsDialog.h"
 #include "LimitsFile.h"
+#include "LimitsText.h"
 #include "LineUploader.h"
+#include "ProfileDialog.h"
+#include "ProfileFolder.h"
 #include "ResultStore.h"
 #include "ResultsWindow.h"
+#include "StationDialog.h"
+#include "StationFile.h"
 #include "SweepDialog.h"
 #include "SweepFile.h"
+#include "config/FaceConfig.h"
 #include "gol/gol.h"
 #include "language/LanguageControl.h"
 #include "language/view_str.h"
 #include "main_face/MainDlg.h"
+#include "main_face/MenuCtrl.h"
 #include "res/Font.h"
+#include "rf_test/RfTestDlg.h"
 
 #include <QAction>
 #include <QMenu>
@@ -30,7 +38,8 @@ constexpr int kUploadRetryMs = 30000;
 ResultsCenter::Paths ResultsCenter::defaultPaths(const QString &settings_path)
 {
     return {ResultStore::defaultPath(), LimitsFile::pathBeside(settings_path),
-            LineDbConfig::pathBeside(settings_path), SweepFile::pathBeside(settings_path)};
+            LineDbConfig::pathBeside(settings_path), SweepFile::pathBeside(settings_path),
+            StationFile::pathBeside(settings_path)};
 }
 
 ResultsCenter::ResultsCenter(const Paths &paths, QWidget *window)
@@ -67,6 +76,10 @@ void ResultsCenter::open()
         !SweepFile::load(paths.sweep_file, sweep_settings, &problem)) {
         note(problem);
     }
+    if (!paths.station_file.isEmpty() &&
+        !StationFile::load(paths.station_file, station_context, &problem)) {
+        note(problem);
+    }
     line_config = LineDbConfig::load(paths.line_db_file, &problem);
     if (!line_config) {
         note(problem);
@@ -79,6 +92,96 @@ void ResultsCenter::open()
     }
     if (!file_problems.isEmpty()) {
         QTimer::singleShot(0, this, &ResultsCenter::reportFileProblems);
+    }
+    announceSerial();
+}
+
+void ResultsCenter::announceSerial()
+{
+    emit serialPending(serials.pending());
+    emit holdAutoTests(station_context.wait_for_serial && serials.pending().isEmpty());
+}
+
+void ResultsCenter::scanSerial(const QString &serial)
+{
+    serials.scanned(serial);
+    announceSerial();
+}
+
+bool ResultsCenter::setStation(const StationContext &context, QString *error)
+{
+    station_context = context;
+    announceSerial();
+    return StationFile::save(paths.station_file, station_context, error);
+}
+
+void ResultsCenter::openStationDialog()
+{
+    StationDialog dialog(station_context, window);
+    QString error;
+    if (dialog.exec() == QDialog::Accepted && !setStation(dialog.context(), &error)) {
+        showSaveFailure(view_str::STATION_SAVE_FAIL_STR, paths.station_file, error);
+    }
+}
+
+void ResultsCenter::openProfileDialog()
+{
+    const ProfileFolder folder(ProfileFolder::pathBeside(paths.station_file));
+    ProfileDialog dialog(ProfileFolder::pathBeside(paths.station_file), folder.names(),
+                         station_context.profile, window);
+    if (dialog.exec() == QDialog::Accepted && !dialog.chosen().isEmpty()) {
+        applyProfile(dialog.chosen());
+    }
+}
+
+bool ResultsCenter::applyProfile(const QString &name)
+{
+    MainDlg *main = gol::main_dlg;
+    const auto fail = [main](const QString &why) {
+        if (main != nullptr) {
+            main->statusUpdateView(
+                gol::text(view_str::PROFILE_FAIL_STR) + QStringLiteral(" ") + why, FAIL_COLOR);
+        }
+        return false;
+    };
+    if (main != nullptr && main->rf_test_face != nullptr && !main->rf_test_face->checkAllowOpen()) {
+        return fail(gol::text(view_str::BUSY_NO_ALLOW_STR));
+    }
+    const QString path =
+        ProfileFolder(ProfileFolder::pathBeside(paths.station_file)).filePath(name);
+    // The limits are checked first: a profile is taken whole or not at all.
+    TestLimits limits;
+    FileProblem problem;
+    if (path.isEmpty() || !LimitsFile::loadFromConfig(path, limits, &problem)) {
+        return fail(path.isEmpty() ? name : problem.text(*gol::language));
+    }
+    // As opening a configuration file: what can be mended is, a file without a setting is
+    // no profile.
+    const ConfigReadReport report = gol::face_cfg->readConfig(path, LimitsText::keys());
+    if (!report.read || report.settings == 0) {
+        return fail(report.first_problem ? report.first_problem.text(*gol::language) : path);
+    }
+    StationContext context = station_context;
+    context.profile = name;
+    QString error;
+    if (!setLimits(limits, &error) || !setStation(context, &error)) {
+        showSaveFailure(view_str::PROFILE_FAIL_STR, path, error);
+    }
+    if (main != nullptr) {
+        if (main->menu_ctrl != nullptr) {
+            main->menu_ctrl->resetFaceView(true);
+        }
+        main->statusUpdateView(gol::text(view_str::PROFILE_APPLIED_STR).arg(name), SUCCESS_COLOR);
+    }
+    return true;
+}
+
+void ResultsCenter::showSaveFailure(const char *text_key, const QString &path, const QString &error)
+{
+    if (gol::main_dlg != nullptr) {
+        gol::main_dlg->statusUpdateView(gol::text(text_key) + QStringLiteral(" ") + path +
+                                            QStringLiteral(" (") + error + QLatin1Char(')'),
+                                        FAIL_COLOR);
     }
 }
 
@@ -129,6 +232,13 @@ void ResultsCenter::recordRun(const RunResult &run)
     ResultRecord record;
     record.run = run;
     record.verdict = test_limits.judge(run);
+    StationContext context = station_context;
+    const QString pending = serials.pending();
+    context.serial = serials.forRecord(run.mac);
+    context.stamp(record, test_limits);
+    if (pending != serials.pending()) {
+        announceSerial();
+    }
     store().append(record, lineConfigured());
 }
 
@@ -191,6 +301,8 @@ void ResultsCenter::addMenu(QMenuBar *menubar)
     history_action = menu->addAction(QString(), this, &ResultsCenter::openResultsWindow);
     limits_action = menu->addAction(QString(), this, &ResultsCenter::openLimitsDialog);
     sweep_action = menu->addAction(QString(), this, &ResultsCenter::openSweepDialog);
+    station_action = menu->addAction(QString(), this, &ResultsCenter::openStationDialog);
+    profile_action = menu->addAction(QString(), this, &ResultsCenter::openProfileDialog);
     reflashView();
 }
 
@@ -240,12 +352,8 @@ void ResultsCenter::openSweepDialog()
 {
     SweepDialog dialog(sweep_settings, window);
     QString error;
-    if (dialog.exec() == QDialog::Accepted && !setSweep(dialog.settings(), &error) &&
-        gol::main_dlg != nullptr) {
-        gol::main_dlg->statusUpdateView(gol::text(view_str::SWEEP_SAVE_FAIL_STR) +
-                                            QStringLiteral(" ") + paths.sweep_file +
-                                            QStringLiteral(" (") + error + QLatin1Char(')'),
-                                        FAIL_COLOR);
+    if (dialog.exec() == QDialog::Accepted && !setSweep(dialog.settings(), &error)) {
+        showSaveFailure(view_str::SWEEP_SAVE_FAIL_STR, paths.sweep_file, error);
     }
 }
 
@@ -256,6 +364,8 @@ void ResultsCenter::reflashView()
         history_action->setText(gol::text(view_str::RES_MENU_HISTORY_STR));
         limits_action->setText(gol::text(view_str::RES_MENU_LIMITS_STR));
         sweep_action->setText(gol::text(view_str::SWEEP_MENU_STR));
+        station_action->setText(gol::text(view_str::STATION_MENU_STR));
+        profile_action->setText(gol::text(view_str::PROFILE_MENU_STR));
     }
     if (results_window != nullptr) {
         results_window->reflashView();

@@ -3,6 +3,8 @@
 #include "LineDbConfig.h"
 #include "LineDbStatus.h"
 #include "ResultRecord.h"
+#include "SerialAssignment.h"
+#include "StationContext.h"
 #include "SweepSettings.h"
 #include "TestLimits.h"
 #include "fun/FileProblem.h"
@@ -38,6 +40,7 @@ public:
         QString limits_file;  // the limits beside the settings file
         QString line_db_file; // the line database connection beside the settings file
         QString sweep_file;   // the channel sweep beside the settings file
+        QString station_file; // the station context beside the settings file
     };
     // The per-user results database and the files beside the settings file.
     static Paths defaultPaths(const QString &settings_path);
@@ -75,6 +78,17 @@ public:
     // given), when the file was not written.
     bool setSweep(const SweepSettings &sweep, QString *error = nullptr);
 
+    // The station context every record is stamped with.
+    const StationContext &station() const { return station_context; }
+    // Takes a new station context and writes its file; false, with the reason in error (when
+    // given), when the file was not written.
+    bool setStation(const StationContext &context, QString *error = nullptr);
+    // A serial number scanned for the next board (SerialAssignment); serialPending() tells.
+    void scanSerial(const QString &serial);
+    QString pendingSerial() const { return serials.pending(); }
+    // Boards in auto-open mode wait for a scanned serial number (holdAutoTests()).
+    bool waitsForSerial() const { return station_context.wait_for_serial; }
+
     // Whether records also go to a line database, and how it stands (last flush).
     bool lineConfigured() const { return line_config.has_value(); }
     const LineDbStatus &lineStatus() const { return line_status; }
@@ -84,6 +98,13 @@ public:
     void openResultsWindow();
     void openLimitsDialog();
     void openSweepDialog();
+    void openStationDialog();
+    void openProfileDialog();
+    // Applies the named profile of the profiles folder beside the settings file: its settings
+    // (as opening a configuration file does) and its limits, which replace the limits in use;
+    // records then carry its name. Nothing changes when its file cannot be used whole (status
+    // bar) or a test runs.
+    bool applyProfile(const QString &name);
     void reflashView();
 
     QString databasePath() const { return paths.database; }
@@ -93,6 +114,11 @@ signals:
     void recordFailed(const ResultRecord &record, const QString &error);
     // After every attempt to reach the line database.
     void lineStatusChanged(const LineDbStatus &status);
+    // The serial number waiting for the next board changed (empty: none).
+    void serialPending(const QString &serial);
+    // Whether the next board in auto-open mode has to wait: boards wait for a serial number
+    // and none is waiting for them.
+    void holdAutoTests(bool hold);
 
 private:
     AsyncResultStore &store();
@@ -100,6 +126,9 @@ private:
     void stored(const ResultRecord &record);
     void refused(const ResultRecord &record, const QString &error);
     void reportFileProblems();
+    void announceSerial();
+    // The status bar names the file that was not written and why.
+    void showSaveFailure(const char *text_key, const QString &path, const QString &error);
 
     Paths paths;
     QWidget *window;
@@ -108,6 +137,8 @@ private:
     LineDbStatus line_status;
     TestLimits test_limits;
     SweepSettings sweep_settings;
+    StationContext station_context;
+    SerialAssignment serials;
     QVector<FileProblem> file_problems;
     QThread *upload_thread = nullptr;
     LineUploader *uploader = nullptr;
@@ -115,5 +146,7 @@ private:
     QPointer<QAction> history_action;
     QPointer<QAction> limits_action;
     QPointer<QAction> sweep_action;
+    QPointer<QAction> station_action;
+    QPointer<QAction> profile_action;
     QPointer<ResultsWindow> results_window;
 };

@@ -10,6 +10,7 @@
 #include "res/Font.h"
 #include "results/AutoOpenTally.h"
 #include "results/ResultsCenter.h"
+#include "results/SerialEntry.h"
 #include "results/VerdictIndicator.h"
 #include "rf_test/AccessGrantPrompt.h"
 #include "rf_test/BluetoothRfTest.h"
@@ -122,6 +123,10 @@ void RfTestDlg::setResultsCenter(ResultsCenter *center)
     connect(engine.get(), &RfEngine::resultReady, center,
             [center](const RunResult &result) { center->recordRun(result); });
     connect(center, &ResultsCenter::recorded, this, &RfTestDlg::showRecorded);
+    connect(center, &ResultsCenter::holdAutoTests, engine.get(), &RfEngine::holdAutoOpenTests);
+    engine->holdAutoOpenTests(center->waitsForSerial() && center->pendingSerial().isEmpty());
+    serial_entry = new SerialEntry(*center, rfRightWidget);
+    rfRightWidgetLayout->insertWidget(0, serial_entry);
 }
 
 void RfTestDlg::setAutoOpenView(bool auto_open)
@@ -243,6 +248,9 @@ void RfTestDlg::reflashView()
     rf24g_rf_test->reflashView();
     verdict_indicator->reflashView();
     auto_open_tally->reflashView();
+    if (serial_entry != nullptr) {
+        serial_entry->reflashView();
+    }
     reflashStatusView();
 }
 

@@ -21,6 +21,7 @@ class HidBackend;
 class LogViewCtrl;
 class Rf24gRfTest;
 class ResultsCenter;
+class SerialEntry;
 class RfEngine;
 class VerdictIndicator;
 struct ResultRecord;
@@ -72,6 +73,8 @@ public:
     // running count of the boards tested.
     VerdictIndicator *verdict_indicator = nullptr;
     AutoOpenTally *auto_open_tally = nullptr;
+    // Created with the results center.
+    SerialEntry *serial_entry = nullptr;
     // Grant access for a board the system refused this user, by hand or in auto-open mode.
     AccessGrantPrompt *access_grant = nullptr;
     int device_mode = BLUETOOTH_DEVICE;

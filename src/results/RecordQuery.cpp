@@ -1,0 +1,110 @@
+#include "RecordQuery.h"
+
+#include "RecordFields.h"
+
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+
+namespace {
+
+// " WHERE ..." for the filter (empty when it lets everything through), its values in binds.
+QString whereClause(const RecordQuery::Filter &filter, QVariantList &binds)
+{
+    QStringList where;
+    const auto add = [&where, &binds](const char *condition, const QVariant &value) {
+        where << QLatin1String(condition);
+        binds << value;
+    };
+    if (filter.from.isValid()) {
+        add("start_time >= ?", RecordFields::timeText(filter.from));
+    }
+    if (filter.to.isValid()) {
+        add("start_time < ?", RecordFields::timeText(filter.to));
+    }
+    if (!filter.mac.isEmpty()) {
+        add("upper(mac) = upper(?)", filter.mac);
+    }
+    if (!filter.serial.isEmpty()) {
+        add("serial = ?", filter.serial);
+    }
+    if (!filter.station.isEmpty()) {
+        add("station = ?", filter.station);
+    }
+    if (!filter.product.isEmpty()) {
+        add("product = ?", filter.product);
+    }
+    if (!filter.profile.isEmpty()) {
+        add("profile = ?", filter.profile);
+    }
+    if (filter.verdict) {
+        add("verdict = ?", Verdict::kindName(*filter.verdict));
+    }
+    return where.isEmpty() ? QString()
+                           : QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+}
+
+} // namespace
+
+RecordQuery::RecordQuery(const QString &path)
+    : db_path(path),
+      connection(QStringLiteral("rf_query_") + QUuid::createUuid().toString(QUuid::WithoutBraces))
+{}
+
+RecordQuery::~RecordQuery()
+{
+    if (QSqlDatabase::contains(connection)) {
+        QSqlDatabase::database(connection, false).close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+}
+
+bool RecordQuery::open()
+{
+    if (!QFileInfo(db_path).isFile()) {
+        last_error = QStringLiteral("no results database at '%1'").arg(db_path);
+        return false;
+    }
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+    db.setDatabaseName(db_path);
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=10000"));
+    if (!db.open()) {
+        last_error = db.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+bool RecordQuery::forEach(const Filter &filter,
+                          const std::function<void(const ResultRecord &)> &each)
+{
+    QVariantList binds;
+    const QString sql =
+        QStringLiteral("SELECT %1 FROM results%2 ORDER BY start_time, rowid")
+            .arg(RecordFields::names().join(QStringLiteral(", ")), whereClause(filter, binds));
+    QSqlQuery query(QSqlDatabase::database(connection, false));
+    query.setForwardOnly(true);
+    if (!query.prepare(sql)) {
+        last_error = query.lastError().text();
+        return false;
+    }
+    for (const QVariant &b : binds) {
+        query.addBindValue(b);
+    }
+    if (!query.exec()) {
+        last_error = query.lastError().text();
+        return false;
+    }
+    const int n = RecordFields::names().size();
+    QVariantList values;
+    while (query.next()) {
+        values.clear();
+        for (int i = 0; i < n; ++i) {
+            values << query.value(i);
+        }
+        each(RecordFields::fromValues(values));
+    }
+    return true;
+}
