@@ -255,12 +255,14 @@ DownloadResult VersionUpdate::Shared::download(const QString &url, const Progres
 
 void VersionUpdate::Shared::updateCheck(const AskCallback &ask)
 {
-    // Found here, off the GUI thread, before the call-back's receiver needs it.
-    currentLocation();
     const ServerVersion server = serverVersion();
     if (!server.ok || server.version <= version.version) {
         return;
     }
+    // Found here, off the GUI thread, before the call-back's receiver needs it; only when there
+    // is a new version, so a check that finds none ends without reading the package manager's
+    // lists (a program that ends at once must not leave this thread in them).
+    currentLocation();
     const QString name = version.getName(server.version);
     // Every field is complete before the call-back can lead to startUpdate.
     publish([&](VersionUpdate &self) {
