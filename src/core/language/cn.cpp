@@ -249,6 +249,8 @@ const TextTable chinese_str_dict = {{
     {view_str::RES_DETAIL_RSSI_MAX_STR, "RSSI %1 dBm，最大 %2 dBm"},
     {view_str::RES_DETAIL_MIN_PERCENT_STR, "接收 %1 %，最少 %2 %"},
     {view_str::RES_DETAIL_TX_END_STR, "发送 %1 个包后没有结束报告"},
+    // Session log
+    {view_str::LOG_OPEN_SESSION_LOG_STR, "打开会话日志"},
 }};
 
 } // namespace cn

@@ -269,6 +269,8 @@ const TextTable english_str_dict = {{
     {view_str::RES_DETAIL_RSSI_MAX_STR, "RSSI %1 dBm, maximum %2 dBm"},
     {view_str::RES_DETAIL_MIN_PERCENT_STR, "received %1 %, minimum %2 %"},
     {view_str::RES_DETAIL_TX_END_STR, "no end report after %1 packets"},
+    // Session log
+    {view_str::LOG_OPEN_SESSION_LOG_STR, "Open Session Log"},
 }};
 
 } // namespace en

@@ -237,4 +237,7 @@ inline constexpr char RES_DETAIL_RSSI_MAX_STR[] = "RES_DETAIL_RSSI_MAX_STR";
 inline constexpr char RES_DETAIL_MIN_PERCENT_STR[] = "RES_DETAIL_MIN_PERCENT_STR";
 inline constexpr char RES_DETAIL_TX_END_STR[] = "RES_DETAIL_TX_END_STR";
 
+// Session log
+inline constexpr char LOG_OPEN_SESSION_LOG_STR[] = "LOG_OPEN_SESSION_LOG_STR";
+
 } // namespace view_str
