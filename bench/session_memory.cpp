@@ -15,6 +15,7 @@
 #include "main_face/MainDlg.h"
 #include "rf_test/RfTestDlg.h"
 #include "rf_test/UsbSettingCtrl.h"
+#include "support/ResidentMemory.h"
 #include "update/VersionUpdate.h"
 
 #include <QApplication>
@@ -31,20 +32,6 @@
 #include <memory>
 
 namespace {
-
-long residentKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return 0;
-    }
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:")) {
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-        }
-    }
-    return 0;
-}
 
 long linesIn(const QString &path, int files)
 {

@@ -146,6 +146,24 @@ protected:
         return *direct;
     }
 
+    // Picks entry index of the panes' context menu once it shows: the log, the capture, then
+    // the session's log file. Its text, and whether it has an icon, go to text and has_icon.
+    static void pickMenuEntry(int index, QString &text, bool *has_icon = nullptr)
+    {
+        QTimer::singleShot(50, [index, &text, has_icon] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            ASSERT_NE(menu, nullptr);
+            ASSERT_EQ(menu->actions().size(), 3);
+            QAction *action = menu->actions()[index];
+            text = action->text();
+            if (has_icon != nullptr) {
+                *has_icon = !action->icon().isNull();
+            }
+            menu->setActiveAction(action);
+            QTest::keyClick(menu, Qt::Key_Return);
+        });
+    }
+
     std::unique_ptr<MainDlg> main_dlg;
     std::unique_ptr<EngineLogger> direct;
     RfTestDlg *face = nullptr;
@@ -431,18 +449,7 @@ TEST_F(LogView, ContextMenuSavesThroughTheFileDialog)
     fillPanes();
     QString menu_text;
     bool menu_has_icon = false;
-    const auto use_menu = [&] {
-        QTimer::singleShot(50, [&] {
-            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-            ASSERT_NE(menu, nullptr);
-            // the log, the capture, then the session's log file
-            ASSERT_EQ(menu->actions().size(), 3);
-            menu_text = menu->actions()[0]->text();
-            menu_has_icon = !menu->actions()[0]->icon().isNull();
-            menu->setActiveAction(menu->actions()[0]);
-            QTest::keyClick(menu, Qt::Key_Return);
-        });
-    };
+    const auto use_menu = [&] { pickMenuEntry(0, menu_text, &menu_has_icon); };
 
     {
         // Cancelling the dialog ends in the failure box without detail.
@@ -510,16 +517,7 @@ TEST_F(LogView, MenuOpensTheSessionLog)
     const QString path = LogViewCtrl::sessionLogPath();
     EXPECT_TRUE(path.startsWith(data.path())) << path.toStdString();
     QString menu_text;
-    const auto use_menu = [&] {
-        QTimer::singleShot(50, [&] {
-            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-            ASSERT_NE(menu, nullptr);
-            ASSERT_EQ(menu->actions().size(), 3);
-            menu_text = menu->actions()[2]->text();
-            menu->setActiveAction(menu->actions()[2]);
-            QTest::keyClick(menu, Qt::Key_Return);
-        });
-    };
+    const auto use_menu = [&] { pickMenuEntry(2, menu_text); };
     {
         // Before the first line there is no file: the box says there is no log.
         MessageBoxAnswerer answerer({QMessageBox::Ok});
