@@ -30,7 +30,8 @@ void RollingLogFile::append(const QString &text)
             dropped_lines += int(bytes.count('\n'));
             return;
         }
-        pending += bytes;
+        // Copied, not shared: the caller's array ends outside the lock.
+        pending.append(bytes.constData(), bytes.size());
         ++appended;
     }
     wake.notify_one();
