@@ -90,6 +90,10 @@ int main(int argc, char **argv)
                     if (started == PANES_FULL + 1) {
                         at_full_kb = residentKb();
                     }
+                    if (started % 500 == 1 && started > 1) {
+                        std::fprintf(stderr, "after %d repetitions: %ld KiB\n", started - 1,
+                                     residentKb());
+                    }
                 }
                 if (at_100_kb > 0 && started % 100 == 0) {
                     peak_kb = std::max(peak_kb, residentKb());
