@@ -4,6 +4,7 @@
 // of being evicted at the default 10 MB. Prints the growth per run.
 #include "rf_test/TestPanelViews.h"
 #include "support/GuiBench.h"
+#include "support/ResidentMemory.h"
 
 #include <QFile>
 #include <QPixmapCache>
@@ -14,20 +15,6 @@
 namespace {
 
 constexpr int RUNS = 220;
-
-long residentKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return 0;
-    }
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:")) {
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-        }
-    }
-    return 0;
-}
 
 void showAndPaint(QPushButton *button, TestPanelViews::StartLook look)
 {

@@ -3,9 +3,12 @@
 
 #include "EngineLogger.h"
 #include "SimBackend.h"
+#include "fun/RollingLogFile.h"
 #include "gol/gol.h"
 #include "language/LanguageControl.h"
 #include "language/view_str.h"
+#include "main_face/AppStart.h"
+#include "main_face/LogPaneEcho.h"
 #include "main_face/MainDlg.h"
 #include "res/Font.h"
 #include "rf_test/LogViewCtrl.h"
@@ -20,6 +23,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -140,6 +144,24 @@ protected:
             direct->setPauseMs(0);
         }
         return *direct;
+    }
+
+    // Picks entry index of the panes' context menu once it shows: the log, the capture, then
+    // the session's log file. Its text, and whether it has an icon, go to text and has_icon.
+    static void pickMenuEntry(int index, QString &text, bool *has_icon = nullptr)
+    {
+        QTimer::singleShot(50, [index, &text, has_icon] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            ASSERT_NE(menu, nullptr);
+            ASSERT_EQ(menu->actions().size(), 3);
+            QAction *action = menu->actions()[index];
+            text = action->text();
+            if (has_icon != nullptr) {
+                *has_icon = !action->icon().isNull();
+            }
+            menu->setActiveAction(action);
+            QTest::keyClick(menu, Qt::Key_Return);
+        });
     }
 
     std::unique_ptr<MainDlg> main_dlg;
@@ -427,17 +449,7 @@ TEST_F(LogView, ContextMenuSavesThroughTheFileDialog)
     fillPanes();
     QString menu_text;
     bool menu_has_icon = false;
-    const auto use_menu = [&] {
-        QTimer::singleShot(50, [&] {
-            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-            ASSERT_NE(menu, nullptr);
-            ASSERT_EQ(menu->actions().size(), 2); // the log, then the capture
-            menu_text = menu->actions()[0]->text();
-            menu_has_icon = !menu->actions()[0]->icon().isNull();
-            menu->setActiveAction(menu->actions()[0]);
-            QTest::keyClick(menu, Qt::Key_Return);
-        });
-    };
+    const auto use_menu = [&] { pickMenuEntry(0, menu_text, &menu_has_icon); };
 
     {
         // Cancelling the dialog ends in the failure box without detail.
@@ -458,6 +470,72 @@ TEST_F(LogView, ContextMenuSavesThroughTheFileDialog)
     const QString written = dir.filePath(QStringLiteral("chosen.txt"));
     EXPECT_TRUE(QFile::exists(written));
     EXPECT_EQ(opener.opened(), written);
+}
+
+// Entries beyond the limit leave the panes; the session's log file keeps every one, both
+// panes' in the order they arrived, as plain text with their time stamps.
+TEST_F(LogView, PanesStayBoundedWhileTheSessionLogKeepsEveryEntry)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("session.log"));
+    constexpr int ENTRIES = LogViewCtrl::PANE_ENTRY_LIMIT + 300;
+    {
+        RollingLogFile session_log(path);
+        const auto echoes = AppStart::echoLogPanes(*face, session_log, false);
+        for (int number = 0; number < ENTRIES; ++number) {
+            const QString stamp = QStringLiteral("[2024-11-26 16:51:38.%1]").arg(number);
+            log->setLogView(stamp + QStringLiteral(" <font color=#0000ff>[Step]</font><br>>>> "
+                                                   "a"),
+                            number == 0);
+            log->setTranLogView(stamp + QStringLiteral("<font color=#ff7f00>-&gt;:</font> 0A"),
+                                number == 0);
+        }
+        EXPECT_EQ(test_pane->blockCount(), LogViewCtrl::PANE_ENTRY_LIMIT);
+        EXPECT_EQ(tran_pane->blockCount(), LogViewCtrl::PANE_ENTRY_LIMIT);
+        EXPECT_TRUE(test_pane->toPlainText().endsWith(
+            QStringLiteral("[2024-11-26 16:51:38.%1] [Step]\n>>> a").arg(ENTRIES - 1)));
+    }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 1 + ENTRIES * 3 + 1);
+    EXPECT_TRUE(lines.takeFirst().startsWith(QStringLiteral("==== ")));
+    for (int number = 0; number < ENTRIES; ++number) {
+        const QString stamp = QStringLiteral("[2024-11-26 16:51:38.%1]").arg(number);
+        ASSERT_EQ(lines[number * 3], stamp + QStringLiteral(" [Step]"));
+        ASSERT_EQ(lines[number * 3 + 1], QStringLiteral(">>> a"));
+        ASSERT_EQ(lines[number * 3 + 2], stamp + QStringLiteral("->: 0A"));
+    }
+}
+
+TEST_F(LogView, MenuOpensTheSessionLog)
+{
+    gol::language->setModel(LGM_EN);
+    QTemporaryDir data;
+    const QByteArray saved_data = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
+    const QString path = LogViewCtrl::sessionLogPath();
+    EXPECT_TRUE(path.startsWith(data.path())) << path.toStdString();
+    QString menu_text;
+    const auto use_menu = [&] { pickMenuEntry(2, menu_text); };
+    {
+        // Before the first line there is no file: the box says there is no log.
+        MessageBoxAnswerer answerer({QMessageBox::Ok});
+        use_menu();
+        log->showLogMenuOutput();
+        ASSERT_TRUE(answerer.waitAllAnswered());
+        EXPECT_EQ(answerer.seen()[0].informative_text, str(view_str::NO_LOG_STR));
+    }
+    EXPECT_EQ(menu_text, QStringLiteral("Open Session Log"));
+    {
+        RollingLogFile session_log(path);
+        session_log.append(QStringLiteral("a line"));
+    }
+    FakeOpener opener;
+    use_menu();
+    log->showLogMenuOutput();
+    EXPECT_EQ(opener.opened(), path);
+    qputenv("XDG_DATA_HOME", saved_data);
 }
 
 } // namespace

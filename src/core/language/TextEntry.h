@@ -10,6 +10,6 @@ struct TextEntry
     const char *text;
 };
 
-inline constexpr std::size_t TEXT_KEY_COUNT = 247;
+inline constexpr std::size_t TEXT_KEY_COUNT = 248;
 
 using TextTable = std::array<TextEntry, TEXT_KEY_COUNT>;

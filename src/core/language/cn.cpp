@@ -249,7 +249,8 @@ const TextTable chinese_str_dict = {{
     {view_str::RES_DETAIL_RSSI_MAX_STR, "RSSI %1 dBm，最大 %2 dBm"},
     {view_str::RES_DETAIL_MIN_PERCENT_STR, "接收 %1 %，最少 %2 %"},
     {view_str::RES_DETAIL_TX_END_STR, "发送 %1 个包后没有结束报告"},
-    // Station context and serial numbers
+    // Session log
+    {view_str::LOG_OPEN_SESSION_LOG_STR, "打开会话日志"},
     {view_str::STATION_CONTROL_CHAR_STR, "不允许控制字符"},
     {view_str::STATION_MENU_STR, "工位…"},
     {view_str::STATION_TITLE_STR, "工位"},

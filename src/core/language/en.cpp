@@ -269,7 +269,8 @@ const TextTable english_str_dict = {{
     {view_str::RES_DETAIL_RSSI_MAX_STR, "RSSI %1 dBm, maximum %2 dBm"},
     {view_str::RES_DETAIL_MIN_PERCENT_STR, "received %1 %, minimum %2 %"},
     {view_str::RES_DETAIL_TX_END_STR, "no end report after %1 packets"},
-    // Station context and serial numbers
+    // Session log
+    {view_str::LOG_OPEN_SESSION_LOG_STR, "Open Session Log"},
     {view_str::STATION_CONTROL_CHAR_STR, "a control character is not allowed"},
     {view_str::STATION_MENU_STR, "Station…"},
     {view_str::STATION_TITLE_STR, "Station"},

@@ -237,7 +237,9 @@ inline constexpr char RES_DETAIL_RSSI_MAX_STR[] = "RES_DETAIL_RSSI_MAX_STR";
 inline constexpr char RES_DETAIL_MIN_PERCENT_STR[] = "RES_DETAIL_MIN_PERCENT_STR";
 inline constexpr char RES_DETAIL_TX_END_STR[] = "RES_DETAIL_TX_END_STR";
 
-// Station context and serial numbers
+// Session log
+inline constexpr char LOG_OPEN_SESSION_LOG_STR[] = "LOG_OPEN_SESSION_LOG_STR";
+
 inline constexpr char STATION_CONTROL_CHAR_STR[] = "STATION_CONTROL_CHAR_STR";
 inline constexpr char STATION_MENU_STR[] = "STATION_MENU_STR";
 inline constexpr char STATION_TITLE_STR[] = "STATION_TITLE_STR";

@@ -1,10 +1,12 @@
 #include "main_face/AppStart.h"
 
 #include "config/SettingsLocation.h"
+#include "fun/RollingLogFile.h"
 #include "gol/gol.h"
 #include "main_face/LogPaneEcho.h"
 #include "main_face/MainDlg.h"
 #include "res/FontFallback.h"
+#include "rf_test/LogViewCtrl.h"
 #include "rf_test/RfTestDlg.h"
 #include "update/SelfCheck.h"
 #include "version/Version.h"
@@ -13,6 +15,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDateTime>
 #include <QDir>
 
 #include <cstdio>
@@ -42,13 +45,28 @@ int AppStart::run(int argc, char **argv, const QString &description,
         // viewer, a new version) get the user's own environment.
         qunsetenv("QT_XCB_GL_INTEGRATION");
     }
-    std::unique_ptr<LogPaneEcho> test_log_echo;
-    std::unique_ptr<LogPaneEcho> comm_log_echo;
-    if (command_line.verbose) {
-        test_log_echo = std::make_unique<LogPaneEcho>(main_dlg->rf_test_face->rfTestLogPTE);
-        comm_log_echo = std::make_unique<LogPaneEcho>(main_dlg->rf_test_face->rfTranLogPTE);
-    }
+    RollingLogFile session_log(LogViewCtrl::sessionLogPath());
+    const std::vector<std::unique_ptr<LogPaneEcho>> log_echoes =
+        echoLogPanes(*main_dlg->rf_test_face, session_log, command_line.verbose);
     return app.exec();
+}
+
+std::vector<std::unique_ptr<LogPaneEcho>>
+AppStart::echoLogPanes(RfTestDlg &face, RollingLogFile &session_log, bool verbose)
+{
+    session_log.append(QStringLiteral("==== ") + QCoreApplication::applicationName() +
+                       QLatin1Char(' ') + QCoreApplication::applicationVersion() +
+                       QStringLiteral(" started ") +
+                       QDateTime::currentDateTime().toString(Qt::ISODateWithMs));
+    std::vector<std::unique_ptr<LogPaneEcho>> echoes;
+    for (QPlainTextEdit *pane : {face.rfTestLogPTE, face.rfTranLogPTE}) {
+        echoes.push_back(std::make_unique<LogPaneEcho>(
+            pane, [&session_log](const QString &text) { session_log.append(text); }));
+        if (verbose) {
+            echoes.push_back(std::make_unique<LogPaneEcho>(pane));
+        }
+    }
+    return echoes;
 }
 
 void AppStart::setIdentity()

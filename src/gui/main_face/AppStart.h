@@ -5,10 +5,14 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class HidBackend;
+class LogPaneEcho;
 class MainDlg;
 class QApplication;
+class RfTestDlg;
+class RollingLogFile;
 
 // The program's start-up, shared by the product and the demo: they differ only in the device
 // backend they hand in.
@@ -20,7 +24,8 @@ public:
     // The whole start-up: the program's identity, --help and --version (printed, exit code 0,
     // no display needed), --self-check, else the high-DPI policy, raster-only windows, the Qt
     // application, the main window over the backend that make_backend builds (its log panes
-    // echoed on standard error with -v), then the event loop; returns its exit code.
+    // kept in the session's log file, and echoed on standard error with -v), then the event
+    // loop; returns its exit code.
     // description: the program's line in --help.
     static int run(int argc, char **argv, const QString &description,
                    const std::function<std::shared_ptr<HidBackend>()> &make_backend);
@@ -64,4 +69,8 @@ public:
     // shown.
     static std::unique_ptr<MainDlg> showMainWindow(QApplication &app,
                                                    std::shared_ptr<HidBackend> backend);
+    // Both log panes into the session's log file (after a line that marks the start), and to
+    // standard error as well with verbose; the echoes last as long as the vector.
+    static std::vector<std::unique_ptr<LogPaneEcho>>
+    echoLogPanes(RfTestDlg &face, RollingLogFile &session_log, bool verbose);
 };

@@ -6,7 +6,15 @@
 
 #include <algorithm>
 
-LogPaneEcho::LogPaneEcho(QPlainTextEdit *pane, std::FILE *out) : pane(pane), out(out)
+LogPaneEcho::LogPaneEcho(QPlainTextEdit *pane, std::FILE *out)
+    : LogPaneEcho(pane, [out](const QString &text) {
+          const QByteArray bytes = text.toUtf8() + '\n';
+          std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), out);
+          std::fflush(out);
+      })
+{}
+
+LogPaneEcho::LogPaneEcho(QPlainTextEdit *pane, Sink sink) : pane(pane), sink(std::move(sink))
 {
     connect(pane->document(), &QTextDocument::contentsChange, this, &LogPaneEcho::echo);
 }
@@ -25,10 +33,7 @@ void LogPaneEcho::echo(int position, int, int added)
     text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
     text.replace(QChar::LineSeparator, QLatin1Char('\n'));
     text = text.trimmed();
-    if (text.isEmpty()) {
-        return;
+    if (!text.isEmpty()) {
+        sink(text);
     }
-    const QByteArray bytes = text.toUtf8() + '\n';
-    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), out);
-    std::fflush(out);
 }

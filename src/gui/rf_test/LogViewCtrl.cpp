@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QStandardPaths>
 
 #include <chrono>
 #include <thread>
@@ -48,8 +49,9 @@ void LogViewCtrl::initFaceView()
 {
     for (QPlainTextEdit *pane : {face->rfTestLogPTE, face->rfTranLogPTE}) {
         pane->setStyleSheet(scroll_bar_content);
-        // The panes only grow; an undo history would keep a second copy of every entry.
+        // An undo history would keep a second copy of every entry.
         pane->setUndoRedoEnabled(false);
+        pane->setMaximumBlockCount(PANE_ENTRY_LIMIT);
         pane->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(pane, &QPlainTextEdit::customContextMenuRequested, this,
                 &LogViewCtrl::showLogMenuOutput);
@@ -65,7 +67,27 @@ void LogViewCtrl::showLogMenuOutput()
     QAction *capture_action = menu.addAction(Fun::getStyleIcon(43),
                                              gol::language->getStr(view_str::LOG_SAVE_CAPTURE_STR));
     connect(capture_action, &QAction::triggered, this, &LogViewCtrl::saveCaptureToFile);
+    QAction *session_action =
+        menu.addAction(gol::language->getStr(view_str::LOG_OPEN_SESSION_LOG_STR));
+    connect(session_action, &QAction::triggered, this, &LogViewCtrl::openSessionLog);
     menu.exec(QCursor::pos());
+}
+
+QString LogViewCtrl::sessionLogPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+           QStringLiteral("/logs/session.log");
+}
+
+void LogViewCtrl::openSessionLog()
+{
+    const QString path = sessionLogPath();
+    if (!QFileInfo(path).isFile()) {
+        showSaveFailure(gol::language->getStr(view_str::NO_LOG_STR),
+                        view_str::LOG_OPEN_SESSION_LOG_STR);
+        return;
+    }
+    Fun::openRun(path);
 }
 
 void LogViewCtrl::saveLogToFile()

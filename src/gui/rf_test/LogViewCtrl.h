@@ -27,10 +27,17 @@ class LogViewCtrl final : public QObject
 public:
     // Pause after each emitted entry: a test thread logs at most one entry per 10 ms.
     static constexpr int LOG_PAUSE_MS = 10;
+    // Entries each pane keeps (one block per entry); older ones leave the pane, and the
+    // session's log file keeps them.
+    static constexpr int PANE_ENTRY_LIMIT = 5000;
+
+    // The whole log of the window's session, both panes as plain text, in the per-user data
+    // folder (the older files beside it as RollingLogFile rotates them).
+    static QString sessionLogPath();
 
     explicit LogViewCtrl(RfTestDlg *face);
 
-    // Style sheet, no undo history, and the context menu of both panes.
+    // Style sheet, no undo history, the entry limit and the context menu of both panes.
     void initFaceView();
     void showLogMenuOutput();
     // Asks for a file and saves both panes to it; every failure ends in the failure box.
@@ -45,6 +52,8 @@ public:
     // saveCaptureToFile without the dialog, into path exactly; false, with the failure box
     // shown, when the last run exchanged nothing or the file cannot be written.
     bool saveCaptureToPath(const QString &path);
+    // Opens the session's log file with its program; the failure box when there is none yet.
+    void openSessionLog();
 
     void setLogView(const QString &text, bool clear);
     void setTranLogView(const QString &text, bool clear);
