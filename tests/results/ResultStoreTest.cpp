@@ -485,6 +485,17 @@ TEST_F(ResultStoreTest, VersionThreeDatabaseGetsTheHistoryIndexes)
         QSqlQuery q(db);
         ASSERT_TRUE(q.exec(QStringLiteral("DROP INDEX results_mac")));
         ASSERT_TRUE(q.exec(QStringLiteral("DROP INDEX results_verdict")));
+        // The columns and index later versions added go as well.
+        ASSERT_TRUE(q.exec(QStringLiteral("DROP INDEX results_board")));
+        const QStringList version_3 =
+            RecordFields::namesThrough(QLatin1String(RecordFields::LAST_OF_VERSION_3));
+        for (const QString &column : RecordFields::names()) {
+            if (!version_3.contains(column)) {
+                ASSERT_TRUE(
+                    q.exec(QStringLiteral("ALTER TABLE results DROP COLUMN %1").arg(column)))
+                    << q.lastError().text().toStdString();
+            }
+        }
         ASSERT_TRUE(q.exec(QStringLiteral("UPDATE schema_version SET version = 3")));
         q.finish();
         db.close();
