@@ -63,6 +63,8 @@ install(FILES ${CMAKE_SOURCE_DIR}/packaging/linux/bash-completion
 set(RFTOOL_PACKAGE_NAME vorlin-usb-device-rf-tool)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/linux/copyright
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${RFTOOL_PACKAGE_NAME})
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/linux/lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME ${RFTOOL_PACKAGE_NAME})
 set(docs ${CMAKE_BINARY_DIR}/package-docs)
 add_custom_command(OUTPUT ${docs}/changelog.gz
   COMMAND ${CMAKE_COMMAND} -E make_directory ${docs}
