@@ -307,12 +307,14 @@ bool ResultStore::markRetest(ResultRecord &record)
     // Run after the insert, under the write lock it took, so two stations storing the same
     // board at once cannot both see the other's record missing. A board whose MAC was not read
     // cannot be recognised.
-    QSqlQuery *mark = prepared(retest_query, QStringLiteral(
-        "UPDATE results SET retest = 1 WHERE record_id = ? AND mac <> '' AND EXISTS "
-        "(SELECT 1 FROM results AS other WHERE other.mac = results.mac AND "
-        "other.mode_name = results.mode_name AND other.channel IS results.channel AND "
-        "(results.serial = '' OR other.serial = results.serial) AND "
-        "other.record_id <> results.record_id)"));
+    QSqlQuery *mark =
+        prepared(retest_query,
+                 QStringLiteral(
+                     "UPDATE results SET retest = 1 WHERE record_id = ? AND mac <> '' AND EXISTS "
+                     "(SELECT 1 FROM results AS other WHERE other.mac = results.mac AND "
+                     "other.mode_name = results.mode_name AND other.channel IS results.channel AND "
+                     "(results.serial = '' OR other.serial = results.serial) AND "
+                     "other.record_id <> results.record_id)"));
     if (mark == nullptr) {
         return false;
     }
