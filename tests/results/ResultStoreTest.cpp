@@ -11,6 +11,8 @@
 #include <csignal>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 const QDateTime kStart(QDate(2026, 3, 2), QTime(9, 30, 15, 250), Qt::UTC);
@@ -39,6 +41,23 @@ class ResultStoreTest : public ::testing::Test
 {
 protected:
     QString dbPath() const { return dir.filePath(QStringLiteral("data/results.sqlite")); }
+    // Runs steps over a plain connection of their own to the store's file (an older schema made
+    // by hand, a database changed behind the store's back), closed before the store opens it.
+    void onRawDatabase(const std::function<void(QSqlQuery &)> &steps) const
+    {
+        QDir().mkpath(QFileInfo(dbPath()).absolutePath());
+        {
+            QSqlDatabase db =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
+            db.setDatabaseName(dbPath());
+            ASSERT_TRUE(db.open());
+            QSqlQuery q(db);
+            steps(q);
+            q.finish();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("raw"));
+    }
     QTemporaryDir dir;
 };
 
@@ -129,23 +148,14 @@ TEST_F(ResultStoreTest, VersionOneDatabaseIsMigrated)
 {
     ResultRecord old = RecordSamples::btReceive(QStringLiteral("AA:01"), 1400, kStart);
     old.run.record_id = QStringLiteral("old-record");
-    {
-        QDir().mkpath(QFileInfo(dbPath()).absolutePath());
-        QSqlDatabase db =
-            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("v1"));
-        db.setDatabaseName(dbPath());
-        ASSERT_TRUE(db.open());
-        QSqlQuery q(db);
+    ASSERT_NO_FATAL_FAILURE(onRawDatabase([&](QSqlQuery &q) {
         ASSERT_TRUE(
             q.exec(QStringLiteral("CREATE TABLE schema_version (version INTEGER NOT NULL)")));
         ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO schema_version VALUES (1)")));
         ASSERT_TRUE(q.exec(RecordFields::createTableSql(kVersion3Last)));
         ASSERT_TRUE(insertColumns(q, RecordFields::namesThrough(kVersion3Last), old))
             << q.lastError().text().toStdString();
-        q.finish();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("v1"));
+    }));
 
     ResultStore store(dbPath());
     ASSERT_TRUE(store.open()) << store.lastError().toStdString();
@@ -223,13 +233,7 @@ TEST_F(ResultStoreTest, VersionTwoDatabaseTakesRecordsWithoutAChannel)
 {
     ResultRecord old = RecordSamples::btReceive(QStringLiteral("AA:01"), 1400, kStart);
     old.run.record_id = QStringLiteral("old-record");
-    {
-        QDir().mkpath(QFileInfo(dbPath()).absolutePath());
-        QSqlDatabase db =
-            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("v2"));
-        db.setDatabaseName(dbPath());
-        ASSERT_TRUE(db.open());
-        QSqlQuery q(db);
+    ASSERT_NO_FATAL_FAILURE(onRawDatabase([&](QSqlQuery &q) {
         QString columns = RecordFields::columnsSql(kVersion3Last);
         columns.replace(QStringLiteral("channel INTEGER"),
                         QStringLiteral("channel INTEGER NOT NULL"));
@@ -247,10 +251,7 @@ TEST_F(ResultStoreTest, VersionTwoDatabaseTakesRecordsWithoutAChannel)
         names.removeAll(kVersion3Last);
         ASSERT_TRUE(insertColumns(q, names, old)) << q.lastError().text().toStdString();
         ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO upload_queue VALUES ('old-record')")));
-        q.finish();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("v2"));
+    }));
 
     ResultStore store(dbPath());
     ASSERT_TRUE(store.open()) << store.lastError().toStdString();
@@ -276,13 +277,7 @@ TEST_F(ResultStoreTest, VersionTwoDatabaseTakesRecordsWithoutAChannel)
 TEST_F(ResultStoreTest, VersionThreeDatabaseKeepsEveryRecord)
 {
     QVector<ResultRecord> old = RecordSamples::mixed(kStart);
-    {
-        QDir().mkpath(QFileInfo(dbPath()).absolutePath());
-        QSqlDatabase db =
-            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("v3"));
-        db.setDatabaseName(dbPath());
-        ASSERT_TRUE(db.open());
-        QSqlQuery q(db);
+    ASSERT_NO_FATAL_FAILURE(onRawDatabase([&](QSqlQuery &q) {
         ASSERT_TRUE(
             q.exec(QStringLiteral("CREATE TABLE schema_version (version INTEGER NOT NULL)")));
         ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO schema_version VALUES (3)")));
@@ -295,10 +290,7 @@ TEST_F(ResultStoreTest, VersionThreeDatabaseKeepsEveryRecord)
                 << q.lastError().text().toStdString();
         }
         ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO upload_queue VALUES ('old-2')")));
-        q.finish();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("v3"));
+    }));
 
     ResultStore store(dbPath());
     ASSERT_TRUE(store.open()) << store.lastError().toStdString();
@@ -477,12 +469,7 @@ TEST_F(ResultStoreTest, VersionThreeDatabaseGetsTheHistoryIndexes)
             ASSERT_TRUE(store.append(r, true));
         }
     }
-    {
-        QSqlDatabase db =
-            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("v3"));
-        db.setDatabaseName(dbPath());
-        ASSERT_TRUE(db.open());
-        QSqlQuery q(db);
+    ASSERT_NO_FATAL_FAILURE(onRawDatabase([&](QSqlQuery &q) {
         ASSERT_TRUE(q.exec(QStringLiteral("DROP INDEX results_mac")));
         ASSERT_TRUE(q.exec(QStringLiteral("DROP INDEX results_verdict")));
         // The columns and index later versions added go as well.
@@ -497,10 +484,7 @@ TEST_F(ResultStoreTest, VersionThreeDatabaseGetsTheHistoryIndexes)
             }
         }
         ASSERT_TRUE(q.exec(QStringLiteral("UPDATE schema_version SET version = 3")));
-        q.finish();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("v3"));
+    }));
 
     ResultStore store(dbPath());
     ASSERT_TRUE(store.open()) << store.lastError().toStdString();
