@@ -601,6 +601,13 @@ TEST_F(UpdateCheckTest, FailedQueriesShowTheFailureWithinTheTimeLimit)
         {"stalled", server->url("/stall/stalled.txt"), 7000},
     };
     makeWindow();
+    {
+        // The first query loads the transfer library once; that is not a query's time.
+        menu->update_query_url = closed_port;
+        MessageBoxAnswerer first({QMessageBox::Ok});
+        menu->check_update_action->trigger();
+        ASSERT_EQ(first.seen().size(), 1u);
+    }
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         menu->update_query_url = c.url;
