@@ -218,20 +218,21 @@ build_googletest() {
 }
 
 # qtbase: only what the tool and its tests use (Core, Gui, Widgets, Sql, Test; no Network, Xml,
-# Concurrent, PrintSupport, OpenGL or D-Bus). Debian's source lacks the accessibility bridge
+# Concurrent, PrintSupport, OpenGL, D-Bus or the Direct2D platform plug-in). Debian's source lacks the accessibility bridge
 # and the tablet (wintab) code of the windows plug-in, hence those two features off.
 build_qtbase() {
   local dir; dir=$(unpack qtbase-opensource-src)
   local build="$work/build-qtbase"
   mkdir -p "$build"
-  (cd "$build" && "$dir/configure" -xplatform win32-g++ -device-option CROSS_COMPILE=${host}- \
+  # An interrupted build resumes: configuring again would rewrite the headers and rebuild all.
+  [[ -f $build/Makefile ]] || (cd "$build" && "$dir/configure" -xplatform win32-g++ -device-option CROSS_COMPILE=${host}- \
      -prefix "$prefix" -opensource -confirm-license -release -shared -strip \
      -nomake examples -nomake tests -no-compile-examples \
      -no-opengl -no-dbus -no-icu -no-openssl \
      -no-feature-network -no-feature-xml -no-feature-concurrent \
      -qt-zlib -qt-libpng -qt-libjpeg -qt-pcre -qt-freetype -qt-harfbuzz \
      -sql-sqlite -system-sqlite -no-sql-odbc -no-sql-psql -no-sql-mysql \
-     -no-feature-accessibility -no-feature-tabletevent \
+     -no-feature-accessibility -no-feature-tabletevent -no-feature-direct2d \
      -no-feature-printer -no-feature-printdialog -no-feature-printpreviewdialog \
      -no-feature-printpreviewwidget \
      -I "$prefix/include" -L "$prefix/lib" >"$work/qtbase.log" 2>&1)
