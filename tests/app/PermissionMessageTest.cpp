@@ -37,7 +37,9 @@
 #include <utility>
 #include <vector>
 
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -501,6 +503,9 @@ TEST(HidapiOpenError, FailedOpenKeepsTheLibraryTextAndTheSystemError)
 // child process as user nobody.
 TEST(HidapiOpenError, RefusedAccessIsAPermissionFailure)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "hidraw nodes and their permission bits are Linux's";
+#else
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     QString device = qEnvironmentVariable("RFTOOL_REFUSED_DEVICE");
@@ -536,6 +541,7 @@ TEST(HidapiOpenError, RefusedAccessIsAPermissionFailure)
     const QString output = QString::fromLocal8Bit(child.readAll());
     EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+#endif
 }
 
 } // namespace

@@ -1,11 +1,10 @@
 #include "CliProcess.h"
+#include "SpecialFiles.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <gtest/gtest.h>
-
-#include <sys/stat.h>
 
 namespace {
 
@@ -41,10 +40,10 @@ void plant(const QString &path, const FileCase &c)
         break;
     }
     case Plant::Fifo:
-        ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        ASSERT_TRUE(SpecialFiles::makeFifo(path));
         break;
     case Plant::DevZero:
-        ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), path));
+        ASSERT_TRUE(SpecialFiles::linkEndlessDevice(path));
         break;
     }
 }
@@ -103,6 +102,9 @@ TEST(CliFileInputTest, UnreadableFilesAndBadValuesExitWithTwo)
     };
     for (const FileCase &c : cases) {
         SCOPED_TRACE(c.name);
+        if ((c.plant == Plant::Fifo || c.plant == Plant::DevZero) && !SpecialFiles::exist) {
+            continue;
+        }
         CliProcess cli;
         const QString file = cli.folder() + QStringLiteral("/input");
         plant(file, c);

@@ -2,6 +2,8 @@
 #include "language/LanguageControl.h"
 #include "language/view_str.h"
 
+#include "SpecialFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -10,8 +12,6 @@
 
 #include <map>
 #include <string>
-
-#include <sys/stat.h>
 
 using namespace std::string_literals;
 
@@ -325,9 +325,11 @@ TEST_F(FaceConfigTest, FirstProblemNamesTheLineAndReason)
         EXPECT_EQ(report.first_problem.line, c.line);
         EXPECT_STREQ(report.first_problem.reason_key, c.reason);
     }
-    const QString fifo = path(QStringLiteral("fifo.ini"));
-    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    EXPECT_STREQ(cfg.readConfig(fifo).first_problem.reason_key, view_str::FILE_NOT_REGULAR_STR);
+    if (SpecialFiles::exist) {
+        const QString fifo = path(QStringLiteral("fifo.ini"));
+        ASSERT_TRUE(SpecialFiles::makeFifo(fifo));
+        EXPECT_STREQ(cfg.readConfig(fifo).first_problem.reason_key, view_str::FILE_NOT_REGULAR_STR);
+    }
     EXPECT_EQ(cfg.readConfig(writeFile("LANGUAGE=1\nDEV_MODE=7\n"))
                   .first_problem.text(LanguageControl(LGM_EN)),
               path(QStringLiteral("in.ini")) +

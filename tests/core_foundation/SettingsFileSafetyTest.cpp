@@ -1,6 +1,8 @@
 #include "config/FaceConfig.h"
 #include "config/SettingsFileKeeper.h"
 
+#include "SpecialFiles.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -9,10 +11,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fcntl.h>
 #include <future>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -122,18 +125,22 @@ TEST_F(SettingsFileSafety, AnEarlierBackupIsNeverOverwritten)
 TEST_F(SettingsFileSafety, FifoDeviceAndEndlessFilesDoNotHang)
 {
     const QString fifo = path(QStringLiteral("fifo.ini"));
-    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     const QString device = path(QStringLiteral("device.ini"));
-    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), device));
     const QString huge = writeFile("LANGUAGE=1\n", QStringLiteral("huge.ini"));
     ASSERT_TRUE(QFile(huge).resize(qint64(1) << 40)); // sparse: 1 TiB of NUL bytes
+    QStringList files{huge};
+    if (SpecialFiles::exist) {
+        ASSERT_TRUE(SpecialFiles::makeFifo(fifo));
+        ASSERT_TRUE(SpecialFiles::linkEndlessDevice(device));
+        files << fifo << device;
+    }
 
-    for (const QString &file : {fifo, device, huge}) {
+    for (const QString &file : files) {
         SCOPED_TRACE(file.toStdString());
         auto read = std::async(std::launch::async, [&] { return cfg.readConfig(file); });
         if (read.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
             // Let a reader stuck on the FIFO go before failing.
-            ::close(::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK));
+            SpecialFiles::releaseFifoReader(fifo);
             read.wait();
             FAIL() << "reading did not end";
         }
@@ -160,6 +167,7 @@ TEST_F(SettingsFileSafety, FailedSaveGivesTheReason)
     EXPECT_FALSE(cfg.saveConfig(QStringLiteral("/proc/") + kName, &error));
     EXPECT_FALSE(error.isEmpty());
 
+#ifndef _WIN32 // a folder's write permission bits
     if (::geteuid() != 0) {
         const QString locked = path(QStringLiteral("locked"));
         ASSERT_TRUE(QDir().mkpath(locked));
@@ -169,6 +177,7 @@ TEST_F(SettingsFileSafety, FailedSaveGivesTheReason)
         EXPECT_FALSE(error.isEmpty());
         ::chmod(QFile::encodeName(locked).constData(), 0755);
     }
+#endif
 }
 
 // Copies that a save killed between writing and renaming left behind go with the next save:

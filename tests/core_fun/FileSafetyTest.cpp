@@ -2,6 +2,8 @@
 #include "fun/ReplacingFile.h"
 #include "language/view_str.h"
 
+#include "SpecialFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,10 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fcntl.h>
 #include <future>
+#ifndef _WIN32
 #include <sys/stat.h>
-#include <unistd.h>
+#endif
 
 namespace {
 
@@ -30,12 +32,14 @@ void writePlain(const QString &path, const QByteArray &bytes)
     ASSERT_EQ(file.write(bytes), bytes.size());
 }
 
+#ifndef _WIN32
 mode_t modeOf(const QString &path)
 {
     struct stat st = {};
     EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &st), 0);
     return st.st_mode & 0777;
 }
+#endif
 
 class FileSafety : public ::testing::Test
 {
@@ -77,6 +81,9 @@ TEST_F(FileSafety, ALinkAtTheNameIsReplacedNotFollowed)
 // whatever was there.
 TEST_F(FileSafety, PermissionsFollowTheKindOfFile)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows files have no permission bits or umask";
+#else
     const mode_t old_mask = ::umask(022);
     const QString fresh = path(QStringLiteral("fresh"));
     ASSERT_TRUE(ReplacingFile::write(fresh, "a"));
@@ -94,6 +101,7 @@ TEST_F(FileSafety, PermissionsFollowTheKindOfFile)
     ASSERT_TRUE(ReplacingFile::write(secret, "c", ReplacingFile::Access::OwnerOnly));
     EXPECT_EQ(modeOf(secret), mode_t(0600));
     ::umask(old_mask);
+#endif
 }
 
 // A write that cannot finish leaves the old file whole and no temporary copy behind.
@@ -130,9 +138,9 @@ TEST_F(FileSafety, AFailedWriteKeepsTheOldFile)
 TEST_F(FileSafety, ReadsRefuseWhatIsNoSmallRegularFile)
 {
     const QString fifo = path(QStringLiteral("fifo"));
-    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     const QString zero = path(QStringLiteral("zero"));
-    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+    ASSERT_TRUE(!SpecialFiles::exist || SpecialFiles::makeFifo(fifo));
+    ASSERT_TRUE(!SpecialFiles::exist || SpecialFiles::linkEndlessDevice(zero));
     const QString huge = path(QStringLiteral("huge"));
     writePlain(huge, "A=1\n");
     ASSERT_TRUE(QFile(huge).resize(qint64(1) << 40)); // sparse: 1 TiB
@@ -156,12 +164,15 @@ TEST_F(FileSafety, ReadsRefuseWhatIsNoSmallRegularFile)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.file.toStdString());
+        if ((c.file == fifo || c.file == zero) && !SpecialFiles::exist) {
+            continue;
+        }
         auto read = std::async(std::launch::async, [&] {
             return RegularFileReader::read(c.file, c.file == huge ? (qint64(1) << 20) : 100);
         });
         if (read.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
             // Release a reader stuck on the FIFO before failing.
-            ::close(::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK));
+            SpecialFiles::releaseFifoReader(fifo);
             read.wait();
             FAIL() << "the read did not return";
         }

@@ -1,5 +1,6 @@
 #include "GuiContext.h"
 #include "MessageBoxAnswerer.h"
+#include "SpecialFiles.h"
 #include "SuiteHttpServer.h"
 #include "TestSigner.h"
 
@@ -37,8 +38,6 @@
 
 #include <memory>
 #include <mutex>
-
-#include <sys/stat.h>
 
 namespace {
 
@@ -437,7 +436,10 @@ TEST_F(MenuTest, ConfigurationWithoutSettingsIsRefused)
         SCOPED_TRACE(f.name);
         const QString path = tmp.filePath(f.name);
         if (f.reason == view_str::FILE_NOT_REGULAR_STR) {
-            ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+            if (!SpecialFiles::exist) {
+                continue;
+            }
+            ASSERT_TRUE(SpecialFiles::makeFifo(path));
         } else {
             ASSERT_TRUE(writeFile(path, f.bytes));
         }

@@ -7,6 +7,8 @@
 #include "config/FaceConfig.h"
 #include "language/view_str.h"
 
+#include "SpecialFiles.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -14,12 +16,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fcntl.h>
 #include <functional>
 #include <future>
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <unistd.h>
+#endif
 
 namespace {
 
@@ -29,6 +31,7 @@ QByteArray contentOf(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
+#ifndef _WIN32
 mode_t modeOf(const QString &path)
 {
     struct stat st = {};
@@ -42,6 +45,7 @@ long peakRssKiB()
     ::getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
 }
+#endif
 
 class FileSafetyTables : public ::testing::Test
 {
@@ -63,6 +67,9 @@ protected:
 // is private to its owner.
 TEST_F(FileSafetyTables, WritersReplaceALinkPlantedAtTheirName)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "links to another user's file and permission bits are POSIX's";
+#else
     const mode_t old_mask = ::umask(022);
     TestLimits limits;
     limits.bt_rx_min_count = 1400;
@@ -131,6 +138,7 @@ TEST_F(FileSafetyTables, WritersReplaceALinkPlantedAtTheirName)
         EXPECT_EQ(modeOf(name), w.mode);
     }
     ::umask(old_mask);
+#endif
 }
 
 // Every file the tool reads at start or on request, with a FIFO (no writer ever comes), the
@@ -139,10 +147,14 @@ TEST_F(FileSafetyTables, WritersReplaceALinkPlantedAtTheirName)
 TEST_F(FileSafetyTables, ReadersRefuseFifosDevicesAndHugeFiles)
 {
     const QString fifo = path(QStringLiteral("fifo"));
-    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     const QString zero = path(QStringLiteral("zero"));
-    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
     const QString huge = path(QStringLiteral("huge"));
+    QStringList files{huge};
+    if (SpecialFiles::exist) {
+        ASSERT_TRUE(SpecialFiles::makeFifo(fifo));
+        ASSERT_TRUE(SpecialFiles::linkEndlessDevice(zero));
+        files << fifo << zero;
+    }
     {
         QFile file(huge);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -190,14 +202,16 @@ TEST_F(FileSafetyTables, ReadersRefuseFifosDevicesAndHugeFiles)
                  .first_problem.reason_key;
          }},
     };
+#ifndef _WIN32
     const long peak_before = peakRssKiB();
+#endif
     for (const auto &r : readers) {
-        for (const QString &file : {fifo, zero, huge}) {
+        for (const QString &file : files) {
             SCOPED_TRACE(std::string(r.name) + " " + file.toStdString());
             auto read = std::async(std::launch::async, [&] { return r.read(file); });
             if (read.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
                 // Release a reader stuck on the FIFO before failing.
-                ::close(::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK));
+                SpecialFiles::releaseFifoReader(fifo);
                 read.wait();
                 FAIL() << "the read did not return";
             }
@@ -209,8 +223,10 @@ TEST_F(FileSafetyTables, ReadersRefuseFifosDevicesAndHugeFiles)
             }
         }
     }
+#ifndef _WIN32
     // Reading stops at a bound of a few MiB: 1 GiB never comes near memory.
     EXPECT_LT(peakRssKiB() - peak_before, 128 * 1024);
+#endif
 }
 
 // The password file of the line database is read the same way: a FIFO or a device in its
@@ -224,9 +240,11 @@ TEST_F(FileSafetyTables, PasswordFileIsReadOnlyWhenItIsASmallRegularFile)
     file.write("secret\r\nsecond line\n");
     file.close();
     EXPECT_EQ(line.password(), QStringLiteral("secret"));
-    QFile::remove(line.password_file);
-    ASSERT_EQ(::mkfifo(QFile::encodeName(line.password_file).constData(), 0600), 0);
-    EXPECT_TRUE(line.password().isEmpty());
+    if (SpecialFiles::exist) {
+        QFile::remove(line.password_file);
+        ASSERT_TRUE(SpecialFiles::makeFifo(line.password_file));
+        EXPECT_TRUE(line.password().isEmpty());
+    }
 }
 
 } // namespace

@@ -13,6 +13,11 @@ namespace {
 
 std::unique_ptr<PostgresServer> g_server;
 
+void skipTest(const char *why)
+{
+    GTEST_SKIP() << why;
+}
+
 } // namespace
 
 namespace LineServer {
@@ -20,7 +25,7 @@ namespace LineServer {
 void start()
 {
     g_server = std::make_unique<PostgresServer>();
-    if (!g_server->start()) {
+    if (PostgresServer::unavailableReason() == nullptr && !g_server->start()) {
         ADD_FAILURE() << g_server->error().toStdString();
     }
 }
@@ -39,6 +44,11 @@ LineDbConfig freshDatabase()
 {
     static int n = 0;
     LineDbConfig c;
+    if (const char *why = PostgresServer::unavailableReason()) {
+        // Recorded on the calling test, whose body then does not run.
+        skipTest(why);
+        return c;
+    }
     c.host = g_server->socketDir();
     c.port = g_server->port();
     c.database = QStringLiteral("line%1").arg(++n);

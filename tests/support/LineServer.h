@@ -20,7 +20,8 @@ void start();
 void stop();
 PostgresServer &server();
 // Starts the server again if a test stopped it, creates a new database and gives the
-// connection to it (the server's password file).
+// connection to it (the server's password file). Where no server can run, the calling test
+// is skipped with the reason.
 LineDbConfig freshDatabase();
 // A connection of the test's own to the database, for use.
 void withConnection(const LineDbConfig &config, const std::function<void(QSqlDatabase &)> &use);

@@ -3,22 +3,37 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#ifndef _WIN32
 #include <pwd.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
 constexpr char kPassword[] = "line-secret-42";
 
+#ifndef _WIN32
 bool chownTo(const QString &path, const passwd *pw)
 {
     return ::chown(QFile::encodeName(path).constData(), pw->pw_uid, pw->pw_gid) == 0;
 }
+#endif
 
 } // namespace
 
+const char *PostgresServer::unavailableReason()
+{
+#ifdef _WIN32
+    return "the test server is Debian's PostgreSQL, a Linux program, and the Windows Qt built "
+           "here has no PostgreSQL driver";
+#else
+    return nullptr;
+#endif
+}
+
 PostgresServer::PostgresServer()
 {
+#ifndef _WIN32
     if (::geteuid() == 0) {
         const passwd *pw = ::getpwnam("postgres");
         if (pw == nullptr) {
@@ -28,6 +43,7 @@ PostgresServer::PostgresServer()
             run_as = QString::fromLocal8Bit(pw->pw_name);
         }
     }
+#endif
 }
 
 PostgresServer::~PostgresServer()
@@ -74,6 +90,10 @@ bool PostgresServer::start()
     if (running) {
         return true;
     }
+    if (unavailableReason() != nullptr) {
+        last_error = QString::fromLatin1(unavailableReason());
+        return false;
+    }
     if (!dir.isValid()) {
         last_error = QStringLiteral("no temporary folder");
         return false;
@@ -86,6 +106,7 @@ bool PostgresServer::start()
             return false;
         }
         pw_file.close();
+#ifndef _WIN32
         if (!run_as.isEmpty()) {
             const passwd *pw = ::getpwnam(run_as.toLocal8Bit().constData());
             QFile::setPermissions(dir.path(), QFile::permissions(dir.path()) | QFile::ExeOther |
@@ -96,6 +117,7 @@ bool PostgresServer::start()
                 return false;
             }
         }
+#endif
         if (!run(bin("initdb"),
                  {QStringLiteral("-D"), dir.filePath(QStringLiteral("data")), QStringLiteral("-U"),
                   user(), QStringLiteral("--pwfile=") + passwordFile(),

@@ -12,6 +12,9 @@ public:
     PostgresServer();
     ~PostgresServer();
 
+    // Why no server can run in this build, or null when one can.
+    static const char *unavailableReason();
+
     // initdb (once) and start unless running; false with error() set when it failed.
     bool start();
     // Immediate stop, as a crash or a pulled cable would look to the clients.
