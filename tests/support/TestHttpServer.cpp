@@ -1,13 +1,17 @@
 #include "TestHttpServer.h"
 
+#include "WineHost.h"
+
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
+#include <QThread>
 
 namespace {
 
 const char kServerScript[] = R"PY(
-import http.server, os, sys, time, urllib.parse
+import http.server, os, sys, threading, time, urllib.parse
 
 root = sys.argv[1]
 log = os.path.join(root, "requests.log")
@@ -78,8 +82,17 @@ class Server(http.server.ThreadingHTTPServer):
     def handle_error(self, request, client_address):
         pass  # clients that give up early are part of the tests
 
+def end_with_folder():
+    # Under Wine the test cannot kill this host process: it ends when its folder goes.
+    while os.path.isdir(root):
+        time.sleep(0.2)
+    os._exit(0)
+
 server = Server(("127.0.0.1", 0), Handler)
-print(server.server_address[1], flush=True)
+with open(os.path.join(root, "port.new"), "w") as f:
+    f.write(str(server.server_address[1]))
+os.replace(os.path.join(root, "port.new"), os.path.join(root, "port"))
+threading.Thread(target=end_with_folder, daemon=True).start()
 server.serve_forever()
 )PY";
 
@@ -94,14 +107,28 @@ TestHttpServer::TestHttpServer()
         return;
     }
     file.close();
-    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    // Under Wine the host's Python, named by scripts/windows/wine-run.sh.
+    QString python = qEnvironmentVariable("RFTOOL_TEST_PYTHON");
+    if (python.isEmpty()) {
+        python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    }
     if (python.isEmpty()) {
         return;
     }
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(python, {script, dir.path()});
-    if (process.waitForStarted(5000) && process.waitForReadyRead(10000)) {
-        port = process.readLine().trimmed().toInt();
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.start(python, {WineHost::path(script), WineHost::path(dir.path())});
+    if (!process.waitForStarted(5000)) {
+        return;
+    }
+    // The port comes in a file: the standard output of a host program started under Wine
+    // does not reach the test.
+    QFile port_file(dir.filePath(QStringLiteral("port")));
+    QDeadlineTimer deadline(20000);
+    while (!port_file.exists() && !deadline.hasExpired()) {
+        QThread::msleep(20);
+    }
+    if (port_file.open(QIODevice::ReadOnly)) {
+        port = port_file.readAll().trimmed().toInt();
     }
 }
 
