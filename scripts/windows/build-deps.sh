@@ -293,7 +293,7 @@ for part in "${parts[@]}"; do seconds=$(( seconds + $(cat "$prefix/.parts/$part"
   for pkg in "${packages[@]}"; do echo "$pkg ${version[$pkg]}"; done
   for part in "${parts[@]}"; do echo "built $part in $(cat "$prefix/.parts/$part") s"; done
   echo "finished $(date -u +%FT%TZ), wall time ${seconds} s with -j${jobs}"
-  echo "size $(du -sh "$prefix" | cut -f1)"
+  echo "size $(du -sh "$prefix/" | cut -f1)"
 } >"$prefix/.complete"
 cat "$prefix/.complete"
 echo "$prefix"
