@@ -26,7 +26,7 @@ printf 'LANGUAGE=1\n' >"$work/en/VorlinUsbDeviceRFTool.temp"
 xvfb-run -a -s "-screen 0 ${size}x24 -dpi 96" bash -c '
   set -euo pipefail
   runner=$1 program=$2 work=$3 shot_dir=$4 size=$5
-  wineboot -i >/dev/null 2>&1
+  scripts/windows/wine-prefix.sh
   for language in cn en; do
     (cd "$work/$language" && exec "$runner" "$RFTOOL_WIN_DEPS" "$program") &
     pid=$!

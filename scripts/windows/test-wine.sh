@@ -25,7 +25,7 @@ export WINEPREFIX=$PWD/build-mingw/wine WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,
 rm -rf "$WINEPREFIX"
 # The prefix's Wine server stays for this run only.
 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
-  wineboot -i >/dev/null 2>&1
+  scripts/windows/wine-prefix.sh
   status=0
   ctest --preset windows-mingw "$@" || status=$?
   wineserver -k || true

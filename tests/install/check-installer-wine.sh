@@ -40,7 +40,7 @@ installer=$work/package/$product-$version-win64.exe
 [ -f "$installer" ] || fail "no installer $installer: $(ls "$work/package")"
 echo "installer: $(basename "$installer"), $(du -h "$installer" | cut -f1)"
 
-wineboot -i >/dev/null 2>&1
+bash "$(dirname "$0")/../../scripts/windows/wine-prefix.sh"
 drive_c=$WINEPREFIX/drive_c
 folder="$drive_c/Program Files/$product"
 menu="$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/$product"
