@@ -26,17 +26,18 @@ QStringList demo(const QStringList &arguments)
     return QStringList{"--demo", "--set", "LANGUAGE=1"} + arguments;
 }
 
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 void writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes);
+}
+
+#ifndef _WIN32 // what only the tests of kills and signals below use
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // PRAGMA integrity_check of a database file, over a connection of the test's own.
@@ -66,6 +67,7 @@ long rssKib(qint64 pid)
     const QRegularExpression rss(QStringLiteral("VmRSS:\\s+(\\d+) kB"));
     return rss.match(QString::fromLatin1(status.readAll())).captured(1).toLong();
 }
+#endif
 
 } // namespace
 

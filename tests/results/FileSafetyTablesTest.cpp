@@ -25,13 +25,13 @@
 
 namespace {
 
+#ifndef _WIN32
 QByteArray contentOf(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
-#ifndef _WIN32
 mode_t modeOf(const QString &path)
 {
     struct stat st = {};

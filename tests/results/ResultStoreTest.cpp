@@ -11,11 +11,38 @@
 #include <csignal>
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <functional>
 
 namespace {
 
 const QDateTime kStart(QDate(2026, 3, 2), QTime(9, 30, 15, 250), Qt::UTC);
+
+// Ends the process at once, as a kill does: nothing is closed or flushed.
+[[noreturn]] void killSelf()
+{
+#ifdef _WIN32
+    TerminateProcess(GetCurrentProcess(), 137);
+#else
+    std::raise(SIGKILL);
+#endif
+    std::abort();
+}
+
+#ifdef _WIN32
+::testing::ExitedWithCode killed()
+{
+    return ::testing::ExitedWithCode(137);
+}
+#else
+::testing::KilledBySignal killed()
+{
+    return ::testing::KilledBySignal(SIGKILL);
+}
+#endif
 
 const QString kVersion3Last = QLatin1String(RecordFields::LAST_OF_VERSION_3);
 
@@ -195,11 +222,11 @@ TEST_F(ResultStoreTest, CommittedRecordSurvivesKillRightAfter)
             ResultRecord r = RecordSamples::btReceive(QStringLiteral("AA:KILL"), 1500, kStart);
             r.run.record_id = QStringLiteral("killed-right-after");
             if (store.open() && store.append(r, true)) {
-                std::raise(SIGKILL);
+                killSelf();
             }
             std::_Exit(3);
         },
-        ::testing::KilledBySignal(SIGKILL), "");
+        killed(), "");
     ResultStore store(path);
     ASSERT_TRUE(store.open());
     const auto read = store.records();

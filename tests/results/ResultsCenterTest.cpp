@@ -3,6 +3,7 @@
 #include "LimitsFile.h"
 #include "RecordSamples.h"
 #include "ResultStore.h"
+#include "SpecialFiles.h"
 #include "StationFile.h"
 #include "SweepFile.h"
 #include "config/FaceConfig.h"
@@ -27,8 +28,6 @@
 #include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
-
-#include <sys/stat.h>
 
 namespace {
 
@@ -146,8 +145,14 @@ TEST_F(ResultsCenterTest, UnusableSideFilesAreNamedAndLeftAlone)
     ASSERT_TRUE(limits.open(QIODevice::WriteOnly));
     limits.write("LIMIT_BT_RX_MIN_COUNT=1400\nLIMIT_BT_RX_MIN_COUNT=abc\n");
     limits.close();
-    ASSERT_EQ(::mkfifo(QFile::encodeName(paths().sweep_file).constData(), 0600), 0);
-    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), paths().line_db_file));
+    if (SpecialFiles::exist) {
+        ASSERT_TRUE(SpecialFiles::makeFifo(paths().sweep_file));
+        ASSERT_TRUE(SpecialFiles::linkEndlessDevice(paths().line_db_file));
+    } else {
+        // Folders are no regular files either.
+        ASSERT_TRUE(QDir().mkpath(paths().sweep_file));
+        ASSERT_TRUE(QDir().mkpath(paths().line_db_file));
+    }
 
     ResultsCenter center(paths(), &window);
     center.open();
@@ -168,8 +173,11 @@ TEST_F(ResultsCenterTest, UnusableSideFilesAreNamedAndLeftAlone)
                                                    "LIMIT_BT_RX_MIN_COUNT=abc"));
 
     QFile::remove(paths().limits_file);
-    QFile::remove(paths().sweep_file);
-    QFile::remove(paths().line_db_file);
+    for (const QString &file : {paths().sweep_file, paths().line_db_file}) {
+        if (!QFile::remove(file)) {
+            QDir(file).removeRecursively();
+        }
+    }
     ResultsCenter fresh(paths(), &window);
     fresh.open();
     EXPECT_TRUE(fresh.fileProblems().isEmpty()) << "missing files are normal";
