@@ -30,6 +30,18 @@ install(FILES ${RFTOOL_WIN_DEPS}/translations/qt_zh_CN.qm
 # dependency prefix. Windows' own DLLs stay out. The command line needs a subset of the
 # window's libraries.
 find_program(RFTOOL_OBJDUMP ${RFTOOL_MINGW_TRIPLE}-objdump REQUIRED)
+# The resolver looks DLLs up by their lower-case names, as Windows' file system would find
+# them; the prefix on Linux holds Qt5Core.dll, so it searches a folder of lower-case links
+# and the real files are installed.
+set(dll_names_dir ${CMAKE_BINARY_DIR}/deploy-dll-names)
+file(REMOVE_RECURSE ${dll_names_dir})
+file(MAKE_DIRECTORY ${dll_names_dir})
+file(GLOB prefix_dlls ${RFTOOL_WIN_DEPS}/bin/*.dll)
+foreach(dll IN LISTS prefix_dlls)
+  get_filename_component(dll_name ${dll} NAME)
+  string(TOLOWER ${dll_name} dll_name)
+  file(CREATE_LINK ${dll} ${dll_names_dir}/${dll_name} SYMBOLIC)
+endforeach()
 install(CODE "
   set(CMAKE_GET_RUNTIME_DEPENDENCIES_PLATFORM windows+pe)
   set(CMAKE_GET_RUNTIME_DEPENDENCIES_TOOL objdump)
@@ -37,7 +49,7 @@ install(CODE "
   file(GET_RUNTIME_DEPENDENCIES
     EXECUTABLES \"$<TARGET_FILE:${app}>\"
     MODULES ${deployed_modules}
-    DIRECTORIES \"${RFTOOL_WIN_DEPS}/bin\"
+    DIRECTORIES \"${dll_names_dir}\"
     PRE_INCLUDE_REGEXES \"^[Qq]t5\" \"^lib\" \"^hidapi\"
     PRE_EXCLUDE_REGEXES \".*\"
     RESOLVED_DEPENDENCIES_VAR dlls
@@ -45,4 +57,9 @@ install(CODE "
   if(missing)
     message(FATAL_ERROR \"DLLs not found in ${RFTOOL_WIN_DEPS}/bin: \${missing}\")
   endif()
-  file(INSTALL \${dlls} DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${RFTOOL_INSTALL_BINDIR}\")")
+  set(real_dlls \"\")
+  foreach(dll IN LISTS dlls)
+    file(READ_SYMLINK \${dll} real)
+    list(APPEND real_dlls \${real})
+  endforeach()
+  file(INSTALL \${real_dlls} DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${RFTOOL_INSTALL_BINDIR}\")")

@@ -73,7 +73,6 @@ set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qttranslations5-l10n, xdg-utils, libqt5sql5
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_SOURCE_DIR}/packaging/linux/postinst
                                       ${CMAKE_SOURCE_DIR}/packaging/linux/postrm)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 if(WIN32)
   # An installer: the programs, Start-menu entries and an uninstaller.
   set(CPACK_GENERATOR NSIS)
@@ -92,7 +91,12 @@ if(WIN32)
     "res/file/Vorlin USB 设备 RF 测试工用户指南.pdf" "用户指南"
     "res/file/Vorlin Usb Device Rf Test Tool user's guide.pdf" "User's guide")
   set(CPACK_NSIS_MANIFEST_DPI_AWARE ON)
+  if(CMAKE_HOST_UNIX)
+    # A 64-bit installer for the 64-bit program.
+    set(CPACK_NSIS_EXECUTABLE ${CMAKE_SOURCE_DIR}/packaging/windows/makensis-amd64.sh)
+  endif()
 else()
   set(CPACK_GENERATOR DEB)
+  set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 endif()
 include(CPack)

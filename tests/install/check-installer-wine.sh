@@ -43,13 +43,14 @@ echo "installer: $(basename "$installer"), $(du -h "$installer" | cut -f1)"
 bash "$(dirname "$0")/../../scripts/windows/wine-prefix.sh"
 drive_c=$WINEPREFIX/drive_c
 folder="$drive_c/Program Files/$product"
-menu="$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/$product"
+# The Start-menu folder is the installer's name with its version, as CPack names it.
+menu="$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Vorlin USB Device RF Tool $version"
 
 wine "$installer" /S
 wineserver -w
 for file in "$product.exe" Uninstall.exe Qt5Core.dll Qt5Widgets.dll Qt5Charts.dll Qt5Sql.dll \
             platforms/qwindows.dll sqldrivers/qsqlite.dll imageformats/qico.dll \
-            styles/qwindowsvistastyle.dll translations/qt_zh_CN.qm hidapi.dll \
+            styles/qwindowsvistastyle.dll translations/qt_zh_CN.qm libhidapi.dll \
             libstdc++-6.dll res/image/logo.ico "res/file/Vorlin Usb Device Rf Test Tool user's guide.pdf"; do
   [ -f "$folder/$file" ] || fail "not installed: $file"
 done
@@ -64,7 +65,7 @@ out=$(wine "C:\\Program Files\\$product\\$product.exe" --version | tr -d '\r')
 echo "--version: $out"
 
 # The window, started as the Start menu starts it.
-wine start /d "C:\\Program Files\\$product" "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\$product\\Vorlin USB Device RF Tool.lnk"
+wine start /d "C:\\Program Files\\$product" "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Vorlin USB Device RF Tool $version\\Vorlin USB Device RF Tool.lnk"
 window_shown() { xwininfo -root -tree | grep -qF "\"$title\""; }
 wait_for 120 window_shown || fail "no window titled $title"
 echo "window: $title"
