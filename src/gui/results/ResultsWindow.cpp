@@ -247,7 +247,10 @@ void ResultsWindow::recordStored(const ResultRecord &record)
 
 void ResultsWindow::showCount()
 {
-    count_label->setText(gol::text(view_str::RES_RECORDS_STR).arg(std::max(0, model->total())));
+    // Until the chart has counted them, the count of a long list stays as it was.
+    if (model->total() >= 0) {
+        count_label->setText(gol::text(view_str::RES_RECORDS_STR).arg(model->total()));
+    }
 }
 
 void ResultsWindow::showChart(int query, const RecordChart &chart)
@@ -257,6 +260,8 @@ void ResultsWindow::showChart(int query, const RecordChart &chart)
     }
     chart_query = 0;
     shown_chart = chart;
+    model->setTotal(chart.records);
+    showCount();
     fillChart();
     shownIfComplete();
 }
