@@ -55,6 +55,15 @@ RunResult runOf(const StoredRowReader::Row &row)
     return run;
 }
 
+// The measured value of such a row, without the rest of a run.
+std::optional<double> measuredOf(const StoredRowReader::Row &row)
+{
+    return RecordFields::measuredValue(
+        RunResult::Family(row.integer(0)), int(row.integer(1)),
+        row.isNull(2) ? std::nullopt : std::optional<int>(int(row.integer(2))),
+        row.isNull(3) ? std::nullopt : std::optional<double>(row.real(3)));
+}
+
 QString textOf(const StoredRowReader::Row &row, int column)
 {
     const std::string_view text = row.text(column);
@@ -75,19 +84,18 @@ RecordChart RecordChart::read(const ResultStore &store, const RecordFilter &filt
     };
     std::vector<Value> values;
     RecordChart chart;
-    const bool read =
-        store.forEachRow(filter,
-                         {QStringLiteral("family"), QStringLiteral("mode"),
-                          QStringLiteral("rx_count"), QStringLiteral("rx_percent")},
-                         [&](const StoredRowReader::Row &row) {
-                             const RunResult run = runOf(row);
-                             ++chart.records;
-                             if (const auto value = RecordFields::measuredValue(run)) {
-                                 values.push_back({chart.records, *value,
-                                                   run.family == RunResult::Family::Bluetooth});
-                             }
-                             return true;
-                         });
+    const bool read = store.forEachRow(
+        filter,
+        {QStringLiteral("family"), QStringLiteral("mode"), QStringLiteral("rx_count"),
+         QStringLiteral("rx_percent")},
+        [&](const StoredRowReader::Row &row) {
+            ++chart.records;
+            if (const auto value = measuredOf(row)) {
+                values.push_back(
+                    {chart.records, *value, row.integer(0) == int(RunResult::Family::Bluetooth)});
+            }
+            return true;
+        });
     if (!read) {
         return {};
     }

@@ -290,13 +290,18 @@ ResultRecord RecordFields::fromValues(const QVariantList &v)
 
 std::optional<double> RecordFields::measuredValue(const RunResult &run)
 {
-    if (run.family == RunResult::Family::Bluetooth && run.mode == 1 && run.rx_count) {
-        return double(*run.rx_count);
+    return measuredValue(run.family, run.mode, run.rx_count, run.rx_percent);
+}
+
+std::optional<double> RecordFields::measuredValue(RunResult::Family family, int mode,
+                                                  std::optional<int> rx_count,
+                                                  std::optional<double> rx_percent)
+{
+    if (family == RunResult::Family::Bluetooth && mode == 1 && rx_count) {
+        return double(*rx_count);
     }
-    if (run.family == RunResult::Family::Rf24g && run.mode == 3) {
-        if (run.rx_percent) {
-            return *run.rx_percent;
-        }
+    if (family == RunResult::Family::Rf24g && mode == 3) {
+        return rx_percent;
     }
     return std::nullopt;
 }

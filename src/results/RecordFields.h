@@ -42,4 +42,8 @@ public:
     // The measured value a chart shows for the record's mode: received count (Bluetooth
     // receive), received percentage (2.4G receive); nothing for other modes.
     static std::optional<double> measuredValue(const RunResult &run);
+    // The same from the stored values of those columns.
+    static std::optional<double> measuredValue(RunResult::Family family, int mode,
+                                               std::optional<int> rx_count,
+                                               std::optional<double> rx_percent);
 };

@@ -116,7 +116,9 @@ bool StoredRowReader::open()
         return true;
     }
     const QByteArray file = db_path.toUtf8();
-    if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    // One thread uses the connection: no lock around every value read.
+    if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK) {
         fail();
         sqlite3_close(db);
         db = nullptr;

@@ -160,7 +160,11 @@ ResultsWindow::ResultsWindow(AsyncResultStore &store, QWidget *parent)
             [this] { askAndExport(RecordExporter::Format::Json); });
     connect(model, &RecordTableModel::loaded, this, [this] {
         table_pending = false;
-        table->resizeColumnsToContents(); // of the first page, not of every record
+        // Fitted once, to the first rows shown: a filter keeps the widths, the user's too.
+        if (!columns_fitted && model->rowCount() > 0) {
+            table->resizeColumnsToContents();
+            columns_fitted = true;
+        }
         showCount();
         shownIfComplete();
     });
