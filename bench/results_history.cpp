@@ -272,11 +272,10 @@ void printStoreBreakdown(const QString &db, const RecordFilter &filter)
         work();
         return ProcessMeasure::cpuMs() - start;
     };
-    const double count = cpuOf([&] { store.count(filter); });
     const double page = cpuOf([&] { store.records(filter, 0, 200); });
     const double chart = cpuOf([&] { RecordChart::read(store, filter); });
-    std::printf("  store thread: count %.1f ms, first page %.1f ms, chart %.1f ms CPU\n", count,
-                page, chart);
+    std::printf("  store thread: first page %.1f ms, chart (which counts) %.1f ms CPU\n", page,
+                chart);
 }
 
 } // namespace

@@ -80,11 +80,11 @@ qint64 daysFromCivil(int y, int m, int d)
 }
 
 // The number in the digits of text from..from+count; -1 when one is not a digit.
-int digits(const QString &text, int from, int count)
+int digits(std::string_view text, int from, int count)
 {
     int value = 0;
     for (int i = from; i < from + count; ++i) {
-        const ushort c = text[i].unicode();
+        const char c = text[size_t(i)];
         if (c < '0' || c > '9') {
             return -1;
         }
@@ -169,18 +169,20 @@ QDateTime RecordFields::timeFromText(const QString &text)
 {
     // The stored form is read by hand: QDateTime's parser costs more than the rest of a record.
     qint64 ms = 0;
-    return timeMs(text, ms) ? QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC)
-                            : QDateTime::fromString(text, Qt::ISODateWithMs);
+    const QByteArray latin1 = text.toLatin1();
+    return timeMs(std::string_view(latin1.constData(), size_t(latin1.size())), ms)
+               ? QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC)
+               : QDateTime::fromString(text, Qt::ISODateWithMs);
 }
 
-bool RecordFields::timeMs(const QString &text, qint64 &ms)
+bool RecordFields::timeMs(std::string_view text, qint64 &ms)
 {
     static const char kShape[] = "0000-00-00T00:00:00.000Z";
-    if (text.size() != int(sizeof kShape) - 1) {
+    if (text.size() != sizeof kShape - 1) {
         return false;
     }
-    for (int i = 0; kShape[i] != 0; ++i) {
-        if (kShape[i] != '0' && text[i] != QLatin1Char(kShape[i])) {
+    for (size_t i = 0; kShape[i] != 0; ++i) {
+        if (kShape[i] != '0' && text[i] != kShape[i]) {
             return false;
         }
     }
@@ -288,13 +290,18 @@ ResultRecord RecordFields::fromValues(const QVariantList &v)
 
 std::optional<double> RecordFields::measuredValue(const RunResult &run)
 {
-    if (run.family == RunResult::Family::Bluetooth && run.mode == 1 && run.rx_count) {
-        return double(*run.rx_count);
+    return measuredValue(run.family, run.mode, run.rx_count, run.rx_percent);
+}
+
+std::optional<double> RecordFields::measuredValue(RunResult::Family family, int mode,
+                                                  std::optional<int> rx_count,
+                                                  std::optional<double> rx_percent)
+{
+    if (family == RunResult::Family::Bluetooth && mode == 1 && rx_count) {
+        return double(*rx_count);
     }
-    if (run.family == RunResult::Family::Rf24g && run.mode == 3) {
-        if (run.rx_percent) {
-            return *run.rx_percent;
-        }
+    if (family == RunResult::Family::Rf24g && mode == 3) {
+        return rx_percent;
     }
     return std::nullopt;
 }

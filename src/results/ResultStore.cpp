@@ -382,7 +382,8 @@ bool ResultStore::queueRecord(const ResultRecord &record)
     return queue->exec() || fail(queue->lastError());
 }
 
-QVector<ResultRecord> ResultStore::records(const RecordFilter &filter, int offset, int limit) const
+QVector<ResultRecord> ResultStore::records(const RecordFilter &filter, int offset, int limit,
+                                           bool *ok) const
 {
     QVariantList binds;
     const QString sql =
@@ -394,14 +395,16 @@ QVector<ResultRecord> ResultStore::records(const RecordFilter &filter, int offse
     for (const QVariant &b : binds) {
         query.addBindValue(b);
     }
-    if (!query.exec()) {
-        return {};
+    const bool done = query.exec();
+    const QVector<ResultRecord> read = done ? readRecords(query) : QVector<ResultRecord>();
+    if (ok != nullptr) {
+        *ok = done && query.lastError().type() == QSqlError::NoError;
     }
-    return readRecords(query);
+    return read;
 }
 
 bool ResultStore::forEachRow(const RecordFilter &filter, const QStringList &columns,
-                             const std::function<bool(const QSqlQuery &)> &row) const
+                             const std::function<bool(const StoredRowReader::Row &)> &row) const
 {
     for (const QString &column : columns) {
         if (!RecordFields::names().contains(column)) {
@@ -409,23 +412,9 @@ bool ResultStore::forEachRow(const RecordFilter &filter, const QStringList &colu
         }
     }
     QVariantList binds;
-    QSqlQuery query(QSqlDatabase::database(connection, false));
-    query.setForwardOnly(true);
-    if (!query.prepare(selectSql(filter, columns.join(QStringLiteral(", ")), binds))) {
-        return false;
-    }
-    for (const QVariant &b : binds) {
-        query.addBindValue(b);
-    }
-    if (!query.exec()) {
-        return false;
-    }
-    while (query.next()) {
-        if (!row(query)) {
-            break;
-        }
-    }
-    return query.lastError().type() == QSqlError::NoError;
+    const QString sql = selectSql(filter, columns.join(QStringLiteral(", ")), binds);
+    StoredRowReader reader(db_path, busy_timeout_ms);
+    return reader.forEach(sql, binds, row);
 }
 
 int ResultStore::count(const RecordFilter &filter) const

@@ -374,10 +374,12 @@ TEST_F(ResultsWidgetsTest, HistoryOfThousandsFetchesPagesAndAddsNewRecords)
     EXPECT_EQ(idsOf(model).mid(0, 2), (QStringList{"r297", "r294"}));
     EXPECT_EQ(reset.size(), 1);
 
-    // Back to time order and all verdicts; the MAC typed a key at a time.
+    // Back to time order and all verdicts; the MAC typed a key at a time, with a column the
+    // user widened kept as wide.
     ASSERT_TRUE(shownAfter(
         window, [&] { table->sortByColumn(RecordTableModel::COL_TIME, Qt::AscendingOrder); }));
     auto *mac_edit = window.findChild<QLineEdit *>();
+    table->setColumnWidth(RecordTableModel::COL_MODE, 333);
     reset.clear();
     ASSERT_TRUE(shownAfter(window, [&] {
         window.findChild<QComboBox *>()->setCurrentIndex(0);
@@ -385,6 +387,7 @@ TEST_F(ResultsWidgetsTest, HistoryOfThousandsFetchesPagesAndAddsNewRecords)
         QTest::keyClicks(mac_edit, QStringLiteral("00:29"));
     }));
     EXPECT_EQ(reset.size(), 1) << "one query after the typing paused";
+    EXPECT_EQ(table->columnWidth(RecordTableModel::COL_MODE), 333);
     EXPECT_EQ(model.total(), 100);
     ASSERT_EQ(model.rowCount(), 100);
 

@@ -43,6 +43,17 @@ RecordTableModel::RecordTableModel(AsyncResultStore &store, QObject *parent)
 
 void RecordTableModel::setFilter(const RecordFilter &filter)
 {
+    total_records = -1;
+    ask(filter);
+}
+
+void RecordTableModel::setTotal(int total)
+{
+    total_records = at_end ? int(rows.size()) : std::max(total, int(rows.size()));
+}
+
+void RecordTableModel::ask(const RecordFilter &filter)
+{
     current = filter;
     more_query = 0;
     first_query = store.query(current, 0, kPageRows);
@@ -50,31 +61,42 @@ void RecordTableModel::setFilter(const RecordFilter &filter)
 
 void RecordTableModel::showPage(int query, const AsyncResultStore::Page &page)
 {
+    // A short page is the last one; a failed query ends the fetching too.
+    const bool last = !page.ok || page.records.size() < kPageRows;
     if (query == first_query) {
         first_query = 0;
         beginResetModel();
         rows = page.records;
-        total_records = std::max(page.total, int(rows.size()));
+        at_end = last;
+        if (at_end) {
+            total_records = rows.size();
+        }
         endResetModel();
         emit loaded();
     } else if (query == more_query && page.offset == rows.size()) {
         more_query = 0;
-        total_records = std::max(page.total, int(rows.size() + page.records.size()));
+        at_end = last;
         if (!page.records.isEmpty()) {
             beginInsertRows(QModelIndex(), rows.size(), rows.size() + page.records.size() - 1);
             rows += page.records;
             endInsertRows();
+        }
+        if (at_end) {
+            total_records = rows.size();
         }
     }
 }
 
 void RecordTableModel::addRecord(const ResultRecord &record)
 {
-    if (first_query != 0 || more_query != 0 || total_records < 0 || !current.matches(record)) {
+    if (first_query != 0 || more_query != 0 || !current.matches(record)) {
         return;
     }
+    if (total_records >= 0) {
+        ++total_records;
+    }
     if (current.orderColumn() != QLatin1String("start_time")) {
-        setFilter(current);
+        ask(current);
         return;
     }
     // A new record is stored last: after the rows of the same start time.
@@ -86,9 +108,8 @@ void RecordTableModel::addRecord(const ResultRecord &record)
             : std::find_if(rows.cbegin(), rows.cend(),
                            [&start](const ResultRecord &r) { return r.run.start_time > start; });
     const int row = int(place - rows.cbegin());
-    ++total_records;
     // Past the fetched rows it comes with a later page.
-    if (row < rows.size() || rows.size() + 1 == total_records) {
+    if (row < rows.size() || at_end) {
         beginInsertRows(QModelIndex(), row, row);
         rows.insert(row, record);
         endInsertRows();
@@ -193,7 +214,7 @@ QVariant RecordTableModel::headerData(int section, Qt::Orientation orientation, 
 
 bool RecordTableModel::canFetchMore(const QModelIndex &parent) const
 {
-    return !parent.isValid() && first_query == 0 && more_query == 0 && rows.size() < total_records;
+    return !parent.isValid() && first_query == 0 && more_query == 0 && !at_end;
 }
 
 void RecordTableModel::fetchMore(const QModelIndex &parent)
@@ -212,6 +233,6 @@ void RecordTableModel::sort(int column, Qt::SortOrder order)
     sorted.order_by = QString::fromLatin1(kOrderColumns[column]);
     sorted.descending = order == Qt::DescendingOrder;
     if (sorted.order_by != current.order_by || sorted.descending != current.descending) {
-        setFilter(sorted);
+        ask(sorted);
     }
 }

@@ -34,8 +34,11 @@ public:
     // Asks for the filter's first page (in the filter's order); loaded() once it is shown.
     void setFilter(const RecordFilter &filter);
     const RecordFilter &filter() const { return current; }
-    // How many records the filter lets through, fetched or not; -1 until the first page came.
+    // How many records the filter lets through, fetched or not; -1 while not known. The rows
+    // are not counted by the database for the table: the total is known once every row is
+    // fetched, or once told (setTotal) by what counted them, such as the chart of the filter.
     int total() const { return total_records; }
+    void setTotal(int total);
     const ResultRecord &record(int row) const { return rows[row]; }
     // A record stored since the rows were asked for: put in its place when the rows are in
     // start-time order, else the rows are asked for again. Left out when the filter does not
@@ -57,6 +60,9 @@ signals:
     void loaded();
 
 private:
+    // Asks for the first page of the filter, which lets the same records through as before
+    // when only the order changed.
+    void ask(const RecordFilter &filter);
     void showPage(int query, const AsyncResultStore::Page &page);
     QString cellText(const ResultRecord &record, int column) const;
 
@@ -64,6 +70,7 @@ private:
     RecordFilter current;
     QVector<ResultRecord> rows;
     int total_records = -1;
+    bool at_end = false; // every row of the filter is fetched
     int first_query = 0; // the first page asked for, until it came
     int more_query = 0;  // the next page asked for, until it came
     mutable LocalOffsets offsets;

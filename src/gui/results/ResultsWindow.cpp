@@ -160,7 +160,11 @@ ResultsWindow::ResultsWindow(AsyncResultStore &store, QWidget *parent)
             [this] { askAndExport(RecordExporter::Format::Json); });
     connect(model, &RecordTableModel::loaded, this, [this] {
         table_pending = false;
-        table->resizeColumnsToContents(); // of the first page, not of every record
+        // Fitted once, to the first rows shown: a filter keeps the widths, the user's too.
+        if (!columns_fitted && model->rowCount() > 0) {
+            table->resizeColumnsToContents();
+            columns_fitted = true;
+        }
         showCount();
         shownIfComplete();
     });
@@ -247,7 +251,10 @@ void ResultsWindow::recordStored(const ResultRecord &record)
 
 void ResultsWindow::showCount()
 {
-    count_label->setText(gol::text(view_str::RES_RECORDS_STR).arg(std::max(0, model->total())));
+    // Until the chart has counted them, the count of a long list stays as it was.
+    if (model->total() >= 0) {
+        count_label->setText(gol::text(view_str::RES_RECORDS_STR).arg(model->total()));
+    }
 }
 
 void ResultsWindow::showChart(int query, const RecordChart &chart)
@@ -257,6 +264,8 @@ void ResultsWindow::showChart(int query, const RecordChart &chart)
     }
     chart_query = 0;
     shown_chart = chart;
+    model->setTotal(chart.records);
+    showCount();
     fillChart();
     shownIfComplete();
 }

@@ -81,6 +81,7 @@ private:
     RecordTableModel *model;
     QTimer *filter_pause;
     bool table_pending = false;
+    bool columns_fitted = false;
     int chart_query = 0;
     RecordChart shown_chart;
     int export_query = 0;
