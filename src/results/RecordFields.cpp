@@ -124,6 +124,16 @@ QString RecordFields::columnsSql(const QString &last)
     return parts.join(QStringLiteral(", "));
 }
 
+QString RecordFields::columnType(const QString &name)
+{
+    for (const Column &c : kColumns) {
+        if (name == QLatin1String(c.name)) {
+            return QLatin1String(c.type);
+        }
+    }
+    return QString();
+}
+
 QStringList RecordFields::namesThrough(const QString &last)
 {
     const int end = names().indexOf(last);
