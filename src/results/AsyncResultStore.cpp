@@ -162,6 +162,9 @@ int AsyncResultStore::query(const RecordFilter &filter, int offset, int limit)
         if (w->ensureOpen()) {
             page.total = w->store->count(filter);
             page.records = w->store->records(filter, offset, limit);
+            if (filter.latest_per_board && offset == 0) {
+                page.disagreeing = w->store->disagreeingBoards(filter);
+            }
         }
         QMetaObject::invokeMethod(
             this, [this, id, page] { emit queried(id, page); }, Qt::QueuedConnection);

@@ -3,6 +3,7 @@
 #include "RecordFilter.h"
 #include "ResultRecord.h"
 
+#include <QSet>
 #include <QString>
 #include <QVector>
 
@@ -64,6 +65,9 @@ public:
                     const std::function<bool(const QSqlQuery &)> &row) const;
     // How many records the filter lets through; -1 when the query failed.
     int count(const RecordFilter &filter = {}) const;
+    // The boards (boardKey) with both a passed and a failed record in the filter's time range
+    // and texts.
+    QSet<QString> disagreeingBoards(const RecordFilter &filter) const;
     std::optional<ResultRecord> record(const QString &record_id) const;
     QVector<ResultRecord> queued(int limit) const;
     int queuedCount() const;

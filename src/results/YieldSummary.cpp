@@ -8,14 +8,6 @@ bool passes(const ResultRecord &record)
            record.verdict.kind != Verdict::Kind::Fail;
 }
 
-QString boardKey(const ResultRecord &record)
-{
-    if (record.run.mac.isEmpty()) {
-        return QStringLiteral("record:") + record.run.record_id;
-    }
-    return record.run.mac + QLatin1Char('\n') + record.serial;
-}
-
 QString testKey(const RunResult &run)
 {
     return run.mode_name + QLatin1Char('\n') + (run.channel ? QString::number(*run.channel) : "");

@@ -6,6 +6,7 @@
 #include "ResultRecord.h"
 
 #include <QAbstractTableModel>
+#include <QSet>
 #include <QVector>
 
 // The stored records a filter lets through, as table rows fetched a page at a time as the view
@@ -24,6 +25,7 @@ public:
         COL_FREQ,
         COL_VALUE,
         COL_VERDICT,
+        COL_BOARD_FLAG, // the board's verdicts disagree (one row per board)
         COL_DETAIL,
         COL_COUNT
     };
@@ -37,6 +39,8 @@ public:
     // How many records the filter lets through, fetched or not; -1 until the first page came.
     int total() const { return total_records; }
     const ResultRecord &record(int row) const { return rows[row]; }
+    // With one record per board: whether the row's board has both passed and failed.
+    bool verdictsDisagree(int row) const;
     // A record stored since the rows were asked for: put in its place when the rows are in
     // start-time order, else the rows are asked for again. Left out when the filter does not
     // let it through, or when a page on its way already holds it.
@@ -63,6 +67,7 @@ private:
     AsyncResultStore &store;
     RecordFilter current;
     QVector<ResultRecord> rows;
+    QSet<QString> disagreeing;
     int total_records = -1;
     int first_query = 0; // the first page asked for, until it came
     int more_query = 0;  // the next page asked for, until it came
