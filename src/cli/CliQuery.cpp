@@ -100,10 +100,11 @@ bool CliQuery::openLine()
     return true;
 }
 
-bool CliQuery::query(const std::function<void(const ResultRecord &)> &each)
+bool CliQuery::query(const std::function<void(const ResultRecord &)> &each,
+                     const QStringList &columns)
 {
     const std::unique_ptr<RecordQuery> records = open_query_();
-    if (!records->open() || !records->forEach(request_.query_filter, each)) {
+    if (!records->open() || !records->forEach(request_.query_filter, each, columns)) {
         out_.errorLine(
             QString("Cannot read %1: %2").arg(source_, records->lastError().simplified()));
         failed_ = true;
@@ -152,7 +153,8 @@ void CliQuery::printSummary()
 {
     YieldSummary summary(request_.per_hour ? YieldSummary::Period::Hour
                                            : YieldSummary::Period::Day);
-    if (!query([&summary](const ResultRecord &record) { summary.add(record); })) {
+    if (!query([&summary](const ResultRecord &record) { summary.add(record); },
+               YieldSummary::columns())) {
         return;
     }
     QVector<QStringList> rows{{"product", "station", request_.per_hour ? "hour" : "day", "tested",

@@ -26,7 +26,9 @@ private:
     bool openLine();
     void printRecords();
     void printSummary();
-    bool query(const std::function<void(const ResultRecord &)> &each);
+    // Reads the records (only the columns given; none: all).
+    bool query(const std::function<void(const ResultRecord &)> &each,
+               const QStringList &columns = {});
 
     const CliRequest &request_;
     ConsoleOutput &out_;

@@ -141,10 +141,10 @@ QString LineSchema::insertSql()
         .arg(RecordFields::names().join(QStringLiteral(", ")), values.join(QStringLiteral(", ")));
 }
 
-QString LineSchema::selectList()
+QString LineSchema::selectList(const QStringList &names)
 {
     QStringList columns;
-    for (const QString &name : RecordFields::names()) {
+    for (const QString &name : names.isEmpty() ? RecordFields::names() : names) {
         const char *type = typeOf(name);
         if (type == nullptr) {
             columns << name;

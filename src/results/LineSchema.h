@@ -19,8 +19,9 @@ public:
     // The insert of one record (values in RecordFields order, as RecordFields::values gives
     // them) that leaves a record already there as it is.
     static QString insertSql();
-    // The columns in RecordFields order, times and parameters in the local store's text form.
-    static QString selectList();
+    // The columns (RecordFields names; none: all, in RecordFields order) as a select list,
+    // times and parameters in the local store's text form.
+    static QString selectList(const QStringList &columns = {});
     // The order records were tested in (ties broken the same way by every reader).
     static QString orderBy();
 };

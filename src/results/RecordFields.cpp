@@ -247,6 +247,18 @@ QVariantList RecordFields::values(const ResultRecord &record)
             record.retest ? 1 : 0};
 }
 
+const QVariantList &RecordFields::nullValues()
+{
+    static const QVariantList nulls = [] {
+        QVariantList v;
+        for (int i = 0; i < names().size(); ++i) {
+            v << QVariant();
+        }
+        return v;
+    }();
+    return nulls;
+}
+
 ResultRecord RecordFields::fromValues(const QVariantList &v)
 {
     ResultRecord record;
@@ -257,8 +269,12 @@ ResultRecord RecordFields::fromValues(const QVariantList &v)
     int i = 0;
     r.record_id = v[i++].toString();
     record.station = v[i++].toString();
-    r.start_time = timeFromText(v[i++].toString());
-    r.end_time = timeFromText(v[i++].toString());
+    for (QDateTime *time : {&r.start_time, &r.end_time}) {
+        if (!v[i].isNull()) {
+            *time = timeFromText(v[i].toString());
+        }
+        ++i;
+    }
     r.device_path = v[i++].toString();
     r.device_version = v[i++].toString();
     r.mac = v[i++].toString();
@@ -268,7 +284,10 @@ ResultRecord RecordFields::fromValues(const QVariantList &v)
     r.mode_name = v[i++].toString();
     r.channel = toInt(v[i++]);
     r.frequency_mhz = toInt(v[i++]);
-    r.parameters = QJsonDocument::fromJson(v[i++].toString().toUtf8()).object().toVariantMap();
+    if (!v[i].isNull()) {
+        r.parameters = QJsonDocument::fromJson(v[i].toString().toUtf8()).object().toVariantMap();
+    }
+    ++i;
     r.rx_count = toInt(v[i++]);
     r.rssi_dbm = toInt(v[i++]);
     r.rx_target = toInt(v[i++]);

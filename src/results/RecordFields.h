@@ -31,6 +31,8 @@ public:
     static QStringList addedColumnsSql(const QString &after, bool if_not_exists);
     static QString insertSql();
     static QVariantList values(const ResultRecord &record);
+    // A null value for every column, in names() order.
+    static const QVariantList &nullValues();
     // The inverse of values(); values in names() order.
     static ResultRecord fromValues(const QVariantList &values);
 

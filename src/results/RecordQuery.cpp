@@ -97,14 +97,24 @@ bool RecordQuery::open()
 }
 
 bool RecordQuery::forEach(const Filter &filter,
-                          const std::function<void(const ResultRecord &)> &each)
+                          const std::function<void(const ResultRecord &)> &each,
+                          const QStringList &columns)
 {
+    const QStringList &read = columns.isEmpty() ? RecordFields::names() : columns;
+    // Where each column read goes among the record's values.
+    QVector<int> places;
+    for (const QString &column : read) {
+        places << RecordFields::names().indexOf(column);
+        if (places.last() < 0) {
+            last_error = QStringLiteral("no column '%1'").arg(column);
+            return false;
+        }
+    }
     QVariantList binds;
-    const QString columns =
-        line ? LineSchema::selectList() : RecordFields::names().join(QStringLiteral(", "));
+    const QString select = line ? LineSchema::selectList(read) : read.join(QStringLiteral(", "));
     const QString order = line ? LineSchema::orderBy() : QStringLiteral("start_time, rowid");
     const QString sql = QStringLiteral("SELECT %1 FROM results%2 ORDER BY %3")
-                            .arg(columns, whereClause(filter, binds), order);
+                            .arg(select, whereClause(filter, binds), order);
     QSqlQuery query(QSqlDatabase::database(connection, false));
     // Forward only: the line database's rows come one at a time as well.
     query.setForwardOnly(true);
@@ -119,12 +129,11 @@ bool RecordQuery::forEach(const Filter &filter,
         last_error = query.lastError().text();
         return false;
     }
-    const int n = RecordFields::names().size();
-    QVariantList values;
+    // The columns not read stay null.
+    QVariantList values = RecordFields::nullValues();
     while (query.next()) {
-        values.clear();
-        for (int i = 0; i < n; ++i) {
-            values << query.value(i);
+        for (int i = 0; i < places.size(); ++i) {
+            values[places[i]] = query.value(i);
         }
         each(RecordFields::fromValues(values));
     }

@@ -42,8 +42,10 @@ public:
     // ResultStore, or a LineDatabase, on it first to migrate an older one).
     bool open();
     // Calls each for every record the filter lets through, oldest first; false, with the
-    // reason in lastError(), when the query failed.
-    bool forEach(const Filter &filter, const std::function<void(const ResultRecord &)> &each);
+    // reason in lastError(), when the query failed. columns: only these stored columns are
+    // read (the record's other fields stay empty); none: all.
+    bool forEach(const Filter &filter, const std::function<void(const ResultRecord &)> &each,
+                 const QStringList &columns = {});
     QString lastError() const { return last_error; }
 
 private:
