@@ -111,8 +111,8 @@ TEST_F(LineViewTest, ShowsYieldPerStationAndHourAndTheFailingBoards)
         ASSERT_TRUE(QTest::qWaitFor([&] { return view->yield().read_at.isValid(); }, 30000));
         ASSERT_TRUE(view->yield().error.isEmpty()) << view->yield().error.toStdString();
 
-        const auto *hours = view->findChildren<QTableWidget *>()[0];
-        const auto *failing = view->findChildren<QTableWidget *>()[1];
+        const auto *hours = view->findChild<QTableWidget *>("lineHoursTable");
+        const auto *failing = view->findChild<QTableWidget *>("lineFailingTable");
         QStringList figures;
         for (int row = 0; row < hours->rowCount(); ++row) {
             QStringList cells;
@@ -141,7 +141,8 @@ TEST_F(LineViewTest, ShowsYieldPerStationAndHourAndTheFailingBoards)
     send("line-2", "AA:00:04", "SN4", Verdict::Kind::Fail, 0);
     ASSERT_TRUE(
         refreshed(*view, [&] { view->findChild<QPushButton *>("lineRefreshButton")->click(); }));
-    EXPECT_EQ(column(view->findChildren<QTableWidget *>()[1], 3), QStringList({"SN4", "SN3"}));
+    EXPECT_EQ(column(view->findChild<QTableWidget *>("lineFailingTable"), 3),
+              QStringList({"SN4", "SN3"}));
 }
 
 // The line view reads on a thread of its own: while the server holds its query (a table lock of
@@ -157,7 +158,7 @@ TEST_F(LineViewTest, SlowOrUnreachableServerNeverHoldsTheWindow)
     ASSERT_TRUE(window.showLine(true));
     LineView *view = window.lineView();
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->yield().read_at.isValid(); }, 30000));
-    const auto *status = view->findChild<QLabel *>();
+    const auto *status = view->findChild<QLabel *>("lineStatusLabel");
 
     LineServer::withConnection(line, [&](QSqlDatabase &db) {
         QSqlQuery lock(db);

@@ -461,7 +461,7 @@ TEST_F(ResultsWidgetsTest, LatestVerdictPerBoardFlagsDisagreeingBoards)
         EXPECT_EQ(flag.data().toString(), gol::text(view_str::RES_VERDICTS_DISAGREE_STR));
         EXPECT_FALSE(
             window.findChild<QTableView *>()->isColumnHidden(RecordTableModel::COL_BOARD_FLAG));
-        shoot(window, QStringLiteral("results_latest_per_board"));
+        shoot(window, QStringLiteral("line-latest-per-board"));
     }
 
     ResultsWindow window(store);

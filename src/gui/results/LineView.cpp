@@ -60,8 +60,11 @@ LineView::LineView(const LineDbConfig &config, QWidget *parent)
 {
     setObjectName(QStringLiteral("lineView"));
     refresh_button->setObjectName(QStringLiteral("lineRefreshButton"));
+    status_label->setObjectName(QStringLiteral("lineStatusLabel"));
+    hours_table->setObjectName(QStringLiteral("lineHoursTable"));
+    failing_table->setObjectName(QStringLiteral("lineFailingTable"));
     chart_view->setRenderHint(QPainter::Antialiasing);
-    chart_view->setMinimumHeight(240);
+    chart_view->setMinimumHeight(300);
     chart_view->chart()->legend()->setAlignment(Qt::AlignBottom);
     chart_view->chart()->setMargins(QMargins(4, 4, 4, 4));
     hours_table->setColumnCount(9);
@@ -70,19 +73,20 @@ LineView::LineView(const LineDbConfig &config, QWidget *parent)
     auto *top = new QHBoxLayout;
     top->addWidget(status_label, 1);
     top->addWidget(refresh_button);
-    auto *tables = new QWidget(this);
-    auto *tables_layout = new QHBoxLayout(tables);
-    tables_layout->setContentsMargins(0, 0, 0, 0);
-    for (auto [title, table] : {std::pair<QLabel *, QTableWidget *>{hours_title, hours_table},
-                                {failing_title, failing_table}}) {
-        auto *column = new QVBoxLayout;
-        column->addWidget(title);
-        column->addWidget(table, 1);
-        tables_layout->addLayout(column, 1);
-    }
     auto *splitter = new QSplitter(Qt::Vertical, this);
     splitter->addWidget(chart_view);
-    splitter->addWidget(tables);
+    for (auto [title, table] : {std::pair<QLabel *, QTableWidget *>{hours_title, hours_table},
+                                {failing_title, failing_table}}) {
+        auto *part = new QWidget(splitter);
+        auto *column = new QVBoxLayout(part);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->addWidget(title);
+        column->addWidget(table, 1);
+        splitter->addWidget(part);
+    }
+    splitter->setStretchFactor(0, 4);
+    splitter->setStretchFactor(1, 2);
+    splitter->setStretchFactor(2, 2);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(top);
@@ -167,8 +171,9 @@ void LineView::fillChart()
     x->setFormat(QStringLiteral("HH:mm"));
     const QDateTime now = QDateTime::currentDateTime();
     const QDateTime last(now.date(), QTime(now.time().hour(), 0));
-    x->setRange(last.addSecs(-3600 * (LineYieldReader::kHours - 1)), last);
-    x->setTickCount(LineYieldReader::kHours / 2 + 1);
+    // The hours read, a tick every three hours, the latest hour's point clear of the edge.
+    x->setRange(last.addSecs(-3600 * (LineYieldReader::kHours - 1)), last.addSecs(3600));
+    x->setTickCount(LineYieldReader::kHours / 3 + 1);
     chart->addAxis(x, Qt::AlignBottom);
     auto *y = new QValueAxis;
     y->setRange(0, 100);

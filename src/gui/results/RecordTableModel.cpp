@@ -14,8 +14,8 @@ namespace {
 
 // The stored column each table column is ordered by.
 const char *const kOrderColumns[RecordTableModel::COL_COUNT] = {
-    "start_time", "mac",     "mode_name", "frequency_mhz",
-    "rx_count",   "verdict", "verdict",   "verdict_detail"};
+    "start_time",    "mac",      "verdict", "mode_name",
+    "frequency_mhz", "rx_count", "verdict", "verdict_detail"};
 
 QString measuredText(const RunResult &run)
 {

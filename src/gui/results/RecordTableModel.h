@@ -21,11 +21,11 @@ public:
     {
         COL_TIME,
         COL_MAC,
+        COL_BOARD_FLAG, // the board's verdicts disagree (one row per board)
         COL_MODE,
         COL_FREQ,
         COL_VALUE,
         COL_VERDICT,
-        COL_BOARD_FLAG, // the board's verdicts disagree (one row per board)
         COL_DETAIL,
         COL_COUNT
     };
