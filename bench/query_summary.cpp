@@ -49,13 +49,10 @@ bool copyToLine(const QString &store_path, const LineDbConfig &config)
     {
         QSqlDatabase from = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "from");
         from.setDatabaseName(store_path);
-        QSqlDatabase to = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), "to");
-        to.setHostName(config.host);
-        to.setPort(config.port);
-        to.setDatabaseName(config.database);
-        to.setUserName(config.user);
-        to.setPassword(config.password());
-        if (from.open() && to.open() && to.transaction()) {
+        QString error;
+        const bool connected = LineDatabase::connect(config, QStringLiteral("to"), error);
+        QSqlDatabase to = QSqlDatabase::database(QStringLiteral("to"), false);
+        if (from.open() && connected && to.transaction()) {
             QSqlQuery read(from);
             read.setForwardOnly(true);
             read.exec(QStringLiteral("SELECT %1 FROM results")

@@ -1,5 +1,6 @@
 #include "LineView.h"
 
+#include "ChartReset.h"
 #include "LineYieldReader.h"
 #include "VerdictTexts.h"
 #include "gol/gol.h"
@@ -162,11 +163,7 @@ void LineView::showStatus()
 void LineView::fillChart()
 {
     QChart *chart = chart_view->chart();
-    chart->removeAllSeries();
-    for (QAbstractAxis *axis : chart->axes()) {
-        chart->removeAxis(axis);
-        delete axis;
-    }
+    ChartReset::clear(chart);
     auto *x = new QDateTimeAxis;
     x->setFormat(QStringLiteral("HH:mm"));
     const QDateTime now = QDateTime::currentDateTime();

@@ -1,5 +1,6 @@
 #include "ResultsWindow.h"
 
+#include "ChartReset.h"
 #include "LineView.h"
 #include "RecordTableModel.h"
 #include "VerdictTexts.h"
@@ -338,11 +339,7 @@ void ResultsWindow::shownIfComplete()
 void ResultsWindow::fillChart()
 {
     QChart *chart = chart_view->chart();
-    chart->removeAllSeries();
-    for (QAbstractAxis *axis : chart->axes()) {
-        chart->removeAxis(axis);
-        delete axis;
-    }
+    ChartReset::clear(chart);
     if (frequencyChart()) {
         fillFrequencyChart(chart);
     } else {
