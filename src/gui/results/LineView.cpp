@@ -108,8 +108,13 @@ LineView::LineView(const LineDbConfig &config, QWidget *parent)
 
 LineView::~LineView()
 {
-    // A read on its way ends on its own thread; the thread and the reader go when it has.
     thread->quit();
+    if (!reading) {
+        thread->wait(); // at once: nothing runs there
+        delete thread;
+    }
+    // Else the read on its way ends on its own thread, and the thread and the reader go when
+    // it has.
 }
 
 void LineView::showEvent(QShowEvent *event)
