@@ -75,6 +75,7 @@ QString percentText(int part, int whole)
 // summary per hour agrees with the database's own view line_yield_hourly.
 TEST_F(CliLineYieldTest, ThreeStationsGiveTheYieldsWorkedOutByHand)
 {
+    const QString before = QDateTime::currentDateTime().toString(Qt::ISODate);
     test("st-a", "SN1", kFail);
     test("st-a", "SN1", kPass);
     test("st-a", "SN2", kPass);
@@ -106,6 +107,9 @@ TEST_F(CliLineYieldTest, ThreeStationsGiveTheYieldsWorkedOutByHand)
     };
     EXPECT_EQ(records({"--station", "st-c"}),
               QStringList({"serial verdict retest", "SN5 pass no", "SN6 pass no", ""}));
+    EXPECT_EQ(records({"--station", "st-c", "--from", before}),
+              QStringList({"serial verdict retest", "SN5 pass no", "SN6 pass no", ""}));
+    EXPECT_EQ(records({"--to", before}), QStringList({"serial verdict retest", ""}));
     EXPECT_EQ(records({"--serial", "SN1"}),
               QStringList({"serial verdict retest", "SN1 fail no", "SN1 pass yes", ""}));
 
