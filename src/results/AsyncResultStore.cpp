@@ -160,6 +160,9 @@ int AsyncResultStore::query(const RecordFilter &filter, int offset, int limit)
         page.offset = offset;
         if (w->ensureOpen()) {
             page.records = w->store->records(filter, offset, limit, &page.ok);
+            if (filter.latest_per_board && offset == 0) {
+                page.disagreeing = w->store->disagreeingBoards(filter);
+            }
         }
         QMetaObject::invokeMethod(
             this, [this, id, page] { emit queried(id, page); }, Qt::QueuedConnection);

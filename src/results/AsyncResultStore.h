@@ -7,6 +7,7 @@
 
 #include <QMetaType>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QVector>
 
@@ -34,6 +35,9 @@ public:
         QVector<ResultRecord> records;
         int offset = 0;
         bool ok = false; // false when the query failed
+        // With one record per board, on the first page: the boards whose verdicts disagree
+        // (ResultStore::disagreeingBoards).
+        QSet<QString> disagreeing;
     };
 
     // busy_timeout_ms: how long one attempt waits for another connection's lock.

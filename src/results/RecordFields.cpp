@@ -124,6 +124,16 @@ QString RecordFields::columnsSql(const QString &last)
     return parts.join(QStringLiteral(", "));
 }
 
+QString RecordFields::columnType(const QString &name)
+{
+    for (const Column &c : kColumns) {
+        if (name == QLatin1String(c.name)) {
+            return QLatin1String(c.type);
+        }
+    }
+    return QString();
+}
+
 QStringList RecordFields::namesThrough(const QString &last)
 {
     const int end = names().indexOf(last);
@@ -239,6 +249,18 @@ QVariantList RecordFields::values(const ResultRecord &record)
             record.retest ? 1 : 0};
 }
 
+const QVariantList &RecordFields::nullValues()
+{
+    static const QVariantList nulls = [] {
+        QVariantList v;
+        for (int i = 0; i < names().size(); ++i) {
+            v << QVariant();
+        }
+        return v;
+    }();
+    return nulls;
+}
+
 ResultRecord RecordFields::fromValues(const QVariantList &v)
 {
     ResultRecord record;
@@ -249,8 +271,12 @@ ResultRecord RecordFields::fromValues(const QVariantList &v)
     int i = 0;
     r.record_id = v[i++].toString();
     record.station = v[i++].toString();
-    r.start_time = timeFromText(v[i++].toString());
-    r.end_time = timeFromText(v[i++].toString());
+    for (QDateTime *time : {&r.start_time, &r.end_time}) {
+        if (!v[i].isNull()) {
+            *time = timeFromText(v[i].toString());
+        }
+        ++i;
+    }
     r.device_path = v[i++].toString();
     r.device_version = v[i++].toString();
     r.mac = v[i++].toString();
@@ -260,7 +286,10 @@ ResultRecord RecordFields::fromValues(const QVariantList &v)
     r.mode_name = v[i++].toString();
     r.channel = toInt(v[i++]);
     r.frequency_mhz = toInt(v[i++]);
-    r.parameters = QJsonDocument::fromJson(v[i++].toString().toUtf8()).object().toVariantMap();
+    if (!v[i].isNull()) {
+        r.parameters = QJsonDocument::fromJson(v[i].toString().toUtf8()).object().toVariantMap();
+    }
+    ++i;
     r.rx_count = toInt(v[i++]);
     r.rssi_dbm = toInt(v[i++]);
     r.rx_target = toInt(v[i++]);

@@ -22,6 +22,8 @@ public:
     // "name TYPE, ..." for CREATE TABLE, up to and including last (empty: all); the types suit
     // SQLite and PostgreSQL alike.
     static QString columnsSql(const QString &last = QString());
+    // The type and constraints of one column ("TEXT NOT NULL"); empty for an unknown name.
+    static QString columnType(const QString &name);
     // CREATE TABLE IF NOT EXISTS results (...) and the insert of one record that leaves a
     // record already there (same record_id) as it is; both drivers run them unchanged.
     static QString createTableSql(const QString &last = QString());
@@ -31,6 +33,8 @@ public:
     static QStringList addedColumnsSql(const QString &after, bool if_not_exists);
     static QString insertSql();
     static QVariantList values(const ResultRecord &record);
+    // A null value for every column, in names() order.
+    static const QVariantList &nullValues();
     // The inverse of values(); values in names() order.
     static ResultRecord fromValues(const QVariantList &values);
 

@@ -4,6 +4,7 @@
 #include "ResultRecord.h"
 #include "StoredRowReader.h"
 
+#include <QSet>
 #include <QString>
 #include <QVector>
 
@@ -66,6 +67,9 @@ public:
                     const std::function<bool(const StoredRowReader::Row &)> &row) const;
     // How many records the filter lets through; -1 when the query failed.
     int count(const RecordFilter &filter = {}) const;
+    // The boards (boardKey) with both a passed and a failed record in the filter's time range
+    // and texts.
+    QSet<QString> disagreeingBoards(const RecordFilter &filter) const;
     std::optional<ResultRecord> record(const QString &record_id) const;
     QVector<ResultRecord> queued(int limit) const;
     int queuedCount() const;

@@ -5,6 +5,7 @@
 #include "language/view_str.h"
 #include "rf_test/RxPercent.h"
 
+#include <QColor>
 #include <QFont>
 
 #include <algorithm>
@@ -13,7 +14,8 @@ namespace {
 
 // The stored column each table column is ordered by.
 const char *const kOrderColumns[RecordTableModel::COL_COUNT] = {
-    "start_time", "mac", "mode_name", "frequency_mhz", "rx_count", "verdict", "verdict_detail"};
+    "start_time",    "mac",      "verdict", "mode_name",
+    "frequency_mhz", "rx_count", "verdict", "verdict_detail"};
 
 QString measuredText(const RunResult &run)
 {
@@ -71,6 +73,7 @@ void RecordTableModel::showPage(int query, const AsyncResultStore::Page &page)
         if (at_end) {
             total_records = rows.size();
         }
+        disagreeing = page.disagreeing;
         endResetModel();
         emit loaded();
     } else if (query == more_query && page.offset == rows.size()) {
@@ -95,7 +98,8 @@ void RecordTableModel::addRecord(const ResultRecord &record)
     if (total_records >= 0) {
         ++total_records;
     }
-    if (current.orderColumn() != QLatin1String("start_time")) {
+    // One row per board: the board's row changes, wherever it is.
+    if (current.orderColumn() != QLatin1String("start_time") || current.latest_per_board) {
         ask(current);
         return;
     }
@@ -114,6 +118,11 @@ void RecordTableModel::addRecord(const ResultRecord &record)
         rows.insert(row, record);
         endInsertRows();
     }
+}
+
+bool RecordTableModel::verdictsDisagree(int row) const
+{
+    return disagreeing.contains(boardKey(rows[row]));
 }
 
 void RecordTableModel::retranslate()
@@ -150,6 +159,9 @@ QString RecordTableModel::cellText(const ResultRecord &r, int column) const
         return measuredText(r.run);
     case COL_VERDICT:
         return VerdictTexts::kindText(r.verdict.kind);
+    case COL_BOARD_FLAG:
+        return disagreeing.contains(boardKey(r)) ? gol::text(view_str::RES_VERDICTS_DISAGREE_STR)
+                                                 : QString();
     case COL_DETAIL:
         return r.verdict.kind == Verdict::Kind::Fail
                    ? VerdictTexts::limitText(r.verdict.failed_limit) + QStringLiteral(": ") +
@@ -173,10 +185,13 @@ QVariant RecordTableModel::data(const QModelIndex &index, int role) const
         // The detail column is cut to the window's width.
         return index.column() == COL_DETAIL ? QVariant(cellText(r, COL_DETAIL)) : QVariant();
     case Qt::ForegroundRole:
+        if (index.column() == COL_BOARD_FLAG) {
+            return QColor(200, 90, 0);
+        }
         return index.column() == COL_VERDICT ? QVariant(VerdictTexts::color(r.verdict.kind))
                                              : QVariant();
     case Qt::FontRole:
-        if (index.column() == COL_VERDICT) {
+        if (index.column() == COL_VERDICT || index.column() == COL_BOARD_FLAG) {
             QFont bold;
             bold.setBold(true);
             return bold;
@@ -205,6 +220,8 @@ QVariant RecordTableModel::headerData(int section, Qt::Orientation orientation, 
         return gol::text(view_str::RES_COL_VALUE_STR);
     case COL_VERDICT:
         return gol::text(view_str::RES_COL_VERDICT_STR);
+    case COL_BOARD_FLAG:
+        return gol::text(view_str::RES_COL_BOARD_FLAG_STR);
     case COL_DETAIL:
         return gol::text(view_str::RES_COL_DETAIL_STR);
     default:

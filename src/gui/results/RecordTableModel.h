@@ -6,6 +6,7 @@
 #include "ResultRecord.h"
 
 #include <QAbstractTableModel>
+#include <QSet>
 #include <QVector>
 
 // The stored records a filter lets through, as table rows fetched a page at a time as the view
@@ -20,6 +21,7 @@ public:
     {
         COL_TIME,
         COL_MAC,
+        COL_BOARD_FLAG, // the board's verdicts disagree (one row per board)
         COL_MODE,
         COL_FREQ,
         COL_VALUE,
@@ -40,6 +42,8 @@ public:
     int total() const { return total_records; }
     void setTotal(int total);
     const ResultRecord &record(int row) const { return rows[row]; }
+    // With one record per board: whether the row's board has both passed and failed.
+    bool verdictsDisagree(int row) const;
     // A record stored since the rows were asked for: put in its place when the rows are in
     // start-time order, else the rows are asked for again. Left out when the filter does not
     // let it through, or when a page on its way already holds it.
@@ -69,6 +73,7 @@ private:
     AsyncResultStore &store;
     RecordFilter current;
     QVector<ResultRecord> rows;
+    QSet<QString> disagreeing;
     int total_records = -1;
     bool at_end = false; // every row of the filter is fetched
     int first_query = 0; // the first page asked for, until it came
