@@ -61,7 +61,10 @@ int main(int argc, char **argv)
     gol::face_cfg->setIntCfg(QString::fromLatin1(FACE_I_BLUETOOTH_TX_CONT), repetitions);
 
     auto backend = std::make_shared<SimBackend>();
-    backend->addBoard()->setTimeScale(0.01);
+    const std::shared_ptr<SimBoard> board = backend->addBoard();
+    board->setTimeScale(0.01);
+    // The window's memory is measured, not the frames the board would otherwise keep.
+    board->setRecording(false);
     MainDlg window(backend);
     window.show();
     RfTestDlg &face = *window.rf_test_face;

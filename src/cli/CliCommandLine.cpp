@@ -126,6 +126,10 @@ CliCommandLine::CliCommandLine()
                            "testing: its records as a table, or with --export csv|json in the "
                            "record schema, oldest first. Filters: --from, --to, --mac, "
                            "--serial, --verdict, --station, --product, --profile."),
+        QCommandLineOption(QStringList{"line"},
+                           "With --query: read the line database (the file of --line-db, else "
+                           "VorlinUsbDeviceRFTool.linedb beside the settings file) instead of "
+                           "the local results database: the records of every station."),
         valueOption("from", "With --query: records started at or after this ISO 8601 time.",
                     "time"),
         valueOption("to", "With --query: records started before this ISO 8601 time.", "time"),
@@ -382,7 +386,7 @@ bool CliCommandLine::readQuery()
             return fail("--profile gives the settings and the limits; it excludes --config and "
                         "--limits.");
         }
-        for (const char *name : {"from", "to", "mac", "verdict", "summary"}) {
+        for (const char *name : {"from", "to", "mac", "verdict", "summary", "line"}) {
             if (parser_.isSet(name)) {
                 return fail(QString("--%1 needs --query.").arg(name));
             }
@@ -400,6 +404,10 @@ bool CliCommandLine::readQuery()
         if (parser_.isSet(name)) {
             return fail(QString("--query runs no test; it excludes --%1.").arg(name));
         }
+    }
+    r.query_line = parser_.isSet("line");
+    if (r.query_line && parser_.isSet("results")) {
+        return fail("--line and --results exclude each other.");
     }
     RecordQuery::Filter &f = r.query_filter;
     if (!readTime("from", f.from) || !readTime("to", f.to)) {

@@ -1,6 +1,8 @@
 #include "CliQuery.h"
 
+#include "CliUpload.h"
 #include "ConsoleOutput.h"
+#include "LineDatabase.h"
 #include "RecordExporter.h"
 #include "RecordQuery.h"
 #include "RecordSchema.h"
@@ -43,43 +45,75 @@ CliQuery::CliQuery(const CliRequest &request, ConsoleOutput &out) : request_(req
 
 int CliQuery::run()
 {
-    const QString path =
-        request_.results_file.isEmpty() ? ResultStore::defaultPath() : request_.results_file;
-    if (!QFileInfo(path).isFile()) {
-        out_.errorLine(QString("No results database at '%1'.").arg(path));
+    if (!(request_.query_line ? openLine() : openStore())) {
         return CLI_EXIT_USAGE;
     }
-    {
-        // Brings a database of an older schema up to this one (refusing a foreign file) before
-        // it is read.
-        ResultStore store(path);
-        if (!store.open()) {
-            out_.errorLine(
-                QString("Cannot open the results database '%1': %2").arg(path, store.lastError()));
-            return CLI_EXIT_USAGE;
-        }
-    }
     if (request_.summary) {
-        printSummary(path);
+        printSummary();
     } else {
-        printRecords(path);
+        printRecords();
     }
     return failed_ ? CLI_EXIT_USAGE : CLI_EXIT_COMPLETED;
 }
 
-bool CliQuery::query(const QString &path, const std::function<void(const ResultRecord &)> &each)
+bool CliQuery::openStore()
 {
-    RecordQuery records(path);
-    if (!records.open() || !records.forEach(request_.query_filter, each)) {
+    const QString path =
+        request_.results_file.isEmpty() ? ResultStore::defaultPath() : request_.results_file;
+    source_ = QString("the results database '%1'").arg(path);
+    if (!QFileInfo(path).isFile()) {
+        out_.errorLine(QString("No results database at '%1'.").arg(path));
+        return false;
+    }
+    // Brings a database of an older schema up to this one (refusing a foreign file) before it
+    // is read.
+    ResultStore store(path);
+    if (!store.open()) {
+        out_.errorLine(QString("Cannot open %1: %2").arg(source_, store.lastError()));
+        return false;
+    }
+    open_query_ = [path] { return std::make_unique<RecordQuery>(path); };
+    return true;
+}
+
+bool CliQuery::openLine()
+{
+    std::optional<LineDbConfig> config;
+    QString error;
+    if (!CliUpload::readConfig(request_, config, error)) {
+        out_.errorLine(error);
+        return false;
+    }
+    if (!config) {
+        out_.errorLine("No line database: VorlinUsbDeviceRFTool.linedb beside the settings file "
+                       "names none; give its file with --line-db.");
+        return false;
+    }
+    source_ = QString("the line database '%1' on '%2'").arg(config->database, config->host);
+    // Creates the table, or brings one of an earlier schema up to this one, before it is read.
+    LineDatabase line(*config);
+    if (!line.open()) {
+        out_.errorLine(QString("Cannot open %1: %2").arg(source_, line.lastError().simplified()));
+        return false;
+    }
+    open_query_ = [config] { return std::make_unique<RecordQuery>(*config); };
+    return true;
+}
+
+bool CliQuery::query(const std::function<void(const ResultRecord &)> &each,
+                     const QStringList &columns)
+{
+    const std::unique_ptr<RecordQuery> records = open_query_();
+    if (!records->open() || !records->forEach(request_.query_filter, each, columns)) {
         out_.errorLine(
-            QString("Cannot read the results database '%1': %2").arg(path, records.lastError()));
+            QString("Cannot read %1: %2").arg(source_, records->lastError().simplified()));
         failed_ = true;
         return false;
     }
     return true;
 }
 
-void CliQuery::printRecords(const QString &path)
+void CliQuery::printRecords()
 {
     if (!request_.export_format.isEmpty()) {
         const RecordExporter::Format format = request_.export_format == QLatin1String("csv")
@@ -87,7 +121,7 @@ void CliQuery::printRecords(const QString &path)
                                                   : RecordExporter::Format::Json;
         out_.resultBytes(RecordExporter::head(format));
         bool first = true;
-        const bool read = query(path, [&](const ResultRecord &record) {
+        const bool read = query([&](const ResultRecord &record) {
             out_.resultBytes(RecordExporter::row(format, record, first));
             first = false;
         });
@@ -98,7 +132,7 @@ void CliQuery::printRecords(const QString &path)
     }
     QVector<QStringList> rows{{"start_time", "station", "product", "serial", "mac", "mode",
                                "channel", "verdict", "retest", "operator"}};
-    query(path, [&rows](const ResultRecord &r) {
+    query([&rows](const ResultRecord &r) {
         rows << QStringList{RecordSchema::timeText(r.run.start_time),
                             r.station,
                             r.product,
@@ -115,11 +149,12 @@ void CliQuery::printRecords(const QString &path)
     }
 }
 
-void CliQuery::printSummary(const QString &path)
+void CliQuery::printSummary()
 {
     YieldSummary summary(request_.per_hour ? YieldSummary::Period::Hour
                                            : YieldSummary::Period::Day);
-    if (!query(path, [&summary](const ResultRecord &record) { summary.add(record); })) {
+    if (!query([&summary](const ResultRecord &record) { summary.add(record); },
+               YieldSummary::columns())) {
         return;
     }
     QVector<QStringList> rows{{"product", "station", request_.per_hour ? "hour" : "day", "tested",

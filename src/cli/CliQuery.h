@@ -2,10 +2,14 @@
 
 #include "CliRequest.h"
 
+#include <functional>
+#include <memory>
+
 class ConsoleOutput;
 struct ResultRecord;
 
-// --query: reads the results database (the window's, or --results) without running a test and
+// --query: reads the results database (the window's, or --results), or with --line the line
+// database, without running a test and
 // prints the records the filters let through, as a table or in the record schema (--export),
 // or with --summary the yield per product, station and day or hour. Main thread.
 class CliQuery
@@ -16,11 +20,20 @@ public:
     int run();
 
 private:
-    void printRecords(const QString &path);
-    void printSummary(const QString &path);
-    bool query(const QString &path, const std::function<void(const ResultRecord &)> &each);
+    // Bring the database to the current schema and choose it; false, with the reason written,
+    // when it cannot be read.
+    bool openStore();
+    bool openLine();
+    void printRecords();
+    void printSummary();
+    // Reads the records (only the columns given; none: all).
+    bool query(const std::function<void(const ResultRecord &)> &each,
+               const QStringList &columns = {});
 
     const CliRequest &request_;
     ConsoleOutput &out_;
     bool failed_ = false;
+    // What is read, for messages, and how.
+    QString source_;
+    std::function<std::unique_ptr<RecordQuery>()> open_query_;
 };

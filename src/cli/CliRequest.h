@@ -60,6 +60,8 @@ struct CliRequest
     // --query: read the results database instead of testing; --summary prints the yield per
     // product, station and day (per_hour: hour) instead of the records.
     bool query = false;
+    // --line: query the line database (--line-db, else the one beside the settings file).
+    bool query_line = false;
     RecordQuery::Filter query_filter;
     bool summary = false;
     bool per_hour = false;

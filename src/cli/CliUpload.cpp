@@ -23,24 +23,30 @@ CliUpload::~CliUpload()
     }
 }
 
-bool CliUpload::open(const CliRequest &request, QString &error)
+bool CliUpload::readConfig(const CliRequest &request, std::optional<LineDbConfig> &config,
+                           QString &error)
 {
     const bool named = !request.line_db_file.isEmpty();
     const QString path =
         named ? request.line_db_file : LineDbConfig::pathBeside(QString::fromLatin1(kSettingsFile));
-    config_ = LineDbConfig::load(path);
-    if (!config_ && named) {
+    config = LineDbConfig::load(path);
+    if (!config && named) {
         error = QString("Cannot read the line database file '%1'.").arg(path);
         return false;
     }
-    if (config_ && !config_->isConfigured()) {
+    if (config && !config->isConfigured()) {
         if (named) {
             error = QString("The line database file '%1' names no host and database.").arg(path);
             return false;
         }
-        config_.reset();
+        config.reset();
     }
     return true;
+}
+
+bool CliUpload::open(const CliRequest &request, QString &error)
+{
+    return readConfig(request, config_, error);
 }
 
 void CliUpload::start(const QString &store_path)

@@ -29,6 +29,9 @@ public:
     // cannot be read. A missing file beside the settings file means no line database.
     bool open(const CliRequest &request, QString &error);
     bool configured() const { return config_.has_value(); }
+    // What open() reads: config stays empty when there is no line database.
+    static bool readConfig(const CliRequest &request, std::optional<LineDbConfig> &config,
+                           QString &error);
 
     // Starts the uploader on the records queued in the database at store_path.
     void start(const QString &store_path);

@@ -9,7 +9,9 @@ int main(int argc, char **argv)
                                         "in: every screen works without hardware."),
                          [] {
                              auto backend = std::make_shared<SimBackend>();
-                             backend->addBoard();
+                             // A demo session may last days: the board need not remember
+                             // every frame it exchanged.
+                             backend->addBoard()->setRecording(false);
                              return backend;
                          });
 }

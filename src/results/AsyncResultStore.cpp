@@ -158,10 +158,11 @@ int AsyncResultStore::query(const RecordFilter &filter, int offset, int limit)
     QMetaObject::invokeMethod(context, [this, w = worker, filter, offset, limit, id] {
         Page page;
         page.offset = offset;
-        page.total = -1;
         if (w->ensureOpen()) {
-            page.total = w->store->count(filter);
-            page.records = w->store->records(filter, offset, limit);
+            page.records = w->store->records(filter, offset, limit, &page.ok);
+            if (filter.latest_per_board && offset == 0) {
+                page.disagreeing = w->store->disagreeingBoards(filter);
+            }
         }
         QMetaObject::invokeMethod(
             this, [this, id, page] { emit queried(id, page); }, Qt::QueuedConnection);

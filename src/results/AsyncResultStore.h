@@ -7,6 +7,7 @@
 
 #include <QMetaType>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QVector>
 
@@ -19,9 +20,10 @@ class QThread;
 // queries are carried out there in the order they were made and answered by signals on the
 // thread that created this object. An append the database refuses because another
 // connection holds its lock is tried again every second, and the appends after it wait their
-// turn; any other refusal is reported. Queries ask for a page of records (offset, limit) and
-// get the total count with it, so a view can fetch rows as they are shown; charts and exports
-// of all the records a filter lets through are made there too.
+// turn; any other refusal is reported. Queries ask for a page of records (offset, limit), so a
+// view can fetch rows as they are shown, without counting them all (the chart, which reads
+// them all anyway, counts them); charts and exports of all the records a filter lets through
+// are made there too.
 class AsyncResultStore : public QObject
 {
     Q_OBJECT
@@ -32,7 +34,10 @@ public:
     {
         QVector<ResultRecord> records;
         int offset = 0;
-        int total = 0; // records the filter lets through; -1 when the query failed
+        bool ok = false; // false when the query failed
+        // With one record per board, on the first page: the boards whose verdicts disagree
+        // (ResultStore::disagreeingBoards).
+        QSet<QString> disagreeing;
     };
 
     // busy_timeout_ms: how long one attempt waits for another connection's lock.

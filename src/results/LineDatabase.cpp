@@ -1,5 +1,6 @@
 #include "LineDatabase.h"
 
+#include "LineSchema.h"
 #include "RecordFields.h"
 
 #include <QSqlDatabase>
@@ -9,21 +10,9 @@
 
 namespace {
 
-// Serialises the table creation of stations that meet a new database at the same moment
+// Serialises the table creation and upgrade of stations that meet a new database at the same moment
 // (CREATE TABLE IF NOT EXISTS alone can fail on the catalogue's unique index then).
 constexpr qint64 kSchemaLockKey = 0x52465453; // arbitrary, fixed for every station
-
-// The station context's columns, on a table made before them; every record kept.
-bool addStationContext(QSqlQuery &query)
-{
-    for (const QString &sql :
-         RecordFields::addedColumnsSql(QLatin1String(RecordFields::LAST_OF_VERSION_3), true)) {
-        if (!query.exec(sql)) {
-            return false;
-        }
-    }
-    return true;
-}
 
 } // namespace
 
@@ -50,13 +39,13 @@ void LineDatabase::close()
     }
 }
 
-bool LineDatabase::open()
+bool LineDatabase::connect(const LineDbConfig &config, const QString &connection, QString &error)
 {
     QSqlDatabase db = QSqlDatabase::contains(connection)
                           ? QSqlDatabase::database(connection, false)
                           : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection);
     if (!db.isValid()) {
-        last_error = QStringLiteral("PostgreSQL driver QPSQL not available");
+        error = QStringLiteral("PostgreSQL driver QPSQL not available");
         return false;
     }
     db.setHostName(config.host);
@@ -71,24 +60,23 @@ bool LineDatabase::open()
     // The driver keeps the password for reconnects; it is not needed once connected.
     db.setPassword(QString());
     if (!opened) {
-        last_error = db.lastError().text();
+        error = db.lastError().text();
+    }
+    return opened;
+}
+
+bool LineDatabase::open()
+{
+    if (!connect(config, connection, last_error)) {
         return false;
     }
+    QSqlDatabase db = QSqlDatabase::database(connection, false);
     QSqlQuery query(db);
     // The server's notices ("relation already exists") are no news to a station.
     const bool created =
         query.exec(QStringLiteral("SET client_min_messages TO WARNING")) && db.transaction() &&
         query.exec(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(kSchemaLockKey)) &&
-        query.exec(RecordFields::createTableSql()) &&
-        query.exec(QStringLiteral(
-            "CREATE INDEX IF NOT EXISTS results_start_time ON results (start_time)")) &&
-        // A table made before the whole-band tests and the board state.
-        query.exec(QStringLiteral("ALTER TABLE results ALTER COLUMN channel DROP NOT NULL")) &&
-        query.exec(
-            QStringLiteral("ALTER TABLE results ALTER COLUMN frequency_mhz DROP NOT NULL")) &&
-        query.exec(QStringLiteral("ALTER TABLE results ADD COLUMN IF NOT EXISTS board_state "
-                                  "INTEGER NOT NULL DEFAULT 0")) &&
-        addStationContext(query) && db.commit();
+        LineSchema::upgrade(query) && db.commit();
     if (!created) {
         last_error = query.lastError().text();
         db.rollback();
@@ -105,7 +93,7 @@ bool LineDatabase::send(const ResultRecord &record)
         return false;
     }
     QSqlQuery insert(QSqlDatabase::database(connection, false));
-    insert.prepare(RecordFields::insertSql());
+    insert.prepare(LineSchema::insertSql());
     for (const QVariant &v : RecordFields::values(record)) {
         insert.addBindValue(v);
     }

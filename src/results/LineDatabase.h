@@ -5,9 +5,9 @@
 
 #include <QString>
 
-// A connection to the line-wide PostgreSQL database (QPSQL). The results table has the local
-// schema and is created when missing; records are inserted once by their record_id, so a
-// record sent again, or by several stations at once, is stored once. Use one object on one
+// A connection to the line-wide PostgreSQL database (QPSQL). The results table (LineSchema) is
+// created when missing and an earlier one upgraded; records are inserted once by their record_id,
+// so a record sent again, or by several stations at once, is stored once. Use one object on one
 // thread. Error texts never hold the password.
 class LineDatabase
 {
@@ -17,13 +17,17 @@ public:
     LineDatabase(const LineDatabase &) = delete;
     LineDatabase &operator=(const LineDatabase &) = delete;
 
-    // Connects (5 s time-out) and creates the results table when missing.
+    // Connects (5 s time-out) and creates or upgrades the results table.
     bool open();
     bool isOpen() const;
     void close();
     // True when the server holds the record afterwards (inserted now or before).
     bool send(const ResultRecord &record);
     QString lastError() const { return last_error; }
+
+    // Opens the named Qt SQL connection (made when missing) to the server of config, with
+    // bounded waits; false with the reason (never the password) in error.
+    static bool connect(const LineDbConfig &config, const QString &connection, QString &error);
 
 private:
     LineDbConfig config;

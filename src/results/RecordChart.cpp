@@ -3,8 +3,6 @@
 #include "RecordFields.h"
 #include "ResultStore.h"
 
-#include <QSqlQuery>
-
 #include <algorithm>
 #include <vector>
 
@@ -43,18 +41,33 @@ struct Bucket
 
 // What a chart needs of a run from a query whose first columns are family, mode, rx_count and
 // rx_percent.
-RunResult runOf(const QSqlQuery &query)
+RunResult runOf(const StoredRowReader::Row &row)
 {
     RunResult run;
-    run.family = RunResult::Family(query.value(0).toInt());
-    run.mode = query.value(1).toInt();
-    if (!query.isNull(2)) {
-        run.rx_count = query.value(2).toInt();
+    run.family = RunResult::Family(row.integer(0));
+    run.mode = int(row.integer(1));
+    if (!row.isNull(2)) {
+        run.rx_count = int(row.integer(2));
     }
-    if (!query.isNull(3)) {
-        run.rx_percent = query.value(3).toDouble();
+    if (!row.isNull(3)) {
+        run.rx_percent = row.real(3);
     }
     return run;
+}
+
+// The measured value of such a row, without the rest of a run.
+std::optional<double> measuredOf(const StoredRowReader::Row &row)
+{
+    return RecordFields::measuredValue(
+        RunResult::Family(row.integer(0)), int(row.integer(1)),
+        row.isNull(2) ? std::nullopt : std::optional<int>(int(row.integer(2))),
+        row.isNull(3) ? std::nullopt : std::optional<double>(row.real(3)));
+}
+
+QString textOf(const StoredRowReader::Row &row, int column)
+{
+    const std::string_view text = row.text(column);
+    return QString::fromUtf8(text.data(), int(text.size()));
 }
 
 } // namespace
@@ -71,19 +84,18 @@ RecordChart RecordChart::read(const ResultStore &store, const RecordFilter &filt
     };
     std::vector<Value> values;
     RecordChart chart;
-    const bool read =
-        store.forEachRow(filter,
-                         {QStringLiteral("family"), QStringLiteral("mode"),
-                          QStringLiteral("rx_count"), QStringLiteral("rx_percent")},
-                         [&](const QSqlQuery &query) {
-                             const RunResult run = runOf(query);
-                             ++chart.records;
-                             if (const auto value = RecordFields::measuredValue(run)) {
-                                 values.push_back({chart.records, *value,
-                                                   run.family == RunResult::Family::Bluetooth});
-                             }
-                             return true;
-                         });
+    const bool read = store.forEachRow(
+        filter,
+        {QStringLiteral("family"), QStringLiteral("mode"), QStringLiteral("rx_count"),
+         QStringLiteral("rx_percent")},
+        [&](const StoredRowReader::Row &row) {
+            ++chart.records;
+            if (const auto value = measuredOf(row)) {
+                values.push_back(
+                    {chart.records, *value, row.integer(0) == int(RunResult::Family::Bluetooth)});
+            }
+            return true;
+        });
     if (!read) {
         return {};
     }
@@ -110,13 +122,13 @@ RecordChart RecordChart::read(const ResultStore &store, const RecordFilter &filt
                      {QStringLiteral("family"), QStringLiteral("mode"), QStringLiteral("rx_count"),
                       QStringLiteral("rx_percent"), QStringLiteral("mac"),
                       QStringLiteral("mode_name"), QStringLiteral("frequency_mhz")},
-                     [&](const QSqlQuery &query) {
+                     [&](const StoredRowReader::Row &row) {
                          ResultRecord r;
-                         r.run = runOf(query);
-                         r.run.mac = query.value(4).toString();
-                         r.run.mode_name = query.value(5).toString();
-                         if (!query.isNull(6)) {
-                             r.run.frequency_mhz = query.value(6).toInt();
+                         r.run = runOf(row);
+                         r.run.mac = textOf(row, 4);
+                         r.run.mode_name = textOf(row, 5);
+                         if (!row.isNull(6)) {
+                             r.run.frequency_mhz = int(row.integer(6));
                          }
                          latest << r;
                          return latest.size() < kFrequencyRecords;

@@ -5,15 +5,12 @@
 #include "ResultStore.h"
 #include "fun/ReplacingFile.h"
 
-#include <QSqlQuery>
-
 #include <algorithm>
 
 namespace {
 
-void appendCsvField(QByteArray &out, const QString &cell)
+void appendCsvField(QByteArray &out, const QByteArray &text)
 {
-    const QByteArray text = cell.toUtf8();
     const bool quoted = std::any_of(text.cbegin(), text.cend(), [](char c) {
         return c == ',' || c == '"' || c == '\n' || c == '\r';
     });
@@ -39,7 +36,7 @@ QByteArray csvRow(const QStringList &cells)
         if (i > 0) {
             row += ',';
         }
-        appendCsvField(row, cells[i]);
+        appendCsvField(row, cells[i].toUtf8());
     }
     return row + "\r\n";
 }
@@ -54,6 +51,21 @@ QByteArray rowOf(RecordExporter::Format format, RecordSchema::Rows &rows,
         return csvRow(rows.csvCells(stored));
     }
     return (first ? "\n" : ",\n") + rows.json(stored);
+}
+
+// The CSV row of a stored row, its bytes written as they are read: the schema version, then
+// the columns.
+void appendCsvRow(QByteArray &out, RecordSchema::Rows &rows, const StoredRowReader::Row &row,
+                  int columns, QByteArray &cell)
+{
+    out += QByteArray::number(RecordSchema::VERSION);
+    for (int i = 0; i < columns; ++i) {
+        out += ',';
+        cell.clear();
+        rows.appendCsvCell(i, row.value(i), cell);
+        appendCsvField(out, cell);
+    }
+    out += "\r\n";
 }
 
 QByteArray allAtOnce(RecordExporter::Format format, const QVector<ResultRecord> &records)
@@ -108,21 +120,27 @@ bool RecordExporter::write(QIODevice &out, Format format, const ResultStore &sto
     bool written = true;
     RecordSchema::Rows rows;
     QVariantList stored;
+    QByteArray cell;
     bool first = true;
     const int columns = RecordFields::names().size();
-    const bool read = store.forEachRow(filter, RecordFields::names(), [&](const QSqlQuery &query) {
-        stored.clear();
-        for (int i = 0; i < columns; ++i) {
-            stored << query.value(i);
+    const auto each = [&](const StoredRowReader::Row &row) {
+        if (format == Format::Json) {
+            stored.clear();
+            for (int i = 0; i < columns; ++i) {
+                stored << row.value(i).toVariant();
+            }
+            chunk += rowOf(format, rows, stored, first);
+        } else {
+            appendCsvRow(chunk, rows, row, columns, cell);
         }
-        chunk += rowOf(format, rows, stored, first);
         first = false;
         if (chunk.size() >= kChunkBytes) {
             written = out.write(chunk) == chunk.size();
             chunk.clear();
         }
         return written;
-    });
+    };
+    const bool read = store.forEachRow(filter, RecordFields::names(), each);
     chunk += tail(format);
     return read && written && out.write(chunk) == chunk.size();
 }

@@ -80,11 +80,11 @@ qint64 daysFromCivil(int y, int m, int d)
 }
 
 // The number in the digits of text from..from+count; -1 when one is not a digit.
-int digits(const QString &text, int from, int count)
+int digits(std::string_view text, int from, int count)
 {
     int value = 0;
     for (int i = from; i < from + count; ++i) {
-        const ushort c = text[i].unicode();
+        const char c = text[size_t(i)];
         if (c < '0' || c > '9') {
             return -1;
         }
@@ -122,6 +122,16 @@ QString RecordFields::columnsSql(const QString &last)
         }
     }
     return parts.join(QStringLiteral(", "));
+}
+
+QString RecordFields::columnType(const QString &name)
+{
+    for (const Column &c : kColumns) {
+        if (name == QLatin1String(c.name)) {
+            return QLatin1String(c.type);
+        }
+    }
+    return QString();
 }
 
 QStringList RecordFields::namesThrough(const QString &last)
@@ -169,18 +179,20 @@ QDateTime RecordFields::timeFromText(const QString &text)
 {
     // The stored form is read by hand: QDateTime's parser costs more than the rest of a record.
     qint64 ms = 0;
-    return timeMs(text, ms) ? QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC)
-                            : QDateTime::fromString(text, Qt::ISODateWithMs);
+    const QByteArray latin1 = text.toLatin1();
+    return timeMs(std::string_view(latin1.constData(), size_t(latin1.size())), ms)
+               ? QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC)
+               : QDateTime::fromString(text, Qt::ISODateWithMs);
 }
 
-bool RecordFields::timeMs(const QString &text, qint64 &ms)
+bool RecordFields::timeMs(std::string_view text, qint64 &ms)
 {
     static const char kShape[] = "0000-00-00T00:00:00.000Z";
-    if (text.size() != int(sizeof kShape) - 1) {
+    if (text.size() != sizeof kShape - 1) {
         return false;
     }
-    for (int i = 0; kShape[i] != 0; ++i) {
-        if (kShape[i] != '0' && text[i] != QLatin1Char(kShape[i])) {
+    for (size_t i = 0; kShape[i] != 0; ++i) {
+        if (kShape[i] != '0' && text[i] != kShape[i]) {
             return false;
         }
     }
@@ -237,6 +249,18 @@ QVariantList RecordFields::values(const ResultRecord &record)
             record.retest ? 1 : 0};
 }
 
+const QVariantList &RecordFields::nullValues()
+{
+    static const QVariantList nulls = [] {
+        QVariantList v;
+        for (int i = 0; i < names().size(); ++i) {
+            v << QVariant();
+        }
+        return v;
+    }();
+    return nulls;
+}
+
 ResultRecord RecordFields::fromValues(const QVariantList &v)
 {
     ResultRecord record;
@@ -247,8 +271,12 @@ ResultRecord RecordFields::fromValues(const QVariantList &v)
     int i = 0;
     r.record_id = v[i++].toString();
     record.station = v[i++].toString();
-    r.start_time = timeFromText(v[i++].toString());
-    r.end_time = timeFromText(v[i++].toString());
+    for (QDateTime *time : {&r.start_time, &r.end_time}) {
+        if (!v[i].isNull()) {
+            *time = timeFromText(v[i].toString());
+        }
+        ++i;
+    }
     r.device_path = v[i++].toString();
     r.device_version = v[i++].toString();
     r.mac = v[i++].toString();
@@ -258,7 +286,10 @@ ResultRecord RecordFields::fromValues(const QVariantList &v)
     r.mode_name = v[i++].toString();
     r.channel = toInt(v[i++]);
     r.frequency_mhz = toInt(v[i++]);
-    r.parameters = QJsonDocument::fromJson(v[i++].toString().toUtf8()).object().toVariantMap();
+    if (!v[i].isNull()) {
+        r.parameters = QJsonDocument::fromJson(v[i].toString().toUtf8()).object().toVariantMap();
+    }
+    ++i;
     r.rx_count = toInt(v[i++]);
     r.rssi_dbm = toInt(v[i++]);
     r.rx_target = toInt(v[i++]);
@@ -288,13 +319,18 @@ ResultRecord RecordFields::fromValues(const QVariantList &v)
 
 std::optional<double> RecordFields::measuredValue(const RunResult &run)
 {
-    if (run.family == RunResult::Family::Bluetooth && run.mode == 1 && run.rx_count) {
-        return double(*run.rx_count);
+    return measuredValue(run.family, run.mode, run.rx_count, run.rx_percent);
+}
+
+std::optional<double> RecordFields::measuredValue(RunResult::Family family, int mode,
+                                                  std::optional<int> rx_count,
+                                                  std::optional<double> rx_percent)
+{
+    if (family == RunResult::Family::Bluetooth && mode == 1 && rx_count) {
+        return double(*rx_count);
     }
-    if (run.family == RunResult::Family::Rf24g && run.mode == 3) {
-        if (run.rx_percent) {
-            return *run.rx_percent;
-        }
+    if (family == RunResult::Family::Rf24g && mode == 3) {
+        return rx_percent;
     }
     return std::nullopt;
 }

@@ -28,9 +28,13 @@ struct RecordFilter
     // the order the records were stored in.
     QString order_by = QStringLiteral("start_time");
     bool descending = false;
+    // One record per board (boardKey): its latest among those the other parts let through,
+    // shown when it has the verdict asked for.
+    bool latest_per_board = false;
 
     // The column the records are ordered by: order_by when it is a stored column.
     QString orderColumn() const;
-    // Whether the filter lets the record through, as the database's query does.
+    // Whether the filter lets the record through, as the database's query does (for one per
+    // board: whether it would be its board's record).
     bool matches(const ResultRecord &record) const;
 };

@@ -1,5 +1,7 @@
 #include "RecordQuery.h"
 
+#include "LineDatabase.h"
+#include "LineSchema.h"
 #include "RecordFields.h"
 
 #include <QFileInfo>
@@ -53,6 +55,11 @@ RecordQuery::RecordQuery(const QString &path)
       connection(QStringLiteral("rf_query_") + QUuid::createUuid().toString(QUuid::WithoutBraces))
 {}
 
+RecordQuery::RecordQuery(const LineDbConfig &line)
+    : line(line),
+      connection(QStringLiteral("rf_query_") + QUuid::createUuid().toString(QUuid::WithoutBraces))
+{}
+
 RecordQuery::~RecordQuery()
 {
     if (QSqlDatabase::contains(connection)) {
@@ -63,6 +70,18 @@ RecordQuery::~RecordQuery()
 
 bool RecordQuery::open()
 {
+    if (line) {
+        if (!LineDatabase::connect(*line, connection, last_error)) {
+            return false;
+        }
+        QSqlQuery read_only(QSqlDatabase::database(connection, false));
+        if (!read_only.exec(
+                QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"))) {
+            last_error = read_only.lastError().text();
+            return false;
+        }
+        return true;
+    }
     if (!QFileInfo(db_path).isFile()) {
         last_error = QStringLiteral("no results database at '%1'").arg(db_path);
         return false;
@@ -78,13 +97,26 @@ bool RecordQuery::open()
 }
 
 bool RecordQuery::forEach(const Filter &filter,
-                          const std::function<void(const ResultRecord &)> &each)
+                          const std::function<void(const ResultRecord &)> &each,
+                          const QStringList &columns)
 {
+    const QStringList &read = columns.isEmpty() ? RecordFields::names() : columns;
+    // Where each column read goes among the record's values.
+    QVector<int> places;
+    for (const QString &column : read) {
+        places << RecordFields::names().indexOf(column);
+        if (places.last() < 0) {
+            last_error = QStringLiteral("no column '%1'").arg(column);
+            return false;
+        }
+    }
     QVariantList binds;
-    const QString sql =
-        QStringLiteral("SELECT %1 FROM results%2 ORDER BY start_time, rowid")
-            .arg(RecordFields::names().join(QStringLiteral(", ")), whereClause(filter, binds));
+    const QString select = line ? LineSchema::selectList(read) : read.join(QStringLiteral(", "));
+    const QString order = line ? LineSchema::orderBy() : QStringLiteral("start_time, rowid");
+    const QString sql = QStringLiteral("SELECT %1 FROM results%2 ORDER BY %3")
+                            .arg(select, whereClause(filter, binds), order);
     QSqlQuery query(QSqlDatabase::database(connection, false));
+    // Forward only: the line database's rows come one at a time as well.
     query.setForwardOnly(true);
     if (!query.prepare(sql)) {
         last_error = query.lastError().text();
@@ -97,12 +129,11 @@ bool RecordQuery::forEach(const Filter &filter,
         last_error = query.lastError().text();
         return false;
     }
-    const int n = RecordFields::names().size();
-    QVariantList values;
+    // The columns not read stay null.
+    QVariantList values = RecordFields::nullValues();
     while (query.next()) {
-        values.clear();
-        for (int i = 0; i < n; ++i) {
-            values << query.value(i);
+        for (int i = 0; i < places.size(); ++i) {
+            values[places[i]] = query.value(i);
         }
         each(RecordFields::fromValues(values));
     }

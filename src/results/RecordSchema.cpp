@@ -44,25 +44,98 @@ Form formOf(const QString &column)
     return forms.value(column, Form::Plain);
 }
 
-QString csvCell(const QJsonValue &value)
+// JSON's number as text: whole numbers without a fraction, others in the shortest form that
+// reads back as the same number.
+void appendNumber(QByteArray &out, double number)
+{
+    const qint64 whole = qint64(number);
+    out += double(whole) == number
+               ? QByteArray::number(whole)
+               : QByteArray::number(number, 'f', QLocale::FloatingPointShortest);
+}
+
+void appendText(QByteArray &out, std::string_view text)
+{
+    out.append(text.data(), int(text.size()));
+}
+
+void appendCsvCell(QByteArray &out, const QJsonValue &value)
 {
     switch (value.type()) {
     case QJsonValue::Bool:
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    case QJsonValue::Double: {
-        const double number = value.toDouble();
-        const qint64 whole = qint64(number);
-        return double(whole) == number
-                   ? QString::number(whole)
-                   : QString::number(number, 'f', QLocale::FloatingPointShortest);
-    }
+        out += value.toBool() ? "true" : "false";
+        break;
+    case QJsonValue::Double:
+        appendNumber(out, value.toDouble());
+        break;
     case QJsonValue::String:
-        return value.toString();
+        out += value.toString().toUtf8();
+        break;
     case QJsonValue::Object:
-        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
+        out += QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
+        break;
     default:
-        return {};
+        break;
     }
+}
+
+// A value as the store's columns hold it; text kept in buffer.
+StoredRowReader::Value storedValue(const QVariant &v, QByteArray &buffer)
+{
+    StoredRowReader::Value value;
+    if (v.isNull()) {
+        return value;
+    }
+    switch (v.userType()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+        value.type = StoredRowReader::Value::Type::Integer;
+        value.integer = v.toLongLong();
+        break;
+    case QMetaType::Double:
+        value.type = StoredRowReader::Value::Type::Real;
+        value.real = v.toDouble();
+        break;
+    default:
+        // Anything else (a flag among them) is written as its variant would be.
+        buffer = v.toString().toUtf8();
+        value.type = StoredRowReader::Value::Type::Text;
+        value.text = std::string_view(buffer.constData(), size_t(buffer.size()));
+        break;
+    }
+    return value;
+}
+
+const char *familyKey(RunResult::Family family)
+{
+    return family == RunResult::Family::Rf24g ? "2.4g" : "bluetooth";
+}
+
+const char *outcomeKey(RunResult::Outcome outcome)
+{
+    switch (outcome) {
+    case RunResult::Outcome::Completed:
+        return "completed";
+    case RunResult::Outcome::Stopped:
+        return "stopped";
+    case RunResult::Outcome::Failed:
+        break;
+    }
+    return "failed";
+}
+
+const char *boardStateKey(RunResult::BoardState state)
+{
+    switch (state) {
+    case RunResult::BoardState::Idle:
+        return "idle";
+    case RunResult::BoardState::Working:
+        return "working";
+    case RunResult::BoardState::Unreachable:
+        break;
+    }
+    return "unreachable";
 }
 
 // The column's form, by column index.
@@ -113,7 +186,7 @@ void putDigits(char *out, int value, int count)
 }
 
 // What QDateTime writes (Qt::ISODateWithMs) for the time ms at offset_s east of UTC.
-QString isoText(qint64 ms, int offset_s)
+void appendIsoText(QByteArray &out, qint64 ms, int offset_s)
 {
     const qint64 local = ms + qint64(offset_s) * 1000;
     const qint64 day_ms = 86400000;
@@ -134,7 +207,7 @@ QString isoText(qint64 ms, int offset_s)
     const int offset_min = std::abs(offset_s) / 60;
     putDigits(text + 24, offset_min / 60, 2);
     putDigits(text + 27, offset_min % 60, 2);
-    return QString::fromLatin1(text);
+    out.append(text, int(sizeof text) - 1);
 }
 
 } // namespace
@@ -156,26 +229,29 @@ QStringList RecordSchema::csvCells(const ResultRecord &record)
     return Rows().csvCells(RecordFields::values(record));
 }
 
-QString RecordSchema::Rows::timeText(const QVariant &stored)
+bool RecordSchema::Rows::appendTime(std::string_view stored, QByteArray &out)
 {
     // The stored form is converted by hand: QDateTime's parsing and writing cost more than the
     // rest of a record. UTC stays as it is stored ("Z").
-    const QString text = stored.toString();
     qint64 ms = 0;
-    if (RecordFields::timeMs(text, ms)) {
+    if (RecordFields::timeMs(stored, ms)) {
         const int offset = offsets.atMs(ms);
         if (offset == 0) {
-            return text;
+            appendText(out, stored);
+            return true;
         }
         if (offset % 60 == 0) {
-            return isoText(ms, offset);
+            appendIsoText(out, ms, offset);
+            return true;
         }
     }
-    const QDateTime time = RecordFields::timeFromText(stored.toString());
+    const QDateTime time =
+        RecordFields::timeFromText(QString::fromUtf8(stored.data(), int(stored.size())));
     if (!time.isValid()) {
-        return {};
+        return false;
     }
-    return offsets.local(time).toString(Qt::ISODateWithMs);
+    out += offsets.local(time).toString(Qt::ISODateWithMs).toLatin1();
+    return true;
 }
 
 QJsonValue RecordSchema::Rows::value(int column, const QVariant &stored)
@@ -185,8 +261,12 @@ QJsonValue RecordSchema::Rows::value(int column, const QVariant &stored)
     }
     switch (forms()[column]) {
     case Form::Time: {
-        const QString text = timeText(stored);
-        return text.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(text);
+        const QByteArray stored_text = stored.toString().toUtf8();
+        QByteArray text;
+        return appendTime(std::string_view(stored_text.constData(), size_t(stored_text.size())),
+                          text)
+                   ? QJsonValue(QString::fromLatin1(text))
+                   : QJsonValue(QJsonValue::Null);
     }
     case Form::Family:
         return familyName(RunResult::Family(stored.toInt()));
@@ -239,27 +319,44 @@ QStringList RecordSchema::Rows::csvCells(const QVariantList &stored)
 {
     QStringList cells{QString::number(VERSION)};
     cells.reserve(stored.size() + 1);
+    QByteArray buffer;
+    QByteArray cell;
     for (int i = 0; i < stored.size(); ++i) {
-        const QVariant &v = stored[i];
-        const Form form = forms()[i];
-        // Text and whole numbers as they are; JSON's number form matters only for fractions.
-        if (v.isNull()) {
-            cells << QString();
-        } else if (form == Form::Object) {
-            const QString object = v.toString();
-            cells << (object.isEmpty() ? QStringLiteral("{}") : object);
-        } else if (form == Form::Plain && v.type() == QVariant::String) {
-            cells << v.toString();
-        } else if (form == Form::Plain &&
-                   (v.type() == QVariant::LongLong || v.type() == QVariant::Int)) {
-            cells << QString::number(v.toLongLong());
-        } else if (form == Form::Time) {
-            cells << timeText(v);
-        } else {
-            cells << csvCell(value(i, v));
-        }
+        cell.clear();
+        appendCsvCell(i, storedValue(stored[i], buffer), cell);
+        cells << QString::fromUtf8(cell);
     }
     return cells;
+}
+
+void RecordSchema::Rows::appendCsvCell(int column, const StoredRowReader::Value &stored,
+                                       QByteArray &out)
+{
+    using Type = StoredRowReader::Value::Type;
+    const Form form = forms()[column];
+    // The forms of the values the store writes, by hand; anything else as its JSON value.
+    if (stored.type == Type::Null) {
+        return;
+    }
+    if (stored.type == Type::Text && (form == Form::Plain || form == Form::Object)) {
+        appendText(out, form == Form::Object && stored.text.empty() ? "{}" : stored.text);
+    } else if (stored.type == Type::Text && form == Form::Time) {
+        appendTime(stored.text, out);
+    } else if (stored.type == Type::Integer && form == Form::Plain) {
+        out += QByteArray::number(stored.integer);
+    } else if (stored.type == Type::Integer && form == Form::Family) {
+        out += familyKey(RunResult::Family(stored.integer));
+    } else if (stored.type == Type::Integer && form == Form::Outcome) {
+        out += outcomeKey(RunResult::Outcome(stored.integer));
+    } else if (stored.type == Type::Integer && form == Form::BoardState) {
+        out += boardStateKey(RunResult::BoardState(stored.integer));
+    } else if (stored.type == Type::Integer && form == Form::Boolean) {
+        out += stored.integer != 0 ? "true" : "false";
+    } else if (stored.type == Type::Real && form == Form::Percent) {
+        appendNumber(out, RxPercent::rounded(stored.real));
+    } else {
+        ::appendCsvCell(out, value(column, stored.toVariant()));
+    }
 }
 
 QString RecordSchema::timeText(const QDateTime &time)
@@ -269,32 +366,15 @@ QString RecordSchema::timeText(const QDateTime &time)
 
 QString RecordSchema::familyName(RunResult::Family family)
 {
-    return family == RunResult::Family::Rf24g ? QStringLiteral("2.4g")
-                                              : QStringLiteral("bluetooth");
+    return QString::fromLatin1(familyKey(family));
 }
 
 QString RecordSchema::outcomeName(RunResult::Outcome outcome)
 {
-    switch (outcome) {
-    case RunResult::Outcome::Completed:
-        return QStringLiteral("completed");
-    case RunResult::Outcome::Stopped:
-        return QStringLiteral("stopped");
-    case RunResult::Outcome::Failed:
-        break;
-    }
-    return QStringLiteral("failed");
+    return QString::fromLatin1(outcomeKey(outcome));
 }
 
 QString RecordSchema::boardStateName(RunResult::BoardState state)
 {
-    switch (state) {
-    case RunResult::BoardState::Idle:
-        return QStringLiteral("idle");
-    case RunResult::BoardState::Working:
-        return QStringLiteral("working");
-    case RunResult::BoardState::Unreachable:
-        break;
-    }
-    return QStringLiteral("unreachable");
+    return QString::fromLatin1(boardStateKey(state));
 }

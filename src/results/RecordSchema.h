@@ -2,6 +2,7 @@
 
 #include "LocalOffsets.h"
 #include "ResultRecord.h"
+#include "StoredRowReader.h"
 
 #include <QJsonObject>
 #include <QStringList>
@@ -38,10 +39,13 @@ public:
         // The compact JSON object.
         QByteArray json(const QVariantList &stored);
         QStringList csvCells(const QVariantList &stored);
+        // The CSV cell of the stored column's value, before quoting, appended to out as UTF-8.
+        void appendCsvCell(int column, const StoredRowReader::Value &stored, QByteArray &out);
 
     private:
         QJsonValue value(int column, const QVariant &stored);
-        QString timeText(const QVariant &stored);
+        // The stored time text in the schema's form; false for text of another form.
+        bool appendTime(std::string_view stored, QByteArray &out);
 
         LocalOffsets offsets;
     };

@@ -29,4 +29,14 @@ struct ResultRecord
     bool retest = false;
 };
 
+// The board a record is of: its MAC with its serial number; a record without a MAC is a board
+// of its own.
+inline QString boardKey(const ResultRecord &record)
+{
+    if (record.run.mac.isEmpty()) {
+        return QStringLiteral("record:") + record.run.record_id;
+    }
+    return record.run.mac + QLatin1Char('\n') + record.serial;
+}
+
 Q_DECLARE_METATYPE(ResultRecord)

@@ -84,8 +84,12 @@ QVector<ResultRecord> readRecords(QSqlQuery &query)
     return out;
 }
 
-// " WHERE ..." for the filter (empty when it lets everything through), its values in binds.
-QString whereClause(const RecordFilter &filter, QVariantList &binds)
+// The board of a row (boardKey) as SQL.
+constexpr char kBoardSql[] = "CASE WHEN mac = '' THEN 'record:' || record_id "
+                             "ELSE mac || char(10) || serial END";
+
+// The conditions of the filter's time range and texts, their values in binds.
+QStringList rangeConditions(const RecordFilter &filter, QVariantList &binds)
 {
     QStringList where;
     if (filter.from.isValid()) {
@@ -109,12 +113,32 @@ QString whereClause(const RecordFilter &filter, QVariantList &binds)
             binds << QString(QLatin1Char('%') + escaped + QLatin1Char('%'));
         }
     }
+    return where;
+}
+
+QString whereText(const QStringList &where)
+{
+    return where.isEmpty() ? QString()
+                           : QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+}
+
+// " WHERE ..." for the filter (empty when it lets everything through), its values in binds.
+QString whereClause(const RecordFilter &filter, QVariantList &binds)
+{
+    QStringList where = rangeConditions(filter, binds);
+    if (filter.latest_per_board) {
+        // The board's latest record among those of the range, whatever its verdict.
+        where << QStringLiteral(
+                     "rowid IN (SELECT rowid FROM (SELECT rowid, row_number() OVER (PARTITION "
+                     "BY %1 ORDER BY start_time DESC, rowid DESC) AS nth FROM results%2) WHERE "
+                     "nth = 1)")
+                     .arg(QLatin1String(kBoardSql), whereText(rangeConditions(filter, binds)));
+    }
     if (filter.verdict) {
         where << QStringLiteral("verdict = ?");
         binds << Verdict::kindName(*filter.verdict);
     }
-    return where.isEmpty() ? QString()
-                           : QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+    return whereText(where);
 }
 
 // The query of the filter's records in its order, selecting columns.
@@ -382,7 +406,8 @@ bool ResultStore::queueRecord(const ResultRecord &record)
     return queue->exec() || fail(queue->lastError());
 }
 
-QVector<ResultRecord> ResultStore::records(const RecordFilter &filter, int offset, int limit) const
+QVector<ResultRecord> ResultStore::records(const RecordFilter &filter, int offset, int limit,
+                                           bool *ok) const
 {
     QVariantList binds;
     const QString sql =
@@ -394,14 +419,16 @@ QVector<ResultRecord> ResultStore::records(const RecordFilter &filter, int offse
     for (const QVariant &b : binds) {
         query.addBindValue(b);
     }
-    if (!query.exec()) {
-        return {};
+    const bool done = query.exec();
+    const QVector<ResultRecord> read = done ? readRecords(query) : QVector<ResultRecord>();
+    if (ok != nullptr) {
+        *ok = done && query.lastError().type() == QSqlError::NoError;
     }
-    return readRecords(query);
+    return read;
 }
 
 bool ResultStore::forEachRow(const RecordFilter &filter, const QStringList &columns,
-                             const std::function<bool(const QSqlQuery &)> &row) const
+                             const std::function<bool(const StoredRowReader::Row &)> &row) const
 {
     for (const QString &column : columns) {
         if (!RecordFields::names().contains(column)) {
@@ -409,23 +436,9 @@ bool ResultStore::forEachRow(const RecordFilter &filter, const QStringList &colu
         }
     }
     QVariantList binds;
-    QSqlQuery query(QSqlDatabase::database(connection, false));
-    query.setForwardOnly(true);
-    if (!query.prepare(selectSql(filter, columns.join(QStringLiteral(", ")), binds))) {
-        return false;
-    }
-    for (const QVariant &b : binds) {
-        query.addBindValue(b);
-    }
-    if (!query.exec()) {
-        return false;
-    }
-    while (query.next()) {
-        if (!row(query)) {
-            break;
-        }
-    }
-    return query.lastError().type() == QSqlError::NoError;
+    const QString sql = selectSql(filter, columns.join(QStringLiteral(", ")), binds);
+    StoredRowReader reader(db_path, busy_timeout_ms);
+    return reader.forEach(sql, binds, row);
 }
 
 int ResultStore::count(const RecordFilter &filter) const
@@ -440,6 +453,28 @@ int ResultStore::count(const RecordFilter &filter) const
         return query.value(0).toInt();
     }
     return -1;
+}
+
+QSet<QString> ResultStore::disagreeingBoards(const RecordFilter &filter) const
+{
+    QVariantList binds;
+    const QString sql =
+        QStringLiteral("SELECT %1 FROM results%2 GROUP BY 1 HAVING "
+                       "max(verdict = 'pass') = 1 AND max(verdict = 'fail') = 1")
+            .arg(QLatin1String(kBoardSql), whereText(rangeConditions(filter, binds)));
+    QSqlQuery query(QSqlDatabase::database(connection, false));
+    query.setForwardOnly(true);
+    query.prepare(sql);
+    for (const QVariant &b : binds) {
+        query.addBindValue(b);
+    }
+    QSet<QString> boards;
+    if (query.exec()) {
+        while (query.next()) {
+            boards.insert(query.value(0).toString());
+        }
+    }
+    return boards;
 }
 
 std::optional<ResultRecord> ResultStore::record(const QString &record_id) const

@@ -2,7 +2,9 @@
 
 #include "RecordFilter.h"
 #include "ResultRecord.h"
+#include "StoredRowReader.h"
 
+#include <QSet>
 #include <QString>
 #include <QVector>
 
@@ -54,16 +56,20 @@ public:
     bool append(ResultRecord &record, bool queue_upload = false);
 
     // In the filter's order; the page of limit records from offset (limit < 0: all from
-    // offset).
-    QVector<ResultRecord> records(const RecordFilter &filter = {}, int offset = 0,
-                                  int limit = -1) const;
+    // offset). ok, when given, tells whether the query succeeded.
+    QVector<ResultRecord> records(const RecordFilter &filter = {}, int offset = 0, int limit = -1,
+                                  bool *ok = nullptr) const;
     // Reads the records the filter lets through, in its order, one row at a time without
-    // keeping them: row gets the query positioned on each, its values the given stored
-    // columns in that order, and returns false to stop. False when the query failed.
+    // keeping them, over a read-only connection of its own (StoredRowReader): row gets each
+    // row, its values the given stored columns in that order, and returns false to stop.
+    // False when the query failed.
     bool forEachRow(const RecordFilter &filter, const QStringList &columns,
-                    const std::function<bool(const QSqlQuery &)> &row) const;
+                    const std::function<bool(const StoredRowReader::Row &)> &row) const;
     // How many records the filter lets through; -1 when the query failed.
     int count(const RecordFilter &filter = {}) const;
+    // The boards (boardKey) with both a passed and a failed record in the filter's time range
+    // and texts.
+    QSet<QString> disagreeingBoards(const RecordFilter &filter) const;
     std::optional<ResultRecord> record(const QString &record_id) const;
     QVector<ResultRecord> queued(int limit) const;
     int queuedCount() const;

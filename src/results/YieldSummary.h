@@ -1,13 +1,16 @@
 #pragma once
 
+#include "LocalOffsets.h"
 #include "ResultRecord.h"
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include <map>
 #include <tuple>
+#include <vector>
 
 // The yield of boards per product, station and day (or hour), from records fed oldest first.
 //
@@ -40,6 +43,8 @@ public:
     };
 
     explicit YieldSummary(Period period);
+    // The stored columns (RecordFields names) that add() looks at.
+    static const QStringList &columns();
     void add(const ResultRecord &record);
     // Ordered by product, station and period.
     QVector<Row> rows() const;
@@ -47,13 +52,18 @@ public:
 private:
     struct Test
     {
+        QString key;
         bool first_passed = true;
         bool latest_passed = true;
     };
-    using Board = QHash<QString, Test>;  // by test
+    // A board's tests, in the order first seen (a board has few: a plain list is quickest).
+    using Board = std::vector<Test>;
     using Group = QHash<QString, Board>; // by board
-    using GroupKey = std::tuple<QString, QString, QString>;
+    // Product, station and the period's local start as milliseconds since 1970 (local time
+    // read as UTC).
+    using GroupKey = std::tuple<QString, QString, qint64>;
 
     Period period;
+    LocalOffsets offsets;
     std::map<GroupKey, Group> groups;
 };

@@ -194,7 +194,11 @@ TEST_F(CliQueryTest, StationFileAndQueryOptionsAreChecked)
                                        {"--query", "--verdict", "good"},
                                        {"--query", "--summary", "--export", "csv"},
                                        {"--query", "--demo"},
-                                       {"--query", "--per-hour"}}) {
+                                       {"--query", "--per-hour"},
+                                       {"--line"},
+                                       {"--query", "--line", "--results", "x.sqlite"},
+                                       // No line database beside the settings file.
+                                       {"--query", "--line", "--summary"}}) {
         SCOPED_TRACE(options.join(' ').toStdString());
         CliProcess cli;
         EXPECT_EQ(cli.run(options), 2);

@@ -1,10 +1,15 @@
 #include "rf_test/ButtonLook.h"
 
+#include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QFont>
+#include <QIcon>
 #include <QImage>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QStyleOption>
+#include <QTemporaryDir>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -77,6 +82,47 @@ TEST(ButtonLook, EachLookPaintsItsColourFromOnePalette)
     }
     // Enabled and disabled share a palette (its colour groups tell them apart).
     EXPECT_EQ(style.keys.size(), std::size(looks));
+}
+
+// An icon theme that has the media icons (a red square each) does not change the buttons': they
+// show the pictures Qt's own style draws, on every desktop.
+TEST(ButtonLook, MediaIconsDoNotDependOnTheIconTheme)
+{
+    const QStringList paths_before = QIcon::themeSearchPaths();
+    const QString theme_before = QIcon::themeName();
+    QTemporaryDir dir;
+    const QDir theme(dir.filePath(QStringLiteral("red")));
+    ASSERT_TRUE(theme.mkpath(QStringLiteral("16x16/actions")));
+    QFile index(theme.filePath(QStringLiteral("index.theme")));
+    ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+    index.write("[Icon Theme]\nName=red\nDirectories=16x16/actions\n\n"
+                "[16x16/actions]\nSize=16\nType=Fixed\n");
+    index.close();
+    QImage red(16, 16, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    for (const char *name :
+         {"media-playback-start", "media-playback-stop", "media-playback-pause"}) {
+        ASSERT_TRUE(red.save(theme.filePath(QStringLiteral("16x16/actions/%1.png").arg(name))));
+    }
+    QIcon::setThemeSearchPaths({dir.path()});
+    QIcon::setThemeName(QStringLiteral("red"));
+
+    const QImage themed = QApplication::style()
+                              ->standardIcon(QStyle::SP_MediaPlay)
+                              .pixmap(16, 16)
+                              .toImage()
+                              .convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(themed.pixelColor(8, 8), QColor(Qt::red)) << "the theme is in use";
+    QPushButton button;
+    for (const QStyle::StandardPixmap icon :
+         {QStyle::SP_MediaPlay, QStyle::SP_MediaStop, QStyle::SP_MediaPause}) {
+        ButtonLook::show(&button, Qt::black, QStringLiteral("Start"), icon);
+        const QImage shown = button.icon().pixmap(16, 16).toImage();
+        EXPECT_FALSE(shown.isNull());
+        EXPECT_FALSE(showsColour(shown, Qt::red)) << icon;
+    }
+    QIcon::setThemeName(theme_before);
+    QIcon::setThemeSearchPaths(paths_before);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "LineDatabase.h"
+#include "LineSchema.h"
 #include "LineServer.h"
 #include "LineUploader.h"
 #include "PostgresServer.h"
@@ -45,8 +46,8 @@ protected:
     QVector<ResultRecord> serverRecords() const
     {
         QVector<ResultRecord> out;
-        const QString sql = QStringLiteral("SELECT %1 FROM results ORDER BY start_time, record_id")
-                                .arg(RecordFields::names().join(QStringLiteral(", ")));
+        const QString sql = QStringLiteral("SELECT %1 FROM results ORDER BY %2")
+                                .arg(LineSchema::selectList(), LineSchema::orderBy());
         for (const QVariantList &row : LineServer::rows(line, sql, RecordFields::names().size())) {
             out << RecordFields::fromValues(row);
         }
@@ -95,52 +96,77 @@ TEST_F(LineDatabaseTest, RecordsArriveWithEveryField)
     }
 }
 
-// A line database whose table was made before the station context is upgraded by the first
-// station that connects: the old records stay as they were, with the new fields empty, and
-// records with the context arrive beside them.
-TEST_F(LineDatabaseTest, TableOfTheEarlierSchemaIsUpgradedKeepingEveryRecord)
+// A line database whose table was made by stations of an earlier schema (before the station
+// context; or every column of the local store's text types) is upgraded in place by the first
+// station that connects: the times become timestamptz and the parameters jsonb, the old records
+// stay as they were (new fields empty), records with the context arrive beside them, and the
+// yield view reads them.
+TEST_F(LineDatabaseTest, TableOfAnEarlierSchemaIsUpgradedKeepingEveryRecord)
 {
-    QVector<ResultRecord> old = RecordSamples::mixed(kStart);
-    LineServer::withConnection(line, [&old](QSqlDatabase &db) {
-        QSqlQuery q(db);
-        const QString last = QLatin1String(RecordFields::LAST_OF_VERSION_3);
-        ASSERT_TRUE(q.exec(RecordFields::createTableSql(last)));
-        const QStringList names = RecordFields::namesThrough(last);
-        QStringList marks;
-        for (int i = 0; i < names.size(); ++i) {
-            marks << QStringLiteral("?");
-        }
-        for (ResultRecord &r : old) {
-            r.run.record_id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-            ASSERT_TRUE(q.prepare(
-                QStringLiteral("INSERT INTO results (%1) VALUES (%2)")
-                    .arg(names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")))));
-            const QVariantList values = RecordFields::values(r).mid(0, names.size());
-            for (const QVariant &v : values) {
-                q.addBindValue(v);
+    for (const char *last : {RecordFields::LAST_OF_VERSION_3, "retest"}) {
+        SCOPED_TRACE(last);
+        line = LineServer::freshDatabase();
+        QVector<ResultRecord> old = RecordSamples::mixed(kStart);
+        LineServer::withConnection(line, [&old, last](QSqlDatabase &db) {
+            QSqlQuery q(db);
+            ASSERT_TRUE(q.exec(RecordFields::createTableSql(QLatin1String(last))));
+            const QStringList names = RecordFields::namesThrough(QLatin1String(last));
+            QStringList marks;
+            for (int i = 0; i < names.size(); ++i) {
+                marks << QStringLiteral("?");
             }
-            ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+            for (ResultRecord &r : old) {
+                r.run.record_id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+                ASSERT_TRUE(q.prepare(
+                    QStringLiteral("INSERT INTO results (%1) VALUES (%2)")
+                        .arg(names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")))));
+                const QVariantList values = RecordFields::values(r).mid(0, names.size());
+                for (const QVariant &v : values) {
+                    q.addBindValue(v);
+                }
+                ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+            }
+        });
+
+        ResultRecord added =
+            RecordSamples::btReceive(QStringLiteral("AA:BB:CC:00:00:09"), 7, kStart);
+        added.run.start_time = kStart.addSecs(3600);
+        added.run.record_id = QStringLiteral("with-context");
+        added.operator_id = QStringLiteral("op-7");
+        added.product = QStringLiteral("P-100");
+        added.serial = QStringLiteral("SN-1");
+        added.limits_hash = QStringLiteral("ab12");
+        added.retest = true;
+        {
+            LineDatabase station(config());
+            ASSERT_TRUE(station.open()) << station.lastError().toStdString();
+            ASSERT_TRUE(station.send(added)) << station.lastError().toStdString();
         }
-    });
+        const QVector<ResultRecord> on_server = serverRecords();
+        ASSERT_EQ(on_server.size(), old.size() + 1);
+        for (int i = 0; i < old.size(); ++i) {
+            SCOPED_TRACE(i);
+            expectSameRecord(on_server[i], old[i]);
+        }
+        expectSameRecord(on_server.last(), added);
 
-    ResultRecord added = RecordSamples::btReceive(QStringLiteral("AA:BB:CC:00:00:09"), 7, kStart);
-    added.run.start_time = kStart.addSecs(3600);
-    added.run.record_id = QStringLiteral("with-context");
-    added.operator_id = QStringLiteral("op-7");
-    added.product = QStringLiteral("P-100");
-    added.serial = QStringLiteral("SN-1");
-    added.limits_hash = QStringLiteral("ab12");
-    added.retest = true;
-    LineDatabase station(config());
-    ASSERT_TRUE(station.open()) << station.lastError().toStdString();
-    ASSERT_TRUE(station.send(added)) << station.lastError().toStdString();
-    old << added;
-
-    const QVector<ResultRecord> on_server = serverRecords();
-    ASSERT_EQ(on_server.size(), old.size());
-    for (int i = 0; i < old.size(); ++i) {
-        SCOPED_TRACE(i);
-        expectSameRecord(on_server[i], old[i]);
+        QMap<QString, QString> types;
+        for (const QVariantList &row : LineServer::rows(
+                 line,
+                 QStringLiteral("SELECT column_name, data_type FROM information_schema.columns "
+                                "WHERE table_name = 'results'"),
+                 2)) {
+            types[row[0].toString()] = row[1].toString();
+        }
+        EXPECT_EQ(types.value("start_time"), "timestamp with time zone");
+        EXPECT_EQ(types.value("end_time"), "timestamp with time zone");
+        EXPECT_EQ(types.value("parameters"), "jsonb");
+        EXPECT_EQ(types.value("rx_percent"), "double precision");
+        EXPECT_EQ(types.value("rx_count"), "integer");
+        const auto tested =
+            LineServer::rows(line, QStringLiteral("SELECT sum(tested) FROM line_yield_hourly"), 1);
+        ASSERT_EQ(tested.size(), 1);
+        EXPECT_EQ(tested[0][0].toInt(), old.size() + 1);
     }
 }
 

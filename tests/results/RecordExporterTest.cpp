@@ -42,6 +42,31 @@ std::unique_ptr<ResultStore> storeOf(const QTemporaryDir &dir, QVector<ResultRec
     return store;
 }
 
+// The process's time zone set for the object's life.
+class ScopedZone
+{
+public:
+    explicit ScopedZone(const char *zone) : before(qgetenv("TZ"))
+    {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~ScopedZone()
+    {
+        if (before.isNull()) {
+            qunsetenv("TZ");
+        } else {
+            qputenv("TZ", before);
+        }
+        tzset();
+    }
+    ScopedZone(const ScopedZone &) = delete;
+    ScopedZone &operator=(const ScopedZone &) = delete;
+
+private:
+    const QByteArray before;
+};
+
 } // namespace
 
 // CSV has the record schema's columns, and each cell is the JSON value as text.
@@ -149,8 +174,8 @@ TEST(RecordExporter, ExportWritesTheFile)
 }
 
 // Stored records streamed from the query have the bytes of the same records written from
-// memory, in the filter's order; and a row's JSON, whose parameters are copied as stored, is
-// what Qt writes for the object it reads as.
+// memory, in the filter's order, in any time zone; and a row's JSON, whose parameters are
+// copied as stored, is what Qt writes for the object it reads as.
 TEST(RecordExporter, StreamedExportHasTheBytesOfTheRecords)
 {
     QTemporaryDir dir;
@@ -163,21 +188,25 @@ TEST(RecordExporter, StreamedExportHasTheBytesOfTheRecords)
     by_mac.descending = true;
     RecordFilter some;
     some.verdict = Verdict::Kind::Fail;
-    for (const RecordFilter &filter : {RecordFilter(), by_mac, some}) {
-        const QVector<ResultRecord> stored = store->records(filter);
-        ASSERT_FALSE(stored.isEmpty());
-        for (const auto format :
-             {RecordExporter::Format::Csv, RecordExporter::Format::CsvForSpreadsheets,
-              RecordExporter::Format::Json}) {
-            QByteArray expected = RecordExporter::head(format);
-            for (int i = 0; i < stored.size(); ++i) {
-                expected += RecordExporter::row(format, stored[i], i == 0);
+    for (const char *zone : {"UTC", "CST-8", "Asia/Kolkata", "America/St_Johns"}) {
+        SCOPED_TRACE(zone);
+        const ScopedZone in_zone(zone);
+        for (const RecordFilter &filter : {RecordFilter(), by_mac, some}) {
+            const QVector<ResultRecord> stored = store->records(filter);
+            ASSERT_FALSE(stored.isEmpty());
+            for (const auto format :
+                 {RecordExporter::Format::Csv, RecordExporter::Format::CsvForSpreadsheets,
+                  RecordExporter::Format::Json}) {
+                QByteArray expected = RecordExporter::head(format);
+                for (int i = 0; i < stored.size(); ++i) {
+                    expected += RecordExporter::row(format, stored[i], i == 0);
+                }
+                expected += RecordExporter::tail(format);
+                QBuffer streamed;
+                streamed.open(QIODevice::WriteOnly);
+                ASSERT_TRUE(RecordExporter::write(streamed, format, *store, filter));
+                EXPECT_EQ(streamed.data(), expected) << int(format);
             }
-            expected += RecordExporter::tail(format);
-            QBuffer streamed;
-            streamed.open(QIODevice::WriteOnly);
-            ASSERT_TRUE(RecordExporter::write(streamed, format, *store, filter));
-            EXPECT_EQ(streamed.data(), expected) << int(format);
         }
     }
     for (const ResultRecord &r : store->records()) {
@@ -198,7 +227,6 @@ TEST(RecordExporter, StreamedExportHasTheBytesOfTheRecords)
 // schema's times written from the stored text are those QDateTime writes.
 TEST(LocalOffsets, AgreeWithLocalTimeAroundTheChanges)
 {
-    const QByteArray zone_before = qgetenv("TZ");
     struct Case
     {
         const char *zone;
@@ -216,8 +244,7 @@ TEST(LocalOffsets, AgreeWithLocalTimeAroundTheChanges)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.zone);
-        qputenv("TZ", c.zone);
-        tzset();
+        const ScopedZone in_zone(c.zone);
         LocalOffsets offsets;
         RecordSchema::Rows rows;
         ResultRecord record = RecordSamples::mixed(kStart)[0];
@@ -231,12 +258,6 @@ TEST(LocalOffsets, AgreeWithLocalTimeAroundTheChanges)
                       RecordSchema::timeText(time));
         }
     }
-    if (zone_before.isNull()) {
-        qunsetenv("TZ");
-    } else {
-        qputenv("TZ", zone_before);
-    }
-    tzset();
 }
 
 // The CSV for spreadsheets is the same CSV after a UTF-8 byte-order mark, which spreadsheet

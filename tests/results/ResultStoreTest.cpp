@@ -586,14 +586,15 @@ TEST_F(ResultStoreTest, OrdersByAStoredColumnOnly)
         }
         EXPECT_EQ(counts, c.counts);
         QVector<int> streamed;
-        EXPECT_TRUE(store.forEachRow(filter, {QStringLiteral("rx_count")}, [&](const QSqlQuery &q) {
-            streamed << q.value(0).toInt();
-            return true;
-        }));
+        EXPECT_TRUE(store.forEachRow(filter, {QStringLiteral("rx_count")},
+                                     [&](const StoredRowReader::Row &row) {
+                                         streamed << int(row.integer(0));
+                                         return true;
+                                     }));
         EXPECT_EQ(streamed, c.counts);
     }
     EXPECT_FALSE(store.forEachRow({}, {QStringLiteral("rx_count FROM results --")},
-                                  [](const QSqlQuery &) { return true; }));
+                                  [](const StoredRowReader::Row &) { return true; }));
     EXPECT_EQ(store.count(), 4);
 }
 

@@ -300,7 +300,9 @@ TEST_F(ResultsWidgetsTest, ResultsWindowFiltersChartsAndExportsShownRecords)
     EXPECT_EQ(macs.join(QLatin1Char(' ')), QStringLiteral("03 07"));
     EXPECT_EQ(window.findChild<QTableView *>()->model()->rowCount(), 2);
 
-    ASSERT_TRUE(shownAfter(window, [&] { window.findChild<QComboBox *>()->setCurrentIndex(0); }));
+    ASSERT_TRUE(shownAfter(window, [&] {
+        window.findChild<QComboBox *>(QStringLiteral("verdictBox"))->setCurrentIndex(0);
+    }));
     auto *mac_edit = window.findChild<QLineEdit *>();
     ASSERT_TRUE(shownAfter(window, [&] { mac_edit->setText(QStringLiteral("ee:00:00:05")); }));
     ASSERT_EQ(window.records().total(), 1);
@@ -374,17 +376,20 @@ TEST_F(ResultsWidgetsTest, HistoryOfThousandsFetchesPagesAndAddsNewRecords)
     EXPECT_EQ(idsOf(model).mid(0, 2), (QStringList{"r297", "r294"}));
     EXPECT_EQ(reset.size(), 1);
 
-    // Back to time order and all verdicts; the MAC typed a key at a time.
+    // Back to time order and all verdicts; the MAC typed a key at a time, with a column the
+    // user widened kept as wide.
     ASSERT_TRUE(shownAfter(
         window, [&] { table->sortByColumn(RecordTableModel::COL_TIME, Qt::AscendingOrder); }));
     auto *mac_edit = window.findChild<QLineEdit *>();
+    table->setColumnWidth(RecordTableModel::COL_MODE, 333);
     reset.clear();
     ASSERT_TRUE(shownAfter(window, [&] {
-        window.findChild<QComboBox *>()->setCurrentIndex(0);
+        window.findChild<QComboBox *>(QStringLiteral("verdictBox"))->setCurrentIndex(0);
         mac_edit->clear();
         QTest::keyClicks(mac_edit, QStringLiteral("00:29"));
     }));
     EXPECT_EQ(reset.size(), 1) << "one query after the typing paused";
+    EXPECT_EQ(table->columnWidth(RecordTableModel::COL_MODE), 333);
     EXPECT_EQ(model.total(), 100);
     ASSERT_EQ(model.rowCount(), 100);
 
@@ -406,4 +411,78 @@ TEST_F(ResultsWidgetsTest, HistoryOfThousandsFetchesPagesAndAddsNewRecords)
     EXPECT_EQ(model.record(100).run.rx_count, 1451);
     EXPECT_EQ(model.record(99).run.record_id, QStringLiteral("r2999"));
     shoot(window, QStringLiteral("results_window_thousands"));
+}
+
+// Latest verdict per board: one row per board (MAC and serial), its latest record; a board
+// that has both passed and failed is flagged, also when its latest record changes while shown.
+// Board A (serial S1) failed then passed, board A with serial S2 is another board that passed,
+// board B passed then failed.
+TEST_F(ResultsWidgetsTest, LatestVerdictPerBoardFlagsDisagreeingBoards)
+{
+    const QString db = dir.filePath(QStringLiteral("boards.sqlite"));
+    const auto record = [](const char *mac, const char *serial, Verdict::Kind kind, int second) {
+        ResultRecord r =
+            RecordSamples::btReceive(QString::fromLatin1(mac), 1400, kStart.addSecs(second));
+        r.serial = QString::fromLatin1(serial);
+        r.verdict.kind = kind;
+        return r;
+    };
+    {
+        ResultStore store(db);
+        ASSERT_TRUE(store.open());
+        for (ResultRecord r : {record("AA:01", "S1", Verdict::Kind::Fail, 0),
+                               record("AA:01", "S1", Verdict::Kind::Pass, 10),
+                               record("AA:01", "S2", Verdict::Kind::Pass, 20),
+                               record("BB:02", "", Verdict::Kind::Pass, 30),
+                               record("BB:02", "", Verdict::Kind::Fail, 40)}) {
+            ASSERT_TRUE(store.append(r));
+        }
+    }
+    AsyncResultStore store(db);
+    // Per row: serial, verdict, flagged.
+    const auto rows = [](const ResultsWindow &window) {
+        QStringList out;
+        const RecordTableModel &model = window.records();
+        for (int row = 0; row < model.rowCount(); ++row) {
+            const ResultRecord &r = model.record(row);
+            out << QStringLiteral("%1 %2 %3")
+                       .arg(r.run.mac + QLatin1Char('/') + r.serial,
+                            Verdict::kindName(r.verdict.kind),
+                            model.verdictsDisagree(row) ? QStringLiteral("flagged")
+                                                        : QStringLiteral("-"));
+        }
+        return out;
+    };
+    for (int lang : {LGM_CN, LGM_EN}) {
+        gol::language->setModel(lang);
+        ResultsWindow window(store);
+        window.resize(1000, 560);
+        ASSERT_TRUE(shownAfter(window, [&] { window.setLatestPerBoard(true); }));
+        EXPECT_EQ(rows(window),
+                  QStringList({"AA:01/S1 pass flagged", "AA:01/S2 pass -", "BB:02/ fail flagged"}));
+        const QModelIndex flag = window.records().index(0, RecordTableModel::COL_BOARD_FLAG);
+        EXPECT_EQ(flag.data().toString(), gol::text(view_str::RES_VERDICTS_DISAGREE_STR));
+        EXPECT_FALSE(
+            window.findChild<QTableView *>()->isColumnHidden(RecordTableModel::COL_BOARD_FLAG));
+        shoot(window, QStringLiteral("line-latest-per-board"));
+    }
+
+    ResultsWindow window(store);
+    RecordFilter failing;
+    failing.latest_per_board = true;
+    failing.verdict = Verdict::Kind::Fail;
+    ASSERT_TRUE(shownAfter(window, [&] { window.setFilter(failing); }));
+    EXPECT_EQ(rows(window), QStringList({"BB:02/ fail flagged"}))
+        << "the verdict asked for is that of the board's latest record";
+
+    failing.verdict.reset();
+    ASSERT_TRUE(shownAfter(window, [&] { window.setFilter(failing); }));
+    QObject::connect(&store, &AsyncResultStore::appended, &window, &ResultsWindow::recordStored);
+    ASSERT_TRUE(shownAfter(
+        window, [&] { store.append(record("AA:01", "S2", Verdict::Kind::Fail, 50), false); }));
+    EXPECT_EQ(rows(window), QStringList({"AA:01/S1 pass flagged", "BB:02/ fail flagged",
+                                         "AA:01/S2 fail flagged"}));
+    ASSERT_TRUE(shownAfter(window, [&] { window.setLatestPerBoard(false); }));
+    EXPECT_EQ(window.records().total(), 6);
+    EXPECT_TRUE(window.findChild<QTableView *>()->isColumnHidden(RecordTableModel::COL_BOARD_FLAG));
 }

@@ -10,6 +10,6 @@ struct TextEntry
     const char *text;
 };
 
-inline constexpr std::size_t TEXT_KEY_COUNT = 248;
+inline constexpr std::size_t TEXT_KEY_COUNT = 273;
 
 using TextTable = std::array<TextEntry, TEXT_KEY_COUNT>;

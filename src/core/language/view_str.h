@@ -261,4 +261,31 @@ inline constexpr char PROFILE_HINT_STR[] = "PROFILE_HINT_STR";
 inline constexpr char PROFILE_APPLIED_STR[] = "PROFILE_APPLIED_STR";
 inline constexpr char PROFILE_FAIL_STR[] = "PROFILE_FAIL_STR";
 
+// Line view and board verdicts
+inline constexpr char RES_LATEST_PER_BOARD_STR[] = "RES_LATEST_PER_BOARD_STR";
+inline constexpr char RES_COL_BOARD_FLAG_STR[] = "RES_COL_BOARD_FLAG_STR";
+inline constexpr char RES_VERDICTS_DISAGREE_STR[] = "RES_VERDICTS_DISAGREE_STR";
+inline constexpr char RES_SOURCE_STR[] = "RES_SOURCE_STR";
+inline constexpr char RES_SOURCE_LOCAL_STR[] = "RES_SOURCE_LOCAL_STR";
+inline constexpr char RES_SOURCE_LINE_STR[] = "RES_SOURCE_LINE_STR";
+inline constexpr char LINE_REFRESH_STR[] = "LINE_REFRESH_STR";
+inline constexpr char LINE_CHART_TITLE_STR[] = "LINE_CHART_TITLE_STR";
+inline constexpr char LINE_CHART_Y_STR[] = "LINE_CHART_Y_STR";
+inline constexpr char LINE_YIELD_TITLE_STR[] = "LINE_YIELD_TITLE_STR";
+inline constexpr char LINE_COL_STATION_STR[] = "LINE_COL_STATION_STR";
+inline constexpr char LINE_COL_PRODUCT_STR[] = "LINE_COL_PRODUCT_STR";
+inline constexpr char LINE_COL_HOUR_STR[] = "LINE_COL_HOUR_STR";
+inline constexpr char LINE_COL_TESTED_STR[] = "LINE_COL_TESTED_STR";
+inline constexpr char LINE_COL_FIRST_PASS_STR[] = "LINE_COL_FIRST_PASS_STR";
+inline constexpr char LINE_COL_PASSED_STR[] = "LINE_COL_PASSED_STR";
+inline constexpr char LINE_COL_FAILED_STR[] = "LINE_COL_FAILED_STR";
+inline constexpr char LINE_COL_FPY_STR[] = "LINE_COL_FPY_STR";
+inline constexpr char LINE_COL_FINAL_YIELD_STR[] = "LINE_COL_FINAL_YIELD_STR";
+inline constexpr char LINE_COL_SERIAL_STR[] = "LINE_COL_SERIAL_STR";
+inline constexpr char LINE_FAILING_TITLE_STR[] = "LINE_FAILING_TITLE_STR";
+inline constexpr char LINE_UPDATED_STR[] = "LINE_UPDATED_STR";
+inline constexpr char LINE_READING_STR[] = "LINE_READING_STR";
+inline constexpr char LINE_ERROR_STR[] = "LINE_ERROR_STR";
+inline constexpr char LINE_NOT_CONFIGURED_STR[] = "LINE_NOT_CONFIGURED_STR";
+
 } // namespace view_str

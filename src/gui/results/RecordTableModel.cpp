@@ -5,6 +5,7 @@
 #include "language/view_str.h"
 #include "rf_test/RxPercent.h"
 
+#include <QColor>
 #include <QFont>
 
 #include <algorithm>
@@ -13,7 +14,8 @@ namespace {
 
 // The stored column each table column is ordered by.
 const char *const kOrderColumns[RecordTableModel::COL_COUNT] = {
-    "start_time", "mac", "mode_name", "frequency_mhz", "rx_count", "verdict", "verdict_detail"};
+    "start_time",    "mac",      "verdict", "mode_name",
+    "frequency_mhz", "rx_count", "verdict", "verdict_detail"};
 
 QString measuredText(const RunResult &run)
 {
@@ -43,6 +45,17 @@ RecordTableModel::RecordTableModel(AsyncResultStore &store, QObject *parent)
 
 void RecordTableModel::setFilter(const RecordFilter &filter)
 {
+    total_records = -1;
+    ask(filter);
+}
+
+void RecordTableModel::setTotal(int total)
+{
+    total_records = at_end ? int(rows.size()) : std::max(total, int(rows.size()));
+}
+
+void RecordTableModel::ask(const RecordFilter &filter)
+{
     current = filter;
     more_query = 0;
     first_query = store.query(current, 0, kPageRows);
@@ -50,31 +63,44 @@ void RecordTableModel::setFilter(const RecordFilter &filter)
 
 void RecordTableModel::showPage(int query, const AsyncResultStore::Page &page)
 {
+    // A short page is the last one; a failed query ends the fetching too.
+    const bool last = !page.ok || page.records.size() < kPageRows;
     if (query == first_query) {
         first_query = 0;
         beginResetModel();
         rows = page.records;
-        total_records = std::max(page.total, int(rows.size()));
+        at_end = last;
+        if (at_end) {
+            total_records = rows.size();
+        }
+        disagreeing = page.disagreeing;
         endResetModel();
         emit loaded();
     } else if (query == more_query && page.offset == rows.size()) {
         more_query = 0;
-        total_records = std::max(page.total, int(rows.size() + page.records.size()));
+        at_end = last;
         if (!page.records.isEmpty()) {
             beginInsertRows(QModelIndex(), rows.size(), rows.size() + page.records.size() - 1);
             rows += page.records;
             endInsertRows();
+        }
+        if (at_end) {
+            total_records = rows.size();
         }
     }
 }
 
 void RecordTableModel::addRecord(const ResultRecord &record)
 {
-    if (first_query != 0 || more_query != 0 || total_records < 0 || !current.matches(record)) {
+    if (first_query != 0 || more_query != 0 || !current.matches(record)) {
         return;
     }
-    if (current.orderColumn() != QLatin1String("start_time")) {
-        setFilter(current);
+    if (total_records >= 0) {
+        ++total_records;
+    }
+    // One row per board: the board's row changes, wherever it is.
+    if (current.orderColumn() != QLatin1String("start_time") || current.latest_per_board) {
+        ask(current);
         return;
     }
     // A new record is stored last: after the rows of the same start time.
@@ -86,13 +112,17 @@ void RecordTableModel::addRecord(const ResultRecord &record)
             : std::find_if(rows.cbegin(), rows.cend(),
                            [&start](const ResultRecord &r) { return r.run.start_time > start; });
     const int row = int(place - rows.cbegin());
-    ++total_records;
     // Past the fetched rows it comes with a later page.
-    if (row < rows.size() || rows.size() + 1 == total_records) {
+    if (row < rows.size() || at_end) {
         beginInsertRows(QModelIndex(), row, row);
         rows.insert(row, record);
         endInsertRows();
     }
+}
+
+bool RecordTableModel::verdictsDisagree(int row) const
+{
+    return disagreeing.contains(boardKey(rows[row]));
 }
 
 void RecordTableModel::retranslate()
@@ -129,6 +159,9 @@ QString RecordTableModel::cellText(const ResultRecord &r, int column) const
         return measuredText(r.run);
     case COL_VERDICT:
         return VerdictTexts::kindText(r.verdict.kind);
+    case COL_BOARD_FLAG:
+        return disagreeing.contains(boardKey(r)) ? gol::text(view_str::RES_VERDICTS_DISAGREE_STR)
+                                                 : QString();
     case COL_DETAIL:
         return r.verdict.kind == Verdict::Kind::Fail
                    ? VerdictTexts::limitText(r.verdict.failed_limit) + QStringLiteral(": ") +
@@ -152,10 +185,13 @@ QVariant RecordTableModel::data(const QModelIndex &index, int role) const
         // The detail column is cut to the window's width.
         return index.column() == COL_DETAIL ? QVariant(cellText(r, COL_DETAIL)) : QVariant();
     case Qt::ForegroundRole:
+        if (index.column() == COL_BOARD_FLAG) {
+            return QColor(200, 90, 0);
+        }
         return index.column() == COL_VERDICT ? QVariant(VerdictTexts::color(r.verdict.kind))
                                              : QVariant();
     case Qt::FontRole:
-        if (index.column() == COL_VERDICT) {
+        if (index.column() == COL_VERDICT || index.column() == COL_BOARD_FLAG) {
             QFont bold;
             bold.setBold(true);
             return bold;
@@ -184,6 +220,8 @@ QVariant RecordTableModel::headerData(int section, Qt::Orientation orientation, 
         return gol::text(view_str::RES_COL_VALUE_STR);
     case COL_VERDICT:
         return gol::text(view_str::RES_COL_VERDICT_STR);
+    case COL_BOARD_FLAG:
+        return gol::text(view_str::RES_COL_BOARD_FLAG_STR);
     case COL_DETAIL:
         return gol::text(view_str::RES_COL_DETAIL_STR);
     default:
@@ -193,7 +231,7 @@ QVariant RecordTableModel::headerData(int section, Qt::Orientation orientation, 
 
 bool RecordTableModel::canFetchMore(const QModelIndex &parent) const
 {
-    return !parent.isValid() && first_query == 0 && more_query == 0 && rows.size() < total_records;
+    return !parent.isValid() && first_query == 0 && more_query == 0 && !at_end;
 }
 
 void RecordTableModel::fetchMore(const QModelIndex &parent)
@@ -212,6 +250,6 @@ void RecordTableModel::sort(int column, Qt::SortOrder order)
     sorted.order_by = QString::fromLatin1(kOrderColumns[column]);
     sorted.descending = order == Qt::DescendingOrder;
     if (sorted.order_by != current.order_by || sorted.descending != current.descending) {
-        setFilter(sorted);
+        ask(sorted);
     }
 }

@@ -6,6 +6,7 @@
 #include "ResultRecord.h"
 
 #include <QAbstractTableModel>
+#include <QSet>
 #include <QVector>
 
 // The stored records a filter lets through, as table rows fetched a page at a time as the view
@@ -20,6 +21,7 @@ public:
     {
         COL_TIME,
         COL_MAC,
+        COL_BOARD_FLAG, // the board's verdicts disagree (one row per board)
         COL_MODE,
         COL_FREQ,
         COL_VALUE,
@@ -34,9 +36,14 @@ public:
     // Asks for the filter's first page (in the filter's order); loaded() once it is shown.
     void setFilter(const RecordFilter &filter);
     const RecordFilter &filter() const { return current; }
-    // How many records the filter lets through, fetched or not; -1 until the first page came.
+    // How many records the filter lets through, fetched or not; -1 while not known. The rows
+    // are not counted by the database for the table: the total is known once every row is
+    // fetched, or once told (setTotal) by what counted them, such as the chart of the filter.
     int total() const { return total_records; }
+    void setTotal(int total);
     const ResultRecord &record(int row) const { return rows[row]; }
+    // With one record per board: whether the row's board has both passed and failed.
+    bool verdictsDisagree(int row) const;
     // A record stored since the rows were asked for: put in its place when the rows are in
     // start-time order, else the rows are asked for again. Left out when the filter does not
     // let it through, or when a page on its way already holds it.
@@ -57,13 +64,18 @@ signals:
     void loaded();
 
 private:
+    // Asks for the first page of the filter, which lets the same records through as before
+    // when only the order changed.
+    void ask(const RecordFilter &filter);
     void showPage(int query, const AsyncResultStore::Page &page);
     QString cellText(const ResultRecord &record, int column) const;
 
     AsyncResultStore &store;
     RecordFilter current;
     QVector<ResultRecord> rows;
+    QSet<QString> disagreeing;
     int total_records = -1;
+    bool at_end = false; // every row of the filter is fetched
     int first_query = 0; // the first page asked for, until it came
     int more_query = 0;  // the next page asked for, until it came
     mutable LocalOffsets offsets;

@@ -310,6 +310,9 @@ void ResultsCenter::openResultsWindow()
 {
     if (results_window == nullptr) {
         results_window = new ResultsWindow(store(), window);
+        if (line_config) {
+            results_window->setLineDatabase(*line_config);
+        }
     } else {
         results_window->reload(); // other programs may have stored records meanwhile
     }

@@ -1,5 +1,7 @@
 #include "ResultsWindow.h"
 
+#include "ChartReset.h"
+#include "LineView.h"
 #include "RecordTableModel.h"
 #include "VerdictTexts.h"
 #include "fun/Fun.h"
@@ -16,6 +18,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStackedWidget>
+#include <QStandardItemModel>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -90,8 +94,10 @@ ResultsWindow::ResultsWindow(AsyncResultStore &store, QWidget *parent)
       verdict_label(new QLabel(this)), verdict_box(new QComboBox(this)),
       csv_button(new QPushButton(this)), csv_bom_button(new QPushButton(this)),
       json_button(new QPushButton(this)), count_label(new QLabel(this)),
-      frequency_check(new QCheckBox(this)), table(new QTableView(this)),
-      chart_view(new QChartView(new QChart, this))
+      frequency_check(new QCheckBox(this)), latest_check(new QCheckBox(this)),
+      table(new QTableView(this)), chart_view(new QChartView(new QChart, this)),
+      source_label(new QLabel(this)), source_box(new QComboBox(this)),
+      pages(new QStackedWidget(this))
 {
     setObjectName(QStringLiteral("resultsWindow"));
     resize(960, 640);
@@ -115,12 +121,15 @@ ResultsWindow::ResultsWindow(AsyncResultStore &store, QWidget *parent)
     chart_view->chart()->setMargins(QMargins(4, 4, 4, 4));
 
     auto *filters = new QHBoxLayout;
+    latest_check->setObjectName(QStringLiteral("latestPerBoardCheck"));
+    verdict_box->setObjectName(QStringLiteral("verdictBox"));
     for (QWidget *w :
          std::initializer_list<QWidget *>{from_label, from_edit, to_label, to_edit, mac_label,
-                                          mac_edit, verdict_label, verdict_box}) {
+                                          mac_edit, verdict_label, verdict_box, latest_check}) {
         filters->addWidget(w);
     }
     filters->addStretch();
+    table->setColumnHidden(RecordTableModel::COL_BOARD_FLAG, true);
     auto *actions = new QHBoxLayout;
     actions->addWidget(count_label);
     actions->addStretch();
@@ -134,10 +143,23 @@ ResultsWindow::ResultsWindow(AsyncResultStore &store, QWidget *parent)
     splitter->addWidget(chart_view);
     splitter->setStretchFactor(0, 1);
     splitter->setStretchFactor(1, 1);
+    auto *local = new QWidget(this);
+    auto *local_layout = new QVBoxLayout(local);
+    local_layout->setContentsMargins(0, 0, 0, 0);
+    local_layout->addLayout(filters);
+    local_layout->addWidget(splitter, 1);
+    local_layout->addLayout(actions);
+    pages->addWidget(local);
+    source_box->setObjectName(QStringLiteral("resultsSourceBox"));
+    source_box->addItems({QString(), QString()});
+    auto *source = new QHBoxLayout;
+    source->addWidget(source_label);
+    source->addWidget(source_box);
+    source->addStretch();
     auto *layout = new QVBoxLayout(this);
-    layout->addLayout(filters);
-    layout->addWidget(splitter, 1);
-    layout->addLayout(actions);
+    layout->addLayout(source);
+    layout->addWidget(pages, 1);
+    setLineDatabase({});
 
     const QDateTime now = QDateTime::currentDateTime();
     from_edit->setDateTime(QDateTime(now.date().addDays(-30), QTime(0, 0)));
@@ -151,6 +173,12 @@ ResultsWindow::ResultsWindow(AsyncResultStore &store, QWidget *parent)
     connect(to_edit, &QDateTimeEdit::dateTimeChanged, this, edited);
     connect(mac_edit, &QLineEdit::textChanged, this, edited);
     connect(verdict_box, QOverload<int>::of(&QComboBox::currentIndexChanged), this, edited);
+    connect(latest_check, &QCheckBox::toggled, this, [this](bool on) {
+        table->setColumnHidden(RecordTableModel::COL_BOARD_FLAG, !on);
+        reload();
+    });
+    connect(source_box, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            [this](int index) { showLine(index == 1); });
     connect(frequency_check, &QCheckBox::toggled, this, &ResultsWindow::fillChart);
     connect(csv_button, &QPushButton::clicked, this,
             [this] { askAndExport(RecordExporter::Format::Csv); });
@@ -160,7 +188,11 @@ ResultsWindow::ResultsWindow(AsyncResultStore &store, QWidget *parent)
             [this] { askAndExport(RecordExporter::Format::Json); });
     connect(model, &RecordTableModel::loaded, this, [this] {
         table_pending = false;
-        table->resizeColumnsToContents(); // of the first page, not of every record
+        // Fitted once, to the first rows shown: a filter keeps the widths, the user's too.
+        if (!columns_fitted && model->rowCount() > 0) {
+            table->resizeColumnsToContents();
+            columns_fitted = true;
+        }
         showCount();
         shownIfComplete();
     });
@@ -192,6 +224,7 @@ RecordFilter ResultsWindow::filter() const
     f.from = from_edit->dateTime();
     f.to = to_edit->dateTime();
     f.mac = mac_edit->text().trimmed();
+    f.latest_per_board = latest_check->isChecked();
     f.verdict.reset();
     const int v = verdict_box->currentIndex();
     if (v > 0) {
@@ -202,7 +235,10 @@ RecordFilter ResultsWindow::filter() const
 
 void ResultsWindow::setFilter(const RecordFilter &f)
 {
-    const QSignalBlocker b1(from_edit), b2(to_edit), b3(mac_edit), b4(verdict_box);
+    const QSignalBlocker b1(from_edit), b2(to_edit), b3(mac_edit), b4(verdict_box),
+        b5(latest_check);
+    latest_check->setChecked(f.latest_per_board);
+    table->setColumnHidden(RecordTableModel::COL_BOARD_FLAG, !f.latest_per_board);
     if (f.from.isValid()) {
         from_edit->setDateTime(f.from.toLocalTime());
     }
@@ -212,6 +248,42 @@ void ResultsWindow::setFilter(const RecordFilter &f)
     mac_edit->setText(f.mac);
     verdict_box->setCurrentIndex(f.verdict ? int(*f.verdict) + 1 : 0);
     reload();
+}
+
+void ResultsWindow::setLatestPerBoard(bool on)
+{
+    latest_check->setChecked(on);
+}
+
+void ResultsWindow::setLineDatabase(const LineDbConfig &config)
+{
+    line_config.reset();
+    if (config.isConfigured()) {
+        line_config = config;
+    }
+    // The line entry of the switch: offered, or greyed with the reason.
+    auto *items = qobject_cast<QStandardItemModel *>(source_box->model());
+    QStandardItem *line_item = items->item(1);
+    line_item->setEnabled(line_config.has_value());
+    line_item->setToolTip(line_config ? QString() : gol::text(view_str::LINE_NOT_CONFIGURED_STR));
+}
+
+bool ResultsWindow::showLine(bool on)
+{
+    if (on && !line_config) {
+        return false;
+    }
+    if (on && line_view == nullptr) {
+        // Its reader and connection exist from the first time the line is shown.
+        line_view = new LineView(*line_config, pages);
+        pages->addWidget(line_view);
+    }
+    {
+        const QSignalBlocker blocker(source_box);
+        source_box->setCurrentIndex(on ? 1 : 0);
+    }
+    pages->setCurrentIndex(on ? 1 : 0);
+    return true;
 }
 
 void ResultsWindow::reload()
@@ -247,7 +319,10 @@ void ResultsWindow::recordStored(const ResultRecord &record)
 
 void ResultsWindow::showCount()
 {
-    count_label->setText(gol::text(view_str::RES_RECORDS_STR).arg(std::max(0, model->total())));
+    // Until the chart has counted them, the count of a long list stays as it was.
+    if (model->total() >= 0) {
+        count_label->setText(gol::text(view_str::RES_RECORDS_STR).arg(model->total()));
+    }
 }
 
 void ResultsWindow::showChart(int query, const RecordChart &chart)
@@ -257,6 +332,8 @@ void ResultsWindow::showChart(int query, const RecordChart &chart)
     }
     chart_query = 0;
     shown_chart = chart;
+    model->setTotal(chart.records);
+    showCount();
     fillChart();
     shownIfComplete();
 }
@@ -271,11 +348,7 @@ void ResultsWindow::shownIfComplete()
 void ResultsWindow::fillChart()
 {
     QChart *chart = chart_view->chart();
-    chart->removeAllSeries();
-    for (QAbstractAxis *axis : chart->axes()) {
-        chart->removeAxis(axis);
-        delete axis;
-    }
+    ChartReset::clear(chart);
     if (frequencyChart()) {
         fillFrequencyChart(chart);
     } else {
@@ -395,6 +468,13 @@ void ResultsWindow::reflashView()
         verdict_box->setItemText(int(k) + 1, VerdictTexts::kindText(k));
     }
     frequency_check->setText(gol::text(view_str::RES_CHART_FREQ_STR));
+    latest_check->setText(gol::text(view_str::RES_LATEST_PER_BOARD_STR));
+    source_label->setText(gol::text(view_str::RES_SOURCE_STR));
+    source_box->setItemText(0, gol::text(view_str::RES_SOURCE_LOCAL_STR));
+    source_box->setItemText(1, gol::text(view_str::RES_SOURCE_LINE_STR));
+    if (line_view != nullptr) {
+        line_view->reflashView();
+    }
     csv_button->setText(gol::text(view_str::RES_EXPORT_CSV_STR));
     csv_bom_button->setText(gol::text(view_str::RES_EXPORT_CSV_BOM_STR));
     json_button->setText(gol::text(view_str::RES_EXPORT_JSON_STR));

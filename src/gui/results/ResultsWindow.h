@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AsyncResultStore.h"
+#include "LineDbConfig.h"
 #include "RecordChart.h"
 #include "RecordExporter.h"
 #include "RecordFilter.h"
@@ -8,12 +9,16 @@
 
 #include <QWidget>
 
+#include <optional>
+
 class QCheckBox;
 class QComboBox;
 class QDateTimeEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QStackedWidget;
+class LineView;
 class QTableView;
 class QTimer;
 class RecordTableModel;
@@ -31,7 +36,9 @@ class QChartView;
 // it. GUI thread only. The records are read on the store's thread, the table's a page at a
 // time as it scrolls (RecordTableModel): the window shows them when they arrive
 // (recordsShown()) and stays responsive meanwhile. An edited filter is asked for once the
-// typing pauses.
+// typing pauses. "Latest verdict per board" shows one row per board (its latest record) and
+// flags a board whose verdicts disagree. With a line database, the window's source switches to
+// the line view (LineView): the yield of every station, read on a thread of its own.
 class ResultsWindow : public QWidget
 {
     Q_OBJECT
@@ -61,6 +68,12 @@ public:
     // exportFinished() when done.
     void exportShown(const QString &path, RecordExporter::Format format);
     void reflashView();
+    // The line database the source switch offers; without it only this station's store.
+    void setLineDatabase(const LineDbConfig &config);
+    // Shows the line view (true) or this station's records; false when no line database is set.
+    bool showLine(bool on);
+    LineView *lineView() const { return line_view; }
+    void setLatestPerBoard(bool on);
 
 signals:
     void recordsShown();
@@ -78,9 +91,11 @@ private:
     void fillFrequencyChart(QtCharts::QChart *chart);
 
     AsyncResultStore &store;
+    std::optional<LineDbConfig> line_config;
     RecordTableModel *model;
     QTimer *filter_pause;
     bool table_pending = false;
+    bool columns_fitted = false;
     int chart_query = 0;
     RecordChart shown_chart;
     int export_query = 0;
@@ -98,6 +113,11 @@ private:
     QPushButton *json_button;
     QLabel *count_label;
     QCheckBox *frequency_check;
+    QCheckBox *latest_check;
     QTableView *table;
     QtCharts::QChartView *chart_view;
+    QLabel *source_label;
+    QComboBox *source_box;
+    QStackedWidget *pages;
+    LineView *line_view = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "fun/Fun.h"
 
 #include <QEvent>
+#include <QFile>
 #include <QIcon>
 #include <QPushButton>
 #include <QStyleOptionButton>
@@ -19,12 +20,40 @@ struct ButtonOption : QPushButton
     }
 };
 
+// The media icons Qt's own styles draw when the icon theme has none (16 and 32 px), read from
+// Qt's resources: the same picture on every desktop, without the icon theme's lookup, which
+// costs the start-up more than the rest of the buttons' looks. Any other icon, or a Qt without
+// these resources, is asked of the style.
+QIcon mediaIcon(QStyle::StandardPixmap icon)
+{
+    static const std::map<QStyle::StandardPixmap, QString> names = {
+        {QStyle::SP_MediaPlay, QStringLiteral("media-play")},
+        {QStyle::SP_MediaStop, QStringLiteral("media-stop")},
+        {QStyle::SP_MediaPause, QStringLiteral("media-pause")},
+    };
+    const auto name = names.find(icon);
+    if (name == names.end()) {
+        return Fun::getStyleIcon(icon);
+    }
+    QIcon made;
+    for (const int size : {16, 32}) {
+        const QString file = QStringLiteral(":/qt-project.org/styles/commonstyle/images/%1-%2.png")
+                                 .arg(name->second)
+                                 .arg(size);
+        if (!QFile::exists(file)) {
+            return Fun::getStyleIcon(icon);
+        }
+        made.addFile(file, QSize(size, size));
+    }
+    return made;
+}
+
 const QIcon &standardIcon(QStyle::StandardPixmap icon)
 {
     static std::map<QStyle::StandardPixmap, QIcon> made;
     auto it = made.find(icon);
     if (it == made.end()) {
-        it = made.emplace(icon, Fun::getStyleIcon(icon)).first;
+        it = made.emplace(icon, mediaIcon(icon)).first;
     }
     return it->second;
 }

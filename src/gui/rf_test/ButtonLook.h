@@ -17,7 +17,8 @@ class QPushButton;
 class ButtonLook final : public QObject
 {
 public:
-    // Text colour, text and standard icon (of the application style) of button.
+    // Text colour, text and standard icon of button; the media icons are those Qt's own styles
+    // draw, whatever the desktop's icon theme.
     static void show(QPushButton *button, const QColor &text_color, const QString &text,
                      QStyle::StandardPixmap icon);
     // The text colour shown; invalid before the first show.
