@@ -1,5 +1,5 @@
 #include "CliProcess.h"
-#include "SpecialFiles.h"
+#include "NonRegularFiles.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -40,10 +40,10 @@ void plant(const QString &path, const FileCase &c)
         break;
     }
     case Plant::Fifo:
-        ASSERT_TRUE(SpecialFiles::makeFifo(path));
+        ASSERT_TRUE(NonRegularFiles::makeFifo(path));
         break;
     case Plant::DevZero:
-        ASSERT_TRUE(SpecialFiles::linkEndlessDevice(path));
+        ASSERT_TRUE(NonRegularFiles::linkEndlessDevice(path));
         break;
     }
 }
@@ -102,7 +102,7 @@ TEST(CliFileInputTest, UnreadableFilesAndBadValuesExitWithTwo)
     };
     for (const FileCase &c : cases) {
         SCOPED_TRACE(c.name);
-        if ((c.plant == Plant::Fifo || c.plant == Plant::DevZero) && !SpecialFiles::exist) {
+        if ((c.plant == Plant::Fifo || c.plant == Plant::DevZero) && !NonRegularFiles::exist) {
             continue;
         }
         CliProcess cli;

@@ -2,7 +2,7 @@
 #include "language/LanguageControl.h"
 #include "language/view_str.h"
 
-#include "SpecialFiles.h"
+#include "NonRegularFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -325,9 +325,9 @@ TEST_F(FaceConfigTest, FirstProblemNamesTheLineAndReason)
         EXPECT_EQ(report.first_problem.line, c.line);
         EXPECT_STREQ(report.first_problem.reason_key, c.reason);
     }
-    if (SpecialFiles::exist) {
+    if (NonRegularFiles::exist) {
         const QString fifo = path(QStringLiteral("fifo.ini"));
-        ASSERT_TRUE(SpecialFiles::makeFifo(fifo));
+        ASSERT_TRUE(NonRegularFiles::makeFifo(fifo));
         EXPECT_STREQ(cfg.readConfig(fifo).first_problem.reason_key, view_str::FILE_NOT_REGULAR_STR);
     }
     EXPECT_EQ(cfg.readConfig(writeFile("LANGUAGE=1\nDEV_MODE=7\n"))

@@ -1,7 +1,7 @@
 #include "config/FaceConfig.h"
 #include "config/SettingsFileKeeper.h"
 
-#include "SpecialFiles.h"
+#include "NonRegularFiles.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -129,9 +129,9 @@ TEST_F(SettingsFileSafety, FifoDeviceAndEndlessFilesDoNotHang)
     const QString huge = writeFile("LANGUAGE=1\n", QStringLiteral("huge.ini"));
     ASSERT_TRUE(QFile(huge).resize(qint64(1) << 40)); // sparse: 1 TiB of NUL bytes
     QStringList files{huge};
-    if (SpecialFiles::exist) {
-        ASSERT_TRUE(SpecialFiles::makeFifo(fifo));
-        ASSERT_TRUE(SpecialFiles::linkEndlessDevice(device));
+    if (NonRegularFiles::exist) {
+        ASSERT_TRUE(NonRegularFiles::makeFifo(fifo));
+        ASSERT_TRUE(NonRegularFiles::linkEndlessDevice(device));
         files << fifo << device;
     }
 
@@ -140,7 +140,7 @@ TEST_F(SettingsFileSafety, FifoDeviceAndEndlessFilesDoNotHang)
         auto read = std::async(std::launch::async, [&] { return cfg.readConfig(file); });
         if (read.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
             // Let a reader stuck on the FIFO go before failing.
-            SpecialFiles::releaseFifoReader(fifo);
+            NonRegularFiles::releaseFifoReader(fifo);
             read.wait();
             FAIL() << "reading did not end";
         }

@@ -2,7 +2,7 @@
 #include "fun/ReplacingFile.h"
 #include "language/view_str.h"
 
-#include "SpecialFiles.h"
+#include "NonRegularFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -139,8 +139,8 @@ TEST_F(FileSafety, ReadsRefuseWhatIsNoSmallRegularFile)
 {
     const QString fifo = path(QStringLiteral("fifo"));
     const QString zero = path(QStringLiteral("zero"));
-    ASSERT_TRUE(!SpecialFiles::exist || SpecialFiles::makeFifo(fifo));
-    ASSERT_TRUE(!SpecialFiles::exist || SpecialFiles::linkEndlessDevice(zero));
+    ASSERT_TRUE(!NonRegularFiles::exist || NonRegularFiles::makeFifo(fifo));
+    ASSERT_TRUE(!NonRegularFiles::exist || NonRegularFiles::linkEndlessDevice(zero));
     const QString huge = path(QStringLiteral("huge"));
     writePlain(huge, "A=1\n");
     ASSERT_TRUE(QFile(huge).resize(qint64(1) << 40)); // sparse: 1 TiB
@@ -164,7 +164,7 @@ TEST_F(FileSafety, ReadsRefuseWhatIsNoSmallRegularFile)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.file.toStdString());
-        if ((c.file == fifo || c.file == zero) && !SpecialFiles::exist) {
+        if ((c.file == fifo || c.file == zero) && !NonRegularFiles::exist) {
             continue;
         }
         auto read = std::async(std::launch::async, [&] {
@@ -172,7 +172,7 @@ TEST_F(FileSafety, ReadsRefuseWhatIsNoSmallRegularFile)
         });
         if (read.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
             // Release a reader stuck on the FIFO before failing.
-            SpecialFiles::releaseFifoReader(fifo);
+            NonRegularFiles::releaseFifoReader(fifo);
             read.wait();
             FAIL() << "the read did not return";
         }

@@ -1,6 +1,6 @@
 #include "GuiContext.h"
 #include "MessageBoxAnswerer.h"
-#include "SpecialFiles.h"
+#include "NonRegularFiles.h"
 #include "SuiteHttpServer.h"
 #include "TestSigner.h"
 
@@ -436,10 +436,10 @@ TEST_F(MenuTest, ConfigurationWithoutSettingsIsRefused)
         SCOPED_TRACE(f.name);
         const QString path = tmp.filePath(f.name);
         if (f.reason == view_str::FILE_NOT_REGULAR_STR) {
-            if (!SpecialFiles::exist) {
+            if (!NonRegularFiles::exist) {
                 continue;
             }
-            ASSERT_TRUE(SpecialFiles::makeFifo(path));
+            ASSERT_TRUE(NonRegularFiles::makeFifo(path));
         } else {
             ASSERT_TRUE(writeFile(path, f.bytes));
         }

@@ -7,7 +7,7 @@
 #include "config/FaceConfig.h"
 #include "language/view_str.h"
 
-#include "SpecialFiles.h"
+#include "NonRegularFiles.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -150,9 +150,9 @@ TEST_F(FileSafetyTables, ReadersRefuseFifosDevicesAndHugeFiles)
     const QString zero = path(QStringLiteral("zero"));
     const QString huge = path(QStringLiteral("huge"));
     QStringList files{huge};
-    if (SpecialFiles::exist) {
-        ASSERT_TRUE(SpecialFiles::makeFifo(fifo));
-        ASSERT_TRUE(SpecialFiles::linkEndlessDevice(zero));
+    if (NonRegularFiles::exist) {
+        ASSERT_TRUE(NonRegularFiles::makeFifo(fifo));
+        ASSERT_TRUE(NonRegularFiles::linkEndlessDevice(zero));
         files << fifo << zero;
     }
     {
@@ -211,7 +211,7 @@ TEST_F(FileSafetyTables, ReadersRefuseFifosDevicesAndHugeFiles)
             auto read = std::async(std::launch::async, [&] { return r.read(file); });
             if (read.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
                 // Release a reader stuck on the FIFO before failing.
-                SpecialFiles::releaseFifoReader(fifo);
+                NonRegularFiles::releaseFifoReader(fifo);
                 read.wait();
                 FAIL() << "the read did not return";
             }
@@ -240,9 +240,9 @@ TEST_F(FileSafetyTables, PasswordFileIsReadOnlyWhenItIsASmallRegularFile)
     file.write("secret\r\nsecond line\n");
     file.close();
     EXPECT_EQ(line.password(), QStringLiteral("secret"));
-    if (SpecialFiles::exist) {
+    if (NonRegularFiles::exist) {
         QFile::remove(line.password_file);
-        ASSERT_TRUE(SpecialFiles::makeFifo(line.password_file));
+        ASSERT_TRUE(NonRegularFiles::makeFifo(line.password_file));
         EXPECT_TRUE(line.password().isEmpty());
     }
 }

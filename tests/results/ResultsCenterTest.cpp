@@ -1,9 +1,9 @@
 #include "results/ResultsCenter.h"
 #include "GuiContext.h"
 #include "LimitsFile.h"
+#include "NonRegularFiles.h"
 #include "RecordSamples.h"
 #include "ResultStore.h"
-#include "SpecialFiles.h"
 #include "StationFile.h"
 #include "SweepFile.h"
 #include "config/FaceConfig.h"
@@ -145,9 +145,9 @@ TEST_F(ResultsCenterTest, UnusableSideFilesAreNamedAndLeftAlone)
     ASSERT_TRUE(limits.open(QIODevice::WriteOnly));
     limits.write("LIMIT_BT_RX_MIN_COUNT=1400\nLIMIT_BT_RX_MIN_COUNT=abc\n");
     limits.close();
-    if (SpecialFiles::exist) {
-        ASSERT_TRUE(SpecialFiles::makeFifo(paths().sweep_file));
-        ASSERT_TRUE(SpecialFiles::linkEndlessDevice(paths().line_db_file));
+    if (NonRegularFiles::exist) {
+        ASSERT_TRUE(NonRegularFiles::makeFifo(paths().sweep_file));
+        ASSERT_TRUE(NonRegularFiles::linkEndlessDevice(paths().line_db_file));
     } else {
         // Folders are no regular files either.
         ASSERT_TRUE(QDir().mkpath(paths().sweep_file));

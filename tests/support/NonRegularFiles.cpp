@@ -1,4 +1,4 @@
-#include "SpecialFiles.h"
+#include "NonRegularFiles.h"
 
 #include <QFile>
 
@@ -8,7 +8,7 @@
 #include <unistd.h>
 #endif
 
-namespace SpecialFiles {
+namespace NonRegularFiles {
 
 bool makeFifo(const QString &path)
 {
@@ -37,4 +37,4 @@ void releaseFifoReader(const QString &path)
 #endif
 }
 
-} // namespace SpecialFiles
+} // namespace NonRegularFiles

@@ -5,7 +5,7 @@
 // Paths that are no regular file, for the tests of files a user can point the tool at: a FIFO
 // that no writer ever opens and a device that never ends. Windows has neither among its
 // files, so there the cases that need them are left out (README, Building on Windows).
-namespace SpecialFiles {
+namespace NonRegularFiles {
 
 #ifdef _WIN32
 constexpr bool exist = false;
@@ -21,4 +21,4 @@ bool linkEndlessDevice(const QString &path);
 // Lets a reader that waits on the FIFO at path go on (opens it for writing without waiting).
 void releaseFifoReader(const QString &path);
 
-} // namespace SpecialFiles
+} // namespace NonRegularFiles
