@@ -312,12 +312,17 @@ public:
 
     QString opened()
     {
-        QFile file(dir.filePath(QStringLiteral("opened.txt")));
-        if (!QTest::qWaitFor([&] { return file.exists(); }, 3000)) {
-            return QString();
-        }
-        file.open(QIODevice::ReadOnly);
-        return QString::fromLocal8Bit(file.readAll()).trimmed();
+        // The opener runs detached: the file appears before its line is complete.
+        const QString path = dir.filePath(QStringLiteral("opened.txt"));
+        QByteArray line;
+        const bool complete = QTest::qWaitFor(
+            [&] {
+                QFile file(path);
+                line = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+                return line.endsWith('\n');
+            },
+            30000);
+        return complete ? QString::fromLocal8Bit(line).trimmed() : QString();
     }
 
 private:
