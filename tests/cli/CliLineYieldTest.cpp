@@ -24,7 +24,11 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_TRUE(LineServer::freshDatabase().save(lineDb()));
+        const LineDbConfig line = LineServer::freshDatabase();
+        if (IsSkipped()) {
+            return;
+        }
+        ASSERT_TRUE(line.save(lineDb()));
         QFile limits(dir.filePath("line.limits"));
         ASSERT_TRUE(limits.open(QIODevice::WriteOnly));
         limits.write("LIMIT_24G_RX_MIN_PERCENT=90\n");
