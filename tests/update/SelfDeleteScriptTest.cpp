@@ -1,5 +1,6 @@
 #include "update/SelfDeleteScript.h"
 #include "SelfDelete.h"
+#include "UpdateStandin.h"
 #include "update/RemovalPlan.h"
 
 #include <QDir>
@@ -77,6 +78,10 @@ TEST(SelfDeleteScript, BatchFileRemovesThePlanAndEndsOnlyTheOldInstance)
     EXPECT_EQ(removed_folders, QStringList({"rmdir \"" + root + "\\res\\image\" >nul 2>&1",
                                             "rmdir \"" + root + "\\res\" >nul 2>&1",
                                             "rmdir \"" + root + "\" >nul 2>&1"}));
+    // The program's file goes first, once no process runs it: then the rest follows.
+    EXPECT_TRUE(lines.contains("tasklist /fi \"PID eq 4242\" /nh 2>nul | find \" 4242 \" >nul || "
+                               "del /f /q \"" + root.toLatin1() +
+                               "\\VorlinUsbDeviceRFTool.exe\" >nul 2>&1\r"));
     ASSERT_EQ(ending.size(), 1);
     EXPECT_EQ(ending[0], "if %tries% equ 10 tasklist /fi \"PID eq 4242\" /fi \"IMAGENAME eq "
                          "VorlinUsbDeviceRFTool.exe\" /nh 2>nul | find \" 4242 \" >nul && "
@@ -100,9 +105,10 @@ TEST(SelfDeleteScript, BatchFileNeverNamesAnotherPath)
                                              1, QTextCodec::codecForName("windows-1252")));
 }
 
-// The real script, after a stand-in for the old program: nothing goes while it runs; then
-// exactly the plan's files, the folders that are empty, and the script itself.
-TEST(SelfDeleteScript, ShellScriptRemovesThePlanAfterTheProgramEnded)
+// The real script of this system, after the old program, which runs from its own file:
+// nothing goes while it runs; then exactly the plan's files, the folders that are empty, and
+// the script itself.
+TEST(SelfDeleteScript, ScriptRemovesThePlanAfterTheProgramEnded)
 {
     struct Case
     {
@@ -115,34 +121,38 @@ TEST(SelfDeleteScript, ShellScriptRemovesThePlanAfterTheProgramEnded)
         const QString folder = tmp.filePath("old tool's dir");
         ASSERT_TRUE(QDir().mkpath(folder + "/res/image"));
         RemovalPlan plan;
-        plan.program = folder + "/old tool";
+        plan.program = folder + "/" + UpdateStandin::programName("old tool");
         plan.files = QStringList{plan.program, folder + "/res/image/logo.ico"};
         plan.folders = QStringList{folder + "/res/image", folder + "/res", folder};
-        QStringList all = plan.files;
+        ASSERT_TRUE(QFile::copy(UpdateStandin::file(), plan.program));
+        QStringList others = {folder + "/res/image/logo.ico"};
         if (c.user_file) {
-            all << folder + "/res/my notes.txt";
+            others << folder + "/res/my notes.txt";
         }
-        for (const QString &file : all) {
+        for (const QString &file : others) {
             QFile f(file);
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         }
-        const QString script_path = tmp.filePath("remove-old.sh");
+        const QString script_path = tmp.filePath("remove-old" + SelfDeleteScript::scriptSuffix());
 
         QProcess old_program;
-        old_program.start("sleep", {"30"});
+        old_program.start(plan.program, {"--sleep", "30"});
         ASSERT_TRUE(old_program.waitForStarted());
+        const std::optional<QByteArray> text =
+            SelfDeleteScript::forThisSystem(plan, script_path, old_program.processId());
+        ASSERT_TRUE(text);
         QFile script(script_path);
         ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write(SelfDeleteScript::shellScript(plan, script_path, old_program.processId()));
+        script.write(*text);
         script.close();
         ASSERT_TRUE(platform::startSelfDelete(script_path));
 
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         EXPECT_TRUE(QFileInfo::exists(plan.program)) << "removed while the program still ran";
         EXPECT_EQ(old_program.state(), QProcess::Running) << "the script ended the program";
         old_program.kill();
         old_program.waitForFinished();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(script_path); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(script_path); }, 20000));
         for (const QString &file : plan.files) {
             EXPECT_FALSE(QFileInfo::exists(file)) << file.toStdString();
         }

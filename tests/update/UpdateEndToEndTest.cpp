@@ -3,6 +3,8 @@
 // in a folder of its own while the tool runs from another working folder. Each case hashes the
 // whole test folder before and after: the update may change only what it names.
 #include "SuiteHttpServer.h"
+#include "UpdateStandin.h"
+#include "WineHost.h"
 #include "config/FaceConfig.h"
 #include "update/InstallManifest.h"
 #include "update/VersionUpdate.h"
@@ -31,6 +33,11 @@ const QString kOld = kTool + QStringLiteral("_V0.0.009");
 const QString kNew = kTool + QStringLiteral("_V0.0.010");
 const QString kSettings = kTool + QStringLiteral(".temp");
 const QString kComment = kTool + QStringLiteral(" 0.0.010");
+// The programs' file names on this system.
+const QString kProgram = UpdateStandin::programName(kTool);
+const QString kCliProgram = UpdateStandin::programName(kTool + QStringLiteral("-cli"));
+// Where temporary files go, by system.
+const char *const kTempVariables[] = {"TMPDIR", "TMP", "TEMP"};
 
 // Every file (its SHA-256) and folder ("dir") below a root, by relative path.
 using Tree = std::map<QString, QByteArray>;
@@ -102,17 +109,16 @@ enum class Package
 {
     Good,        // the program, answering its self-check, with its files in one folder
     CannotRun,   // its program names an interpreter that does not exist
-    NoExecBit,   // its program was stored without its execute bit
+    NoExecBit,   // its program was stored without its execute bit (where there is one)
     Collision,   // a file and a folder of the same name: it cannot be unpacked
     OtherSigner, // signed with a key that is not the tool's
 };
 
-// A new program that answers its self-check and, started for real, notes where it runs.
-const QByteArray kNewProgram = "#!/bin/sh\n"
-                               "if [ \"$1\" = --self-check ]; then\n"
-                               "    echo 'VorlinUsbDeviceRFTool 0.0.010'; exit 0\n"
-                               "fi\n"
-                               "pwd > started.tmp && mv started.tmp started.txt\n";
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 class UpdateEndToEnd : public SuiteHttpServer<>
 {
@@ -121,7 +127,7 @@ protected:
     {
         ASSERT_TRUE(server->isRunning()) << "needs python3 for its HTTP server";
         for (const char *tool : {"zip", "minisign"}) {
-            ASSERT_FALSE(QStandardPaths::findExecutable(tool).isEmpty())
+            ASSERT_FALSE(WineHost::program(tool).isEmpty())
                 << tool << " is missing (scripts/setup.sh installs it)";
         }
         ASSERT_TRUE(tmp.isValid());
@@ -129,21 +135,23 @@ protected:
         ASSERT_TRUE(QDir().mkpath(keys));
         // The maker's key pair, and a stranger's.
         for (const QString &who : {QStringLiteral("maker"), QStringLiteral("stranger")}) {
-            run(keys, QStringLiteral("minisign"),
+            run(keys, WineHost::program("minisign"),
                 {"-G", "-W", "-p", who + ".pub", "-s", who + ".key"});
         }
         QFile pub(keys + "/maker.pub");
         ASSERT_TRUE(pub.open(QIODevice::ReadOnly));
         public_key = QString::fromLatin1(pub.readAll().split('\n').value(1)).trimmed();
         old_cwd = QDir::currentPath();
-        old_tmpdir = qgetenv("TMPDIR");
+        for (const char *name : kTempVariables) {
+            old_temp.push_back(qgetenv(name));
+        }
         // Programs of the tool's name that run all the while: the update must end none.
         ASSERT_TRUE(QDir().mkpath(tmp.filePath("standins")));
         for (const QString &name : {kTool, kTool + "-cli", kTool + "-demo"}) {
-            const QString copy = tmp.filePath("standins/" + name);
-            ASSERT_TRUE(QFile::copy(QStandardPaths::findExecutable("sleep"), copy));
+            const QString copy = tmp.filePath("standins/" + UpdateStandin::programName(name));
+            ASSERT_TRUE(QFile::copy(UpdateStandin::file(), copy));
             standins.push_back(std::make_unique<QProcess>());
-            standins.back()->start(copy, {"600"});
+            standins.back()->start(copy, {"--sleep", "600"});
             ASSERT_TRUE(standins.back()->waitForStarted(5000));
         }
     }
@@ -151,7 +159,9 @@ protected:
     void TearDown() override
     {
         QDir::setCurrent(old_cwd);
-        qputenv("TMPDIR", old_tmpdir);
+        for (size_t i = 0; i < old_temp.size(); ++i) {
+            qputenv(kTempVariables[i], old_temp[i]);
+        }
         for (auto &process : standins) {
             process->kill();
             process->waitForFinished(5000);
@@ -164,8 +174,8 @@ protected:
     void buildScene(const QString &root, bool user_files)
     {
         const QString old = root + "/apps/" + kOld;
-        writeFile(old + "/" + kTool, "#!/bin/sh\nsleep 600\n", true);
-        writeFile(old + "/" + kTool + "-cli", "cli", true);
+        writeFile(old + "/" + kProgram, readAll(UpdateStandin::file()), true);
+        writeFile(old + "/" + kCliProgram, "cli", true);
         writeFile(old + "/res/image/logo.ico", "logo");
         writeFile(old + "/res/file/guide.pdf", "guide");
         const std::optional<InstallManifest> installed = InstallManifest::ofFolder(old, kTool);
@@ -200,21 +210,24 @@ protected:
         const QString source = packageSource(name);
         const QString top = source + "/" + kNew;
         const QString zip = source + "/" + name + ".zip";
-        const QByteArray program =
-            kind == Package::CannotRun ? QByteArray("#!/no/such/interpreter\n") : kNewProgram;
-        writeFile(top + "/" + kTool, program, kind != Package::NoExecBit);
+        const QByteArray program = kind == Package::CannotRun
+                                       ? QByteArray("#!/no/such/interpreter\n")
+                                       : readAll(UpdateStandin::file());
+        writeFile(top + "/" + kProgram, program, kind != Package::NoExecBit);
         writeFile(top + "/res/image/logo.ico", "new logo");
         writeFile(top + "/res/file/guide.pdf", "new guide");
-        run(source, "zip", {"-q", "-r", "-X", zip, kNew});
+        const QString zip_tool = WineHost::program("zip");
+        run(source, zip_tool, {"-q", "-r", "-X", WineHost::path(zip), kNew});
         if (kind == Package::Collision) {
             // A second tree in which the program's name is a folder, added to the same archive.
             const QString other = source + "/other";
-            writeFile(other + "/" + kNew + "/" + kTool + "/x", "x");
-            run(other, "zip", {"-q", "-r", "-X", zip, kNew});
+            writeFile(other + "/" + kNew + "/" + kProgram + "/x", "x");
+            run(other, zip_tool, {"-q", "-r", "-X", WineHost::path(zip), kNew});
         }
         const QString signer = kind == Package::OtherSigner ? "stranger" : "maker";
-        run(source, "minisign",
-            {"-S", "-s", keys + "/" + signer + ".key", "-m", zip, "-t", kComment});
+        run(source, WineHost::program("minisign"),
+            {"-S", "-s", WineHost::path(keys + "/" + signer + ".key"), "-m", WineHost::path(zip),
+             "-t", kComment});
         QFile package(zip);
         QFile signature(zip + ".minisig");
         EXPECT_TRUE(package.open(QIODevice::ReadOnly) && signature.open(QIODevice::ReadOnly));
@@ -238,7 +251,7 @@ protected:
     QString keys;
     QString public_key;
     QString old_cwd;
-    QByteArray old_tmpdir;
+    std::vector<QByteArray> old_temp;
     std::vector<std::unique_ptr<QProcess>> standins;
 };
 
@@ -269,6 +282,12 @@ TEST_F(UpdateEndToEnd, TouchesNothingButItsOwnFiles)
     };
     int index = 0;
     for (const Case &c : cases) {
+#ifdef Q_OS_WIN
+        // Windows runs a program whatever its mode bits say.
+        if (c.package == Package::NoExecBit) {
+            continue;
+        }
+#endif
         SCOPED_TRACE(c.name);
         const QString root = tmp.filePath(QStringLiteral("case%1").arg(index));
         const QString name = QStringLiteral("pkg%1").arg(index++);
@@ -276,12 +295,15 @@ TEST_F(UpdateEndToEnd, TouchesNothingButItsOwnFiles)
         const QString query = publish(c.package, name);
         // Started from the working folder; temporary files only inside the test's folder.
         QDir::setCurrent(root + "/work");
-        qputenv("TMPDIR", QFile::encodeName(root + "/tmp"));
+        for (const char *name : kTempVariables) {
+            qputenv(name, QFile::encodeName(QDir::toNativeSeparators(root + "/tmp")));
+        }
         const Tree before = treeOf(root);
 
         VersionUpdate update(version, query, public_key);
         update.setDownloadRoot(root + "/dl");
-        update.setInstallLocation(InstallLocation::ofProgram(root + "/apps/" + kOld + "/" + kTool));
+        update.setInstallLocation(
+            InstallLocation::ofProgram(root + "/apps/" + kOld + "/" + kProgram));
         update.updateCheckThread({});
         const UpdateOutcome outcome = update.versionUpdateThread({}, {});
         EXPECT_EQ(outcome.result, c.result);
@@ -294,11 +316,13 @@ TEST_F(UpdateEndToEnd, TouchesNothingButItsOwnFiles)
             // once the old instance (a stand-in here) has ended.
             ASSERT_TRUE(FaceConfig().saveConfig(kSettings));
             ASSERT_TRUE(update.setRunUpdate({root + "/work/" + kSettings}));
-            QProcess old_instance;
-            old_instance.start("sleep", {"600"});
-            ASSERT_TRUE(old_instance.waitForStarted(5000));
+            // The old instance runs from the old program's file, which stays in use until it
+            // ends.
             const QString old_program =
-                QFileInfo(root + "/apps/" + kOld + "/" + kTool).canonicalFilePath();
+                QFileInfo(root + "/apps/" + kOld + "/" + kProgram).canonicalFilePath();
+            QProcess old_instance;
+            old_instance.start(old_program, {"--sleep", "600"});
+            ASSERT_TRUE(old_instance.waitForStarted(5000));
             const QStringList removing = update.setDeleteSelf(old_instance.processId());
             EXPECT_TRUE(removing.contains(old_program)) << removing.join(' ').toStdString();
             const QString started = root + "/apps/" + kNew + "/started.txt";
@@ -311,7 +335,7 @@ TEST_F(UpdateEndToEnd, TouchesNothingButItsOwnFiles)
             // Gone: the old version's files as installed, and the tool's own stale copy.
             const QString old = "apps/" + kOld;
             for (const QString &file :
-                 {old + "/" + kTool, old + "/" + kTool + "-cli", old + "/res/file/guide.pdf",
+                 {old + "/" + kProgram, old + "/" + kCliProgram, old + "/res/file/guide.pdf",
                   old + "/" + kTool + ".manifest", "work/.rftool-" + kSettings + ".Ab12Cd.tmp"}) {
                 EXPECT_EQ(expected.erase(file), 1u) << file.toStdString();
             }
@@ -328,7 +352,7 @@ TEST_F(UpdateEndToEnd, TouchesNothingButItsOwnFiles)
             // New: the new version's folder, and nothing else.
             const QString added = "apps/" + kNew;
             EXPECT_EQ(pathsUnder(after, added),
-                      QStringList({added, added + "/" + kTool, added + "/" + kTool + ".manifest",
+                      QStringList({added, added + "/" + kProgram, added + "/" + kTool + ".manifest",
                                    added + "/" + kSettings, added + "/res", added + "/res/file",
                                    added + "/res/file/guide.pdf", added + "/res/image",
                                    added + "/res/image/logo.ico", added + "/started.txt"}));

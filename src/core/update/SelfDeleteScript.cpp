@@ -68,7 +68,17 @@ std::optional<QByteArray> SelfDeleteScript::batchFile(const RemovalPlan &plan,
         QStringLiteral("@echo off"),
         QStringLiteral("set tries=0"),
         QStringLiteral(":wait"),
-        running + QStringLiteral(" || goto remove"),
+    };
+    if (plan.files.contains(plan.program)) {
+        // A program's file cannot be deleted while any process runs it: the one test that
+        // holds where tasklist cannot tell (a second instance, a reduced tasklist).
+        const QString program = batchQuoted(plan.program);
+        lines << running + QStringLiteral(" || del /f /q ") + program + QStringLiteral(" >nul 2>&1")
+              << QStringLiteral("if not exist ") + program + QStringLiteral(" goto remove");
+    } else {
+        lines << running + QStringLiteral(" || goto remove");
+    }
+    lines += {
         QStringLiteral("set /a tries+=1"),
         // Still running after ten seconds: the old instance hangs; only it is ended.
         QStringLiteral("if %tries% equ 10 tasklist /fi \"PID eq %1\" /fi \"IMAGENAME eq %2\" "
