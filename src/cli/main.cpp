@@ -5,6 +5,7 @@
 #include "CliSettings.h"
 #include "CloseSignals.h"
 #include "ConsoleOutput.h"
+#include "OutputPipe.h"
 #include "RfEngine.h"
 #include "config/FaceConfig.h"
 #include "gol/gol.h"
@@ -32,6 +33,7 @@ void print(std::FILE *file, const QString &text)
 // The command-line runner: the RF tests without a window, on one board or several at once.
 int main(int argc, char **argv)
 {
+    OutputPipe::keepBytesUnchanged();
     QCoreApplication app(argc, argv);
     const Version version;
     // The window's identity: the per-user data folder, and with it the results database, is

@@ -8,4 +8,9 @@ namespace OutputPipe {
 
 bool readerGone();
 
+// Standard output and error carry the bytes written to them unchanged. Windows: the C runtime's
+// text mode would turn every LF into CR LF, so an export's CR LF rows arrived as CR CR LF;
+// both streams are put in binary mode. POSIX: they already are. Call before the first write.
+void keepBytesUnchanged();
+
 } // namespace OutputPipe

@@ -11,4 +11,6 @@ bool readerGone()
     return ::poll(&output, 1, 0) == 1 && (output.revents & (POLLERR | POLLHUP)) != 0;
 }
 
+void keepBytesUnchanged() {}
+
 } // namespace OutputPipe

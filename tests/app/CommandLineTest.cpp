@@ -21,6 +21,14 @@
 
 namespace {
 
+// What a program printed, with its lines ended as on Linux (Windows' text mode ends them with
+// CR LF).
+QString standardOutput(QProcess &program)
+{
+    return QString::fromLocal8Bit(program.readAllStandardOutput())
+        .replace(QLatin1String("\r\n"), QLatin1String("\n"));
+}
+
 AppStart::CommandLine parse(QStringList arguments)
 {
     arguments.prepend(QStringLiteral("VorlinUsbDeviceRFTool"));
@@ -156,7 +164,7 @@ TEST(CommandLine, ProgramPrintsItsVersionWithoutADisplay)
         ASSERT_TRUE(program.waitForFinished(60000));
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
-        const QString out = QString::fromLocal8Bit(program.readAllStandardOutput());
+        const QString out = standardOutput(program);
         EXPECT_TRUE(out.contains(c.output_part)) << out.toStdString();
         // It started nothing: no settings file where it was started.
         EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
@@ -178,8 +186,7 @@ TEST(CommandLine, ProgramAnswersItsSelfCheck)
     ASSERT_TRUE(program.waitForFinished(60000));
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
-    EXPECT_EQ(QString::fromLocal8Bit(program.readAllStandardOutput()),
-              QStringLiteral("VorlinUsbDeviceRFTool 0.0.009\n"));
+    EXPECT_EQ(standardOutput(program), QStringLiteral("VorlinUsbDeviceRFTool 0.0.009\n"));
     EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
 }
 
@@ -206,10 +213,14 @@ TEST(CommandLine, HelpNamesWhereTheSettingsLive)
     };
     std::vector<Case> cases{{dir.path(), QDir(dir.path()).filePath(file)}};
     // A file system that takes no new files, even from an administrator (Z:\proc under Wine).
-    if (QFileInfo(QStringLiteral("/proc")).isDir()) {
-        cases.push_back(
-            {QStringLiteral("/proc"),
-             QDir(user_base).filePath(QStringLiteral("Vorlin/VorlinUsbDeviceRFTool/") + file)});
+#ifdef _WIN32
+    const QString refusing = QStringLiteral("Z:/proc");
+#else
+    const QString refusing = QStringLiteral("/proc");
+#endif
+    if (QFileInfo(refusing).isDir()) {
+        cases.push_back({refusing, QDir(user_base).filePath(
+                                       QStringLiteral("Vorlin/VorlinUsbDeviceRFTool/") + file)});
     } else {
         ADD_FAILURE() << "no folder here that refuses new files";
     }
@@ -221,7 +232,7 @@ TEST(CommandLine, HelpNamesWhereTheSettingsLive)
         program.start(QStringLiteral(RFTOOL_APP_FILE), {QStringLiteral("--help")});
         ASSERT_TRUE(program.waitForFinished(60000));
         EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
-        const QString out = QString::fromLocal8Bit(program.readAllStandardOutput());
+        const QString out = standardOutput(program);
         EXPECT_TRUE(out.contains(QStringLiteral("Settings file: ") +
                                  QDir::toNativeSeparators(c.settings_file) + QLatin1Char('\n')))
             << out.toStdString();

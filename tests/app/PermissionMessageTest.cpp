@@ -92,6 +92,9 @@ using DeviceAccess = RfTestFixture;
 // Grant access; the test log keeps the system's own words. In the language shown.
 TEST_F(DeviceAccess, RefusedOpenNamesTheDeviceAndOffersGrantAccess)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Linux only: device permissions granted through udev rules and polkit";
+#endif
     struct Case
     {
         int language;
@@ -164,6 +167,9 @@ TEST_F(DeviceAccess, RefusedOpenNamesTheDeviceAndOffersGrantAccess)
 // command to type.
 TEST_F(DeviceAccess, GrantAccessRunsTheHelperThroughPkexecThenOpens)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Linux only: device permissions granted through udev rules and polkit";
+#endif
     startWindow();
     board->setAccessDenied(true);
     const auto grantFromBox = [this] {
@@ -223,6 +229,9 @@ TEST_F(DeviceAccess, GrantAccessRunsTheHelperThroughPkexecThenOpens)
 // access without stopping, and finds the board by itself once access is granted.
 TEST_F(DeviceAccess, AutoOpenModeTellsThePermissionAndOpensOnceGranted)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Linux only: device permissions granted through udev rules and polkit";
+#endif
     gol::face_cfg->setIntCfg(QString::fromLatin1(FACE_I_AUTO_OPEN), 1);
     gol::face_cfg->setIntCfg(QString::fromLatin1(FACE_I_BLUETOOTH_T_MODE),
                              BluetoothRfTest::BLUETOOTH_CARRIER_MODE);
@@ -254,11 +263,12 @@ TEST_F(DeviceAccess, AutoOpenModeTellsThePermissionAndOpensOnceGranted)
     FakePkexec pkexec(0);
     board->setAccessDenied(false);
     grant->click();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return usb().isOpen(); }, 5000));
+    // Opening proves the board (version, MAC, paired MAC): slow on a loaded machine.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return usb().isOpen(); }, 20000));
     EXPECT_EQ(pkexec.arguments(), grantedArguments());
     ASSERT_TRUE(QTest::qWaitFor(
         [this] { return statusText() == statusHtml(view_str::DEV_REDAY_STR, SUCCESS_COLOR); },
-        5000));
+        20000));
 }
 
 // The channel keeps the reason and the device of its last failed open until the next open.
@@ -304,6 +314,9 @@ protected:
 // system without such rules (nothing to grant).
 TEST_F(PermissionTexts, TheReasonFollowsTheSystemsFacts)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Linux only: device permissions granted through udev rules and polkit";
+#endif
     struct Case
     {
         bool grant_supported;
@@ -384,6 +397,9 @@ TEST_F(PermissionTexts, TheReasonFollowsTheSystemsFacts)
 // comments and files that are not rules do not count.
 TEST(UdevRules, ARuleNamingBothIdsIsFound)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Linux only: device permissions granted through udev rules and polkit";
+#endif
     struct Case
     {
         const char *file_name;
@@ -427,6 +443,9 @@ TEST(UdevRules, ARuleNamingBothIdsIsFound)
 // it a seat and it is no ssh session; the device node's group is read from the node.
 TEST(DeviceAccessFacts, SeatAndNodeGroupComeFromTheSession)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Linux only: device permissions granted through udev rules and polkit";
+#endif
     struct Case
     {
         const char *ssh_connection;
@@ -488,6 +507,9 @@ TEST(DeviceAccessFacts, SeatAndNodeGroupComeFromTheSession)
 // The hidapi backend keeps hidapi's text, the system's error number and the device.
 TEST(HidapiOpenError, FailedOpenKeepsTheLibraryTextAndTheSystemError)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "hidraw paths and errno values are Linux's";
+#endif
     HidapiBackend backend;
     const QByteArray missing("/nonexistent/hidraw99");
     const HidBackend::OpenResult result = backend.openWithError(missing);

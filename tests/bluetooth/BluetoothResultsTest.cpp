@@ -175,6 +175,10 @@ TEST_F(BluetoothResults, AnAutoOpenRunCountsInTheTallyWhichSurvivesUnplugging)
 // the test log's command title.
 TEST_F(BluetoothResults, TheLastRunsCommunicationIsSavedAsADecodableCapture)
 {
+#ifdef Q_OS_WIN
+    GTEST_SKIP()
+        << "decoded by tshark, a Linux program here whose output does not reach a test under Wine";
+#endif
     setIntCfg(FACE_I_BLUETOOTH_T_MODE, BluetoothRfTest::BLUETOOTH_RX_MODE);
     startWindow();
     QTemporaryDir dir;

@@ -13,6 +13,9 @@ const QString HELPER = QStringLiteral(RFTOOL_BINARY_DIR "/VorlinUsbDeviceRFTool-
 // the --grant-access command, instead of "occupied"; the other board runs.
 TEST(CliAccessTest, RefusedBoardTellsThePermissionAndTheGrantCommand)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Linux only: device permissions granted through udev rules and polkit";
+#endif
     CliProcess cli;
     ASSERT_EQ(cli.run({"--demo", "--demo-boards", "2", "--all", "--demo-denied", "2", "--set",
                        "LANGUAGE=1", "--mode", "bt-carrier", "--duration", "1"}),
@@ -52,6 +55,9 @@ TEST(CliAccessTest, RefusalSpeaksTheSettingsLanguage)
 // boards; a refused authentication is a failure; without pkexec it prints the sudo command.
 TEST(CliAccessTest, GrantAccessRunsTheHelperThroughPkexecOrPrintsTheSudoCommand)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Linux only: device permissions granted through udev rules and polkit";
+#endif
     const QStringList grant{"--grant-access", "--vid", "1A2B",      "--pid",
                             "3c4d",           "--set", "LANGUAGE=1"};
     const QStringList granted_arguments{HELPER, "1a2b", "3c4d"};

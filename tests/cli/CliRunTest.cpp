@@ -316,6 +316,8 @@ TEST(CliResultsTest, ResultsDatabaseExportAndVerdicts)
                          "--limits", limits}),
               3);
     EXPECT_TRUE(plain.out().contains("verdict=fail")) << plain.out().toStdString();
+#ifndef Q_OS_WIN
+    // (Windows gives a started program no way to move its per-user folder into the test's.)
     {
         ResultStore window_store(plain.dataFolder() + QStringLiteral("/" RFTOOL_ORGANIZATION
                                                                      "/" RFTOOL_NAME
@@ -325,6 +327,7 @@ TEST(CliResultsTest, ResultsDatabaseExportAndVerdicts)
         ASSERT_EQ(records.size(), 1);
         EXPECT_EQ(records[0].run.rx_count, 950);
     }
+#endif
 
     for (const QStringList &bad :
          {QStringList{"--export", "xml"}, QStringList{"--limits", "missing.limits"},

@@ -67,11 +67,14 @@ TEST(ReplacingFileCopies, TheTargetIsReplacedWholeOrNotAtAll)
         }
         EXPECT_EQ(readAll(target), c.target_after);
         EXPECT_EQ(entries(dir.path()), QStringList{"settings.temp"});
-        // The file's own mode (the "User" bits describe this process's access instead).
+#ifndef Q_OS_WIN
+        // The file's own mode (the "User" bits describe this process's access instead; Windows
+        // files have no mode).
         const QFileDevice::Permissions user =
             QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
         EXPECT_EQ(QFile::permissions(target) & ~user,
                   QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
+#endif
     }
 }
 

@@ -232,7 +232,10 @@ TEST_F(UnpackZipTest, FindsTheProgramAndConfinesEveryName)
     }
     // The absolute and server names of the last case landed inside, below the
     // dropped prefixes.
-    const QString abs_inside = out + QString::fromUtf8(abs_name);
+    // (Windows: the drive letter too.)
+    const QString abs_inside =
+        out + QLatin1Char('/') +
+        QString::fromUtf8(abs_name).remove(QRegularExpression(QStringLiteral("^([A-Za-z]:)?/")));
     EXPECT_EQ(readAll(abs_inside), QByteArray("a"));
     EXPECT_EQ(readAll(out + QStringLiteral("/server/s/x.txt")), QByteArray("x"));
 }
@@ -374,6 +377,9 @@ TEST_F(UnpackZipTest, RealSizesAreCountedAndCappedWithoutPartialFiles)
 
 TEST_F(UnpackZipTest, UnixProgramIsTheExecutableWithoutExtensionAndKeepsItsBit)
 {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "Linux only: Windows files have no execute bits";
+#endif
     const struct
     {
         const char *label;

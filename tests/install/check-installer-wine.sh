@@ -72,7 +72,8 @@ echo "window: $title"
 # Closed as a user closes it: the program saves its settings and ends.
 wine taskkill /im "$product.exe" >/dev/null
 wait_for 60 test -f "$folder/$product.temp" || fail "the close wrote no settings file"
-wait_for 60 sh -c "! wine tasklist 2>/dev/null | grep -q '$product.exe'" || fail "the program did not end"
+# Wine's tasklist lists nothing; the prefix's server ends once no program of it runs.
+timeout 120 wineserver -w || fail "the program did not end"
 
 wine "C:\\Program Files\\$product\\Uninstall.exe" /S
 wineserver -w

@@ -731,6 +731,9 @@ TEST_F(UpdateCheckTest, AsksWithBothVersionsAndKeepsOnlyAVerifiedDownloadWhereTh
 // exactly as they were.
 TEST_F(UpdateCheckTest, PackagedInstallOffersItsPackageAndNeverReplacesItself)
 {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "Linux only: dpkg's database and /usr";
+#endif
     const QString stage = tmp.filePath("stage/usr");
     const QString program = stage + "/bin/VorlinUsbDeviceRFTool";
     ASSERT_TRUE(QDir().mkpath(stage + "/bin") && QDir().mkpath(stage + "/share/res"));

@@ -122,6 +122,10 @@ std::vector<QString> problemsOf(const QString &path)
 
 TEST(CaptureWriter, TsharkDecodesEveryHciPacketAndVendorFrameOfOneFile)
 {
+#ifdef Q_OS_WIN
+    GTEST_SKIP()
+        << "decoded by tshark, a Linux program here whose output does not reach a test under Wine";
+#endif
     QTemporaryDir dir;
     CaptureSpool spool(dir.path());
     const QVector<CaptureFrame> frames = exchanges();
@@ -182,6 +186,10 @@ TEST(CaptureWriter, TsharkDecodesEveryHciPacketAndVendorFrameOfOneFile)
 // flagged, not passed off as a whole frame.
 TEST(CaptureWriter, AShortReplyIsFlaggedAsMalformed)
 {
+#ifdef Q_OS_WIN
+    GTEST_SKIP()
+        << "decoded by tshark, a Linux program here whose output does not reach a test under Wine";
+#endif
     QTemporaryDir dir;
     CaptureSpool spool(dir.path());
     const QByteArray carrier = bytes(Rf24gCommand::getCarrierCmd(0, 0).second);
@@ -202,6 +210,10 @@ TEST(CaptureWriter, AShortReplyIsFlaggedAsMalformed)
 // whole seconds (rounded down) and the fraction after them.
 TEST(CaptureWriter, TimesBefore1970AndAtTheEndsOfTheRangeAreWrittenExactly)
 {
+#ifdef Q_OS_WIN
+    GTEST_SKIP()
+        << "decoded by tshark, a Linux program here whose output does not reach a test under Wine";
+#endif
     struct Case
     {
         qint64 time_us;
@@ -350,6 +362,10 @@ TEST(CaptureWriter, TheSpoolKeepsTheFramesSinceItWasClearedAndSaysWhyItCannot)
 // captures them: every frame of the communication log is decoded.
 TEST(CaptureWriter, RealTwoPointFourGRunsDecodeWithTheShippedDissector)
 {
+#ifdef Q_OS_WIN
+    GTEST_SKIP()
+        << "decoded by tshark, a Linux program here whose output does not reach a test under Wine";
+#endif
     struct Case
     {
         const char *name;

@@ -215,7 +215,13 @@ TEST_F(ResultStoreTest, DurableJournalSettings)
 // The record is on disk once append returns true, even when the process dies the next moment.
 TEST_F(ResultStoreTest, CommittedRecordSurvivesKillRightAfter)
 {
-    const QString path = dbPath();
+    // Where death tests start the test program again (Windows) rather than fork, the child
+    // runs this body from the start with a temporary folder of its own: the parent's database
+    // path reaches it through the environment.
+    const char *const shared = "RFTOOL_TEST_KILLED_DB";
+    const QString path =
+        qEnvironmentVariableIsSet(shared) ? qEnvironmentVariable(shared) : dbPath();
+    qputenv(shared, path.toUtf8());
     EXPECT_EXIT(
         {
             ResultStore store(path);
@@ -227,6 +233,7 @@ TEST_F(ResultStoreTest, CommittedRecordSurvivesKillRightAfter)
             std::_Exit(3);
         },
         killed(), "");
+    qunsetenv(shared);
     ResultStore store(path);
     ASSERT_TRUE(store.open());
     const auto read = store.records();

@@ -101,6 +101,10 @@ protected:
 // it goes on painting, shows no verdict yet, and the record is stored once the lock is free.
 TEST_F(StoreLockTest, WindowKeepsPaintingWhileAnotherProgramHoldsTheLock)
 {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "the sqlite3 shell here is a Linux program: its POSIX locks are not the "
+                    "Windows file locks Wine gives the tool";
+#endif
     QWidget window;
     PaintCounter painter;
     painter.show();
@@ -133,6 +137,10 @@ TEST_F(StoreLockTest, WindowKeepsPaintingWhileAnotherProgramHoldsTheLock)
 // stored in their order, none reported as failed.
 TEST_F(StoreLockTest, AppendsOutlastingTheBusyTimeoutAreRetriedInOrder)
 {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "the sqlite3 shell here is a Linux program: its POSIX locks are not the "
+                    "Windows file locks Wine gives the tool";
+#endif
     PaintCounter painter;
     painter.show();
     AsyncResultStore store(db, nullptr, 100);

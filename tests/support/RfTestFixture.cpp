@@ -21,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -45,6 +46,11 @@ void RfTestFixture::SetUp()
     QDir data(workDir().filePath(QStringLiteral("data")));
     data.removeRecursively();
     qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
+#ifdef Q_OS_WIN
+    // Windows has no such variable: Qt's test folders, below the user's, emptied instead.
+    QStandardPaths::setTestModeEnabled(true);
+    QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).removeRecursively();
+#endif
     if (gol::version == nullptr) {
         gol::init(qApp);
     }

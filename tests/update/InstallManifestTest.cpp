@@ -1,11 +1,11 @@
 #include "update/InstallManifest.h"
+#include "WineHost.h"
 #include "update/InstallLocation.h"
 #include "update/RemovalPlan.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -123,12 +123,17 @@ TEST_F(InstallManifestTest, TheInstallStepsManifestIsOneTheToolReads)
     const QStringList installed = {
         path(kTool),   path("res/image/logo.ico"),       path("res/file/guide.pdf"),
         path("empty"), tmp.filePath("beside/other.txt"), path("lib/libx.so")};
+    QStringList host_installed;
+    for (const QString &file : installed) {
+        host_installed << WineHost::path(file);
+    }
     QProcess cmake;
     cmake.setWorkingDirectory(tmp.path());
-    cmake.start("cmake",
-                {"-DRFTOOL_MANIFEST_ROOT=" + root, "-DRFTOOL_MANIFEST_NAME=" + kTool + ".manifest",
-                 "-DCMAKE_INSTALL_MANIFEST_FILES=" + installed.join(';'), "-P",
-                 RFTOOL_SOURCE_DIR "/cmake/RfToolWriteManifest.cmake"});
+    cmake.start(WineHost::program("cmake"),
+                {"-DRFTOOL_MANIFEST_ROOT=" + WineHost::path(root),
+                 "-DRFTOOL_MANIFEST_NAME=" + kTool + ".manifest",
+                 "-DCMAKE_INSTALL_MANIFEST_FILES=" + host_installed.join(';'), "-P",
+                 WineHost::path(RFTOOL_SOURCE_DIR "/cmake/RfToolWriteManifest.cmake")});
     ASSERT_TRUE(cmake.waitForFinished(60000));
     ASSERT_EQ(cmake.exitCode(), 0) << cmake.readAllStandardError().toStdString();
 
@@ -142,10 +147,10 @@ TEST_F(InstallManifestTest, TheInstallStepsManifestIsOneTheToolReads)
               QStringList({kTool, "lib/libx.so", "res/file/guide.pdf", "res/image/logo.ico"}));
     EXPECT_EQ(manifest->unchangedFiles(root).size(), 4);
 
-    if (!QStandardPaths::findExecutable("sha256sum").isEmpty()) {
+    if (const QString sha256sum = WineHost::program("sha256sum"); !sha256sum.isEmpty()) {
         QProcess check;
         check.setWorkingDirectory(root);
-        check.start("sha256sum", {"--check", "--quiet", kTool + ".manifest"});
+        check.start(sha256sum, {"--check", "--quiet", kTool + ".manifest"});
         ASSERT_TRUE(check.waitForFinished(60000));
         EXPECT_EQ(check.exitCode(), 0) << check.readAll().toStdString();
     }
@@ -156,6 +161,9 @@ TEST_F(InstallManifestTest, TheInstallStepsManifestIsOneTheToolReads)
 // folder.
 TEST_F(InstallManifestTest, LocationFollowsTheProgramAndItsPackageManager)
 {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "Linux only: dpkg's database and /usr";
+#endif
     const QString stage = QFileInfo(tmp.path()).canonicalFilePath() + "/stage/usr/bin/" + kTool;
     writeFile(stage, "program");
     const QString admin = tmp.filePath("dpkg");

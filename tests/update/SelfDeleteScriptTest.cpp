@@ -80,8 +80,8 @@ TEST(SelfDeleteScript, BatchFileRemovesThePlanAndEndsOnlyTheOldInstance)
                                             "rmdir \"" + root + "\" >nul 2>&1"}));
     // The program's file goes first, once no process runs it: then the rest follows.
     EXPECT_TRUE(lines.contains("tasklist /fi \"PID eq 4242\" /nh 2>nul | find \" 4242 \" >nul || "
-                               "del /f /q \"" + root.toLatin1() +
-                               "\\VorlinUsbDeviceRFTool.exe\" >nul 2>&1\r"));
+                               "del /f /q \"" +
+                               root.toLatin1() + "\\VorlinUsbDeviceRFTool.exe\" >nul 2>&1\r"));
     ASSERT_EQ(ending.size(), 1);
     EXPECT_EQ(ending[0], "if %tries% equ 10 tasklist /fi \"PID eq 4242\" /fi \"IMAGENAME eq "
                          "VorlinUsbDeviceRFTool.exe\" /nh 2>nul | find \" 4242 \" >nul && "

@@ -3,8 +3,9 @@
 // in a folder of its own while the tool runs from another working folder. Each case hashes the
 // whole test folder before and after: the update may change only what it names.
 #include "SuiteHttpServer.h"
+#include "TestSigner.h"
 #include "UpdateStandin.h"
-#include "WineHost.h"
+#include "ZipFixture.h"
 #include "config/FaceConfig.h"
 #include "update/InstallManifest.h"
 #include "update/VersionUpdate.h"
@@ -120,27 +121,47 @@ QByteArray readAll(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+#ifdef Q_OS_WIN
+// The folders and files of top below parent, named as zip -r names them from parent.
+std::vector<std::pair<QString, QByteArray>> entriesBelow(const QString &parent, const QString &top)
+{
+    std::vector<std::pair<QString, QByteArray>> entries{{top + "/", {}}};
+    QDirIterator it(parent + "/" + top, QDir::AllEntries | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info(it.next());
+        const QString name = QDir(parent).relativeFilePath(info.filePath());
+        entries.emplace_back(info.isDir() ? name + "/" : name,
+                             info.isDir() ? QByteArray() : readAll(info.filePath()));
+    }
+    return entries;
+}
+#endif
+
 class UpdateEndToEnd : public SuiteHttpServer<>
 {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(server->isRunning()) << "needs python3 for its HTTP server";
+        ASSERT_TRUE(tmp.isValid());
+#ifdef Q_OS_WIN
+        public_key = maker.publicKey();
+#else
         for (const char *tool : {"zip", "minisign"}) {
-            ASSERT_FALSE(WineHost::program(tool).isEmpty())
+            ASSERT_FALSE(QStandardPaths::findExecutable(tool).isEmpty())
                 << tool << " is missing (scripts/setup.sh installs it)";
         }
-        ASSERT_TRUE(tmp.isValid());
         keys = tmp.filePath("keys");
         ASSERT_TRUE(QDir().mkpath(keys));
         // The maker's key pair, and a stranger's.
         for (const QString &who : {QStringLiteral("maker"), QStringLiteral("stranger")}) {
-            run(keys, WineHost::program("minisign"),
-                {"-G", "-W", "-p", who + ".pub", "-s", who + ".key"});
+            run(keys, "minisign", {"-G", "-W", "-p", who + ".pub", "-s", who + ".key"});
         }
         QFile pub(keys + "/maker.pub");
         ASSERT_TRUE(pub.open(QIODevice::ReadOnly));
         public_key = QString::fromLatin1(pub.readAll().split('\n').value(1)).trimmed();
+#endif
         old_cwd = QDir::currentPath();
         for (const char *name : kTempVariables) {
             old_temp.push_back(qgetenv(name));
@@ -201,10 +222,14 @@ protected:
     }
 
     // Where the package of that name is made.
-    QString packageSource(const QString &name) const { return tmp.filePath("src-" + name); }
+    QString packageSource(const QString &name) const
+    {
+        return tmp.filePath("src-" + name);
+    }
 
-    // Makes the package of the kind with zip and signs it with minisign; returns the URL of
-    // the version file that announces it.
+    // Makes the package of the kind with zip and signs it with minisign (on Windows, where
+    // those are not at hand, the same archive made with libzip and signed in minisign's format);
+    // returns the URL of the version file that announces it.
     QString publish(Package kind, const QString &name)
     {
         const QString source = packageSource(name);
@@ -216,23 +241,34 @@ protected:
         writeFile(top + "/" + kProgram, program, kind != Package::NoExecBit);
         writeFile(top + "/res/image/logo.ico", "new logo");
         writeFile(top + "/res/file/guide.pdf", "new guide");
-        const QString zip_tool = WineHost::program("zip");
-        run(source, zip_tool, {"-q", "-r", "-X", WineHost::path(zip), kNew});
+        // A second tree in which the program's name is a folder, added to the same archive.
+        const QString other = source + "/other";
         if (kind == Package::Collision) {
-            // A second tree in which the program's name is a folder, added to the same archive.
-            const QString other = source + "/other";
             writeFile(other + "/" + kNew + "/" + kProgram + "/x", "x");
-            run(other, zip_tool, {"-q", "-r", "-X", WineHost::path(zip), kNew});
+        }
+#ifdef Q_OS_WIN
+        std::vector<std::pair<QString, QByteArray>> entries = entriesBelow(source, kNew);
+        if (kind == Package::Collision) {
+            const auto more = entriesBelow(other, kNew);
+            entries.insert(entries.end(), more.begin(), more.end());
+        }
+        EXPECT_TRUE(makeZip(zip, entries));
+        const QByteArray package = readAll(zip);
+        const QByteArray signature =
+            (kind == Package::OtherSigner ? stranger : maker).sign(package, kComment.toUtf8());
+#else
+        run(source, "zip", {"-q", "-r", "-X", zip, kNew});
+        if (kind == Package::Collision) {
+            run(other, "zip", {"-q", "-r", "-X", zip, kNew});
         }
         const QString signer = kind == Package::OtherSigner ? "stranger" : "maker";
-        run(source, WineHost::program("minisign"),
-            {"-S", "-s", WineHost::path(keys + "/" + signer + ".key"), "-m", WineHost::path(zip),
-             "-t", kComment});
-        QFile package(zip);
-        QFile signature(zip + ".minisig");
-        EXPECT_TRUE(package.open(QIODevice::ReadOnly) && signature.open(QIODevice::ReadOnly));
-        server->put(name + ".zip", package.readAll());
-        server->put(name + ".zip.minisig", signature.readAll());
+        run(source, "minisign",
+            {"-S", "-s", keys + "/" + signer + ".key", "-m", zip, "-t", kComment});
+        const QByteArray package = readAll(zip);
+        const QByteArray signature = readAll(zip + ".minisig");
+#endif
+        server->put(name + ".zip", package);
+        server->put(name + ".zip.minisig", signature);
         server->put(name + ".txt",
                     "version=10000\nfileurl=" + server->url("/f/" + name + ".zip").toUtf8() + "\n");
         return server->url("/f/" + name + ".txt");
@@ -248,7 +284,12 @@ protected:
 
     const Version version;
     QTemporaryDir tmp;
+#ifdef Q_OS_WIN
+    const TestSigner maker;
+    const TestSigner stranger;
+#else
     QString keys;
+#endif
     QString public_key;
     QString old_cwd;
     std::vector<QByteArray> old_temp;

@@ -696,6 +696,9 @@ TEST_F(VersionUpdateTest, NewVersionStartsWithTheUsersSettings)
 
 TEST_F(VersionUpdateTest, PackagedInstallIsNeverReplaced)
 {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "Linux only: dpkg's database and /usr";
+#endif
     const QByteArray zip = programPackage(kNewName);
     const auto update =
         makeUpdate(publish("packaged.zip", zip, signer.sign(zip, kComment)), signer.publicKey());
