@@ -92,6 +92,7 @@ void makeOld(const QString &path)
                                  QFileDevice::FileModificationTime));
 }
 
+#ifndef Q_OS_WIN
 // Runs a tool of the maker's and fails the test when it does not succeed.
 void run(const QString &folder, const QString &program, const QStringList &arguments)
 {
@@ -104,6 +105,7 @@ void run(const QString &folder, const QString &program, const QStringList &argum
     ASSERT_EQ(process.exitCode(), 0)
         << program.toStdString() << ": " << process.readAll().toStdString();
 }
+#endif
 
 // What a package holds.
 enum class Package

@@ -386,6 +386,10 @@ TEST_F(VersionUpdateTest, CheckAsksOnlyForNewerVersion)
 
 TEST_F(VersionUpdateTest, UpdateOnWorkerThreadsUnpacksVerifiedPackage)
 {
+#ifdef Q_OS_WIN
+    GTEST_SKIP()
+        << "its new program is a shell script; UpdateEndToEnd updates to a real Windows program";
+#endif
     const QByteArray zip = programPackage(kNewName);
     const auto update =
         makeUpdate(publish("full.zip", zip, signer.sign(zip, kComment)), signer.publicKey());
@@ -496,6 +500,10 @@ TEST_F(VersionUpdateTest, UnverifiedPackageIsDeletedAndNeverUnpacked)
 
 TEST_F(VersionUpdateTest, HostileEntryNamesStayInsideTheNewFolder)
 {
+#ifdef Q_OS_WIN
+    GTEST_SKIP()
+        << "its new program is a shell script; UpdateEndToEnd updates to a real Windows program";
+#endif
     // The program at the top level: the whole package goes into a folder of the new name.
     const Entries entries = {{kProgram, kNewProgram},
                              {"../escape_up.txt", "x"},
@@ -657,6 +665,10 @@ TEST_F(VersionUpdateTest, DownloadByHandKeepsOnlyVerifiedPackagesUnderFreeNames)
 // and, when started for real, records where it started and which settings it found there.
 TEST_F(VersionUpdateTest, NewVersionStartsWithTheUsersSettings)
 {
+#ifdef Q_OS_WIN
+    GTEST_SKIP()
+        << "its new program is a shell script; UpdateEndToEnd updates to a real Windows program";
+#endif
     const QByteArray script = "#!/bin/sh\n"
                               "if [ \"$1\" = --self-check ]; then\n"
                               "    echo 'VorlinUsbDeviceRFTool 0.0.010'; exit 0\n"
