@@ -7,3 +7,9 @@ set -euo pipefail
 wineboot -i >/dev/null 2>&1
 wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Times New Roman' /t REG_SZ \
   /d 'Liberation Serif' /f >/dev/null 2>&1
+# Qt's offscreen platform (the tests') reads fonts from one folder, without fontconfig:
+# wine-run.sh points it at these.
+mkdir -p "$WINEPREFIX/test-fonts"
+for font in /usr/share/fonts/truetype/{liberation,wqy,dejavu}/*; do
+  [ -f "$font" ] && ln -sf "$font" "$WINEPREFIX/test-fonts/"
+done

@@ -16,6 +16,10 @@ export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 windows_deps="Z:${deps//\//\\}"
 export WINEPATH="$windows_deps\\bin"
 export QT_PLUGIN_PATH="$windows_deps\\plugins"
+# The offscreen platform's fonts (scripts/windows/wine-prefix.sh links them).
+if [ -d "$WINEPREFIX/test-fonts" ]; then
+  export QT_QPA_FONTDIR="Z:${WINEPREFIX//\//\\}\\test-fonts"
+fi
 # The tests' HTTP server is the host's Python, a Linux program Wine starts as it is.
 if python=$(command -v /usr/bin/python3 python3 | head -n 1); then
   export RFTOOL_TEST_PYTHON="Z:${python//\//\\}"

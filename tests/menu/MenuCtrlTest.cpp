@@ -662,7 +662,12 @@ TEST_F(UpdateCheckTest, AsksWithBothVersionsAndKeepsOnlyAVerifiedDownloadWhereTh
     ASSERT_TRUE(QDir().mkpath(menu->download_root));
     // A folder program elsewhere: the save dialog proposes the place beside its folder.
     ASSERT_TRUE(QDir().mkpath(tmp.filePath("apps/tool/res")));
-    menu->install_location = InstallLocation::ofProgram(tmp.filePath("apps/tool/prog"));
+#ifdef Q_OS_WIN
+    const QString program = tmp.filePath("apps/tool/prog.exe");
+#else
+    const QString program = tmp.filePath("apps/tool/prog");
+#endif
+    menu->install_location = InstallLocation::ofProgram(program);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         viewed.clear();

@@ -78,6 +78,9 @@ void RfTestFixture::TearDown()
         main_dlg.reset();
     }
     backend->setWriteHook({});
+#ifdef Q_OS_WIN
+    QStandardPaths::setTestModeEnabled(false);
+#endif
 }
 
 void RfTestFixture::startWindow()

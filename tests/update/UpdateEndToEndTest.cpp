@@ -251,8 +251,7 @@ protected:
 #ifdef Q_OS_WIN
         std::vector<std::pair<QString, QByteArray>> entries = entriesBelow(source, kNew);
         if (kind == Package::Collision) {
-            const auto more = entriesBelow(other, kNew);
-            entries.insert(entries.end(), more.begin(), more.end());
+            entries.emplace_back(kNew + "/" + kProgram + "/x", "x");
         }
         EXPECT_TRUE(makeZip(zip, entries));
         const QByteArray package = readAll(zip);

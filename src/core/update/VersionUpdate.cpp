@@ -624,22 +624,28 @@ QStringList VersionUpdate::setDeleteSelf(qint64 old_pid)
     if (plan.isEmpty()) {
         return QStringList();
     }
-    QTemporaryFile file(QDir(QDir::tempPath())
-                            .filePath(shared->version.name + QStringLiteral("-remove-old-XXXXXX") +
-                                      SelfDeleteScript::scriptSuffix()));
-    file.setAutoRemove(false);
-    if (!file.open()) {
-        return QStringList();
+    QString script_path;
+    {
+        QTemporaryFile file(QDir(QDir::tempPath())
+                                .filePath(shared->version.name +
+                                          QStringLiteral("-remove-old-XXXXXX") +
+                                          SelfDeleteScript::scriptSuffix()));
+        file.setAutoRemove(false);
+        if (!file.open()) {
+            return QStringList();
+        }
+        script_path = file.fileName();
+        const std::optional<QByteArray> script = SelfDeleteScript::forThisSystem(
+            plan, script_path, old_pid >= 0 ? old_pid : QCoreApplication::applicationPid());
+        if (!script || file.write(*script) != script->size() || !file.flush()) {
+            file.remove();
+            return QStringList();
+        }
     }
-    const std::optional<QByteArray> script = SelfDeleteScript::forThisSystem(
-        plan, file.fileName(), old_pid >= 0 ? old_pid : QCoreApplication::applicationPid());
-    if (!script || file.write(*script) != script->size() || !file.flush()) {
-        file.remove();
-        return QStringList();
-    }
-    file.close();
-    if (!platform::startSelfDelete(file.fileName())) {
-        file.remove();
+    // Only now is the script's file closed: QTemporaryFile::close() keeps its handle, and on
+    // Windows the command interpreter cannot open a file another process holds open.
+    if (!platform::startSelfDelete(script_path)) {
+        QFile::remove(script_path);
         return QStringList();
     }
     return plan.files;
