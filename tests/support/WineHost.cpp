@@ -1,8 +1,6 @@
 #include "WineHost.h"
 
 #include <QDir>
-#include <QFileInfo>
-#include <QStandardPaths>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -27,19 +25,6 @@ QString path(const QString &path)
     }
 #endif
     return path;
-}
-
-QString program(const QString &name)
-{
-#ifdef _WIN32
-    for (const char *folder : {"Z:/usr/bin/", "Z:/usr/local/bin/", "Z:/bin/"}) {
-        const QString candidate = QLatin1String(folder) + name;
-        if (QFileInfo(candidate).isFile()) {
-            return candidate;
-        }
-    }
-#endif
-    return QStandardPaths::findExecutable(name);
 }
 
 } // namespace WineHost

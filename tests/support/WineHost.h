@@ -9,8 +9,4 @@ namespace WineHost {
 // The host's name of a path when running under Wine; the path itself otherwise.
 QString path(const QString &path);
 
-// The host's program of that name for a test to start: under Wine the host's own (a Linux
-// program, which Wine starts as it is), otherwise the one on PATH. Empty when there is none.
-QString program(const QString &name);
-
 } // namespace WineHost

@@ -1,11 +1,11 @@
 #include "update/InstallManifest.h"
-#include "WineHost.h"
 #include "update/InstallLocation.h"
 #include "update/RemovalPlan.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -118,22 +118,21 @@ TEST_F(InstallManifestTest, AManifestThatIsNotOneNamesNothing)
 // it, and sha256sum agrees with it.
 TEST_F(InstallManifestTest, TheInstallStepsManifestIsOneTheToolReads)
 {
+#ifdef Q_OS_WIN
+    GTEST_SKIP()
+        << "runs the host's cmake, which Wine starts but never reports ended to a Windows program";
+#endif
     writeFile(tmp.filePath("beside/other.txt"), "not below the program's folder");
     ASSERT_TRUE(QDir().mkpath(path("empty")));
     const QStringList installed = {
         path(kTool),   path("res/image/logo.ico"),       path("res/file/guide.pdf"),
         path("empty"), tmp.filePath("beside/other.txt"), path("lib/libx.so")};
-    QStringList host_installed;
-    for (const QString &file : installed) {
-        host_installed << WineHost::path(file);
-    }
     QProcess cmake;
     cmake.setWorkingDirectory(tmp.path());
-    cmake.start(WineHost::program("cmake"),
-                {"-DRFTOOL_MANIFEST_ROOT=" + WineHost::path(root),
-                 "-DRFTOOL_MANIFEST_NAME=" + kTool + ".manifest",
-                 "-DCMAKE_INSTALL_MANIFEST_FILES=" + host_installed.join(';'), "-P",
-                 WineHost::path(RFTOOL_SOURCE_DIR "/cmake/RfToolWriteManifest.cmake")});
+    cmake.start("cmake",
+                {"-DRFTOOL_MANIFEST_ROOT=" + root, "-DRFTOOL_MANIFEST_NAME=" + kTool + ".manifest",
+                 "-DCMAKE_INSTALL_MANIFEST_FILES=" + installed.join(';'), "-P",
+                 RFTOOL_SOURCE_DIR "/cmake/RfToolWriteManifest.cmake"});
     ASSERT_TRUE(cmake.waitForFinished(60000));
     ASSERT_EQ(cmake.exitCode(), 0) << cmake.readAllStandardError().toStdString();
 
@@ -147,10 +146,10 @@ TEST_F(InstallManifestTest, TheInstallStepsManifestIsOneTheToolReads)
               QStringList({kTool, "lib/libx.so", "res/file/guide.pdf", "res/image/logo.ico"}));
     EXPECT_EQ(manifest->unchangedFiles(root).size(), 4);
 
-    if (const QString sha256sum = WineHost::program("sha256sum"); !sha256sum.isEmpty()) {
+    if (!QStandardPaths::findExecutable("sha256sum").isEmpty()) {
         QProcess check;
         check.setWorkingDirectory(root);
-        check.start(sha256sum, {"--check", "--quiet", kTool + ".manifest"});
+        check.start("sha256sum", {"--check", "--quiet", kTool + ".manifest"});
         ASSERT_TRUE(check.waitForFinished(60000));
         EXPECT_EQ(check.exitCode(), 0) << check.readAll().toStdString();
     }
