@@ -20,6 +20,10 @@ export QT_PLUGIN_PATH="$windows_deps\\plugins"
 if [ -d "$WINEPREFIX/test-fonts" ]; then
   export QT_QPA_FONTDIR="Z:${WINEPREFIX//\//\\}\\test-fonts"
 fi
+# Wine gives a Windows program none of the host's QT_* variables, only WINEQT_* ones renamed.
+for name in $(compgen -e | grep '^QT_'); do
+  export "WINE$name=${!name}"
+done
 # The tests' HTTP server is the host's Python, a Linux program Wine starts as it is.
 if python=$(command -v /usr/bin/python3 python3 | head -n 1); then
   export RFTOOL_TEST_PYTHON="Z:${python//\//\\}"

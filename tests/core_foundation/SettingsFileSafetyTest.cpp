@@ -117,7 +117,11 @@ TEST_F(SettingsFileSafety, AnEarlierBackupIsNeverOverwritten)
 
     ASSERT_TRUE(cfg.saveConfig(file));
     EXPECT_EQ(readFile(report.backup), QByteArray("earlier backup"));
-    EXPECT_EQ(readFile(report.backup + QStringLiteral("-2")), QByteArray("USB_DEV=\xff\n"));
+    // The file went to a free name beside it: "-2" in the same second, a later time otherwise.
+    QStringList backups = files().filter(QStringLiteral(".damaged-"));
+    backups.removeOne(QFileInfo(report.backup).fileName());
+    ASSERT_EQ(backups.size(), 1) << backups.join(' ').toStdString();
+    EXPECT_EQ(readFile(path(backups[0])), QByteArray("USB_DEV=\xff\n"));
 }
 
 // Paths that are no regular file are never opened, so the start cannot wait on them; a huge

@@ -663,6 +663,8 @@ TEST_F(UpdateCheckTest, AsksWithBothVersionsAndKeepsOnlyAVerifiedDownloadWhereTh
     // A folder program elsewhere: the save dialog proposes the place beside its folder.
     ASSERT_TRUE(QDir().mkpath(tmp.filePath("apps/tool/res")));
 #ifdef Q_OS_WIN
+    // (Windows tells a folder program by the library beside it.)
+    ASSERT_TRUE(writeFile(tmp.filePath("apps/tool/base_library.zip"), "zip"));
     const QString program = tmp.filePath("apps/tool/prog.exe");
 #else
     const QString program = tmp.filePath("apps/tool/prog");
