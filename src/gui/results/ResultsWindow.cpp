@@ -168,7 +168,11 @@ ResultsWindow::ResultsWindow(AsyncResultStore &store, QWidget *parent)
     filter_pause->setSingleShot(true);
     filter_pause->setInterval(kFilterPauseMs);
     connect(filter_pause, &QTimer::timeout, this, &ResultsWindow::reload);
-    const auto edited = [this] { filter_pause->start(); };
+    const auto edited = [this] {
+        filter_pause->start();
+        // The edited filter's chart, and those of the next keys, are then made from memory.
+        this->store.prepareCharts();
+    };
     connect(from_edit, &QDateTimeEdit::dateTimeChanged, this, edited);
     connect(to_edit, &QDateTimeEdit::dateTimeChanged, this, edited);
     connect(mac_edit, &QLineEdit::textChanged, this, edited);
