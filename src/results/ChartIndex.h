@@ -27,6 +27,7 @@ public:
     std::optional<RecordChart> chart(const RecordFilter &filter);
     // Brings the records up to date; false when the database could not be read.
     bool update();
+    // How many records it holds.
     int size() const { return int(entries.size()); }
 
 private:
@@ -59,7 +60,7 @@ private:
     // In start-time order, ties in the order stored.
     static bool before(const Entry &a, const Entry &b);
     std::string_view macOf(const Entry &e) const { return textOf(e.mac, e.mac_size); }
-    // The first entry at or after the time in ms, from begin.
+    // The first entry whose start time is at or after ms.
     std::vector<Entry>::const_iterator firstAtOrAfter(qint64 ms) const;
     ResultRecord recordOf(const Entry &e) const;
     void clear();
