@@ -315,8 +315,10 @@ void ResultsWindow::recordStored(const ResultRecord &record)
     }
     model->addRecord(record);
     showCount();
-    // A chart on its way was asked for after the record was stored, and has it.
+    // A chart on its way was asked for after the record was stored, and has it. The next
+    // records' charts are made from memory.
     if (chart_query == 0) {
+        store.prepareCharts();
         askChart();
     }
 }
