@@ -1,10 +1,12 @@
 // The results history at 10 000 and 100 000 stored records, against the sqlite3 shell doing the
 // same query of the same file in the same run:
-//   open       the window shown with its first page of rows, the count and the chart, against
-//              the shell's count and first page (goal at 100 000: 300 ms, +50 MB)
-//   keystroke  one key typed into the MAC filter, from the end of the typing pause to the rows
-//              and chart shown, against the shell's count and first page for that filter (goal
-//              100 ms)
+//   open       from making the store and the window to the window painted with its first page
+//              of rows, the count and the chart, against the shell's count and first page (goal
+//              at 100 000: 300 ms, +50 MB); beside it, when the table's first page was shown (the
+//              chart follows)
+//   keystroke  one key typed into the MAC filter, from the end of the typing pause to the rows,
+//              count and chart painted, against the shell's count and first page for that filter
+//              (goal 100 ms); beside it, when the table's first page was shown
 //   CSV export every record written to a file, against the shell's CSV of the same rows (goal
 //              1.5x the shell, +20 MB)
 //   bench_results_history [--rounds N] [--records N ...] [--keep FOLDER]
@@ -12,8 +14,11 @@
 // Rounds alternate between the tool and the shell; the figures are medians, wall time and CPU
 // time (all threads of the tool, the whole shell process), the ratios of both given: on a
 // loaded machine the CPU ratio is the steadier one. The goals are checked on wall time. Fails when
-// a goal at 100 000 records is missed. Needs sqlite3 on the PATH (scripts/setup.sh).
+// a goal at 100 000 records is missed. Needs sqlite3 on the PATH (scripts/setup.sh). Last, the
+// CPU time of the store thread's parts on their own: the first page, and the chart read from
+// every row against the chart from the chart index (the window's way) after its first load.
 #include "AsyncResultStore.h"
+#include "ChartIndex.h"
 #include "RecordExporter.h"
 #include "RecordFields.h"
 #include "ResultStore.h"
@@ -27,6 +32,7 @@
 #include <QLineEdit>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -77,7 +83,7 @@ QString allRowsSql(const RecordFilter &f)
 struct Figures
 {
     std::vector<double> table_ms, open_ms, open_cpu, open_mib, shell_open_ms, shell_open_cpu;
-    std::vector<double> key_ms, key_cpu, shell_key_ms, shell_key_cpu;
+    std::vector<double> key_table_ms, key_ms, key_cpu, shell_key_ms, shell_key_cpu;
     std::vector<double> export_ms, export_cpu, export_mib, shell_export_ms, shell_export_cpu,
         shell_export_mib;
 };
@@ -123,12 +129,9 @@ void measureWindow(const QString &db, Figures &fig)
     AsyncResultStore store(db);
     ResultsWindow window(store);
     ShownWaiter shown(window);
-    double table_ms = 0;
-    QObject::connect(&window.records(), &RecordTableModel::loaded, [&table_ms, &timer] {
-        if (table_ms == 0) {
-            table_ms = timer.nsecsElapsed() / 1e6;
-        }
-    });
+    double table_ms = 0; // when the table's first page was last shown
+    QObject::connect(&window.records(), &RecordTableModel::loaded,
+                     [&table_ms, &timer] { table_ms = timer.nsecsElapsed() / 1e6; });
     window.show();
     if (!shown.wait()) {
         return;
@@ -142,33 +145,46 @@ void measureWindow(const QString &db, Figures &fig)
           fig.shell_open_cpu);
 
     auto *mac = window.findChild<QLineEdit *>();
+    // Timed from the end of the typing pause: the window's pause timer firing.
+    QTimer *pause = nullptr;
+    for (QTimer *t : window.findChildren<QTimer *>()) {
+        if (t->isSingleShot() && t->interval() == ResultsWindow::kFilterPauseMs) {
+            pause = t;
+        }
+    }
+    if (pause == nullptr) {
+        std::fprintf(stderr, "the window's typing pause was not found\n");
+        return;
+    }
+    QObject::connect(pause, &QTimer::timeout, [&timer, &cpu] {
+        timer.restart();
+        cpu = ProcessMeasure::cpuMs();
+    });
     for (const QString &typed : {QStringLiteral("5"), QString()}) {
         shown.clear();
         mac->setText(typed);
-        // From the end of the pause.
-        QElapsedTimer pause;
-        pause.start();
-        while (pause.elapsed() < ResultsWindow::kFilterPauseMs - 20) {
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-        }
-        timer.restart();
-        cpu = ProcessMeasure::cpuMs();
         if (!shown.wait()) {
             return;
         }
         window.repaint();
-        fig.key_ms.push_back(timer.nsecsElapsed() / 1e6 - 20);
+        fig.key_table_ms.push_back(table_ms);
+        fig.key_ms.push_back(timer.nsecsElapsed() / 1e6);
         fig.key_cpu.push_back(ProcessMeasure::cpuMs() - cpu);
         shell({QStringLiteral("sqlite3"), db, firstPageSql(window.filter())}, fig.shell_key_ms,
               fig.shell_key_cpu);
     }
 }
 
+// The filter a window opens with: the last 30 days. Its store is gone, with what it read.
+RecordFilter windowFilter(const QString &db)
+{
+    AsyncResultStore store(db);
+    return ResultsWindow(store).filter();
+}
+
 void measureExport(const QString &db, const QString &dir, Figures &fig)
 {
-    AsyncResultStore window_store(db); // only for the window's filter: the last 30 days
-    ResultsWindow window(window_store);
-    const RecordFilter filter = window.filter();
+    const RecordFilter filter = windowFilter(db);
     {
         ResultStore store(db);
         store.open();
@@ -204,8 +220,12 @@ void printStoreBreakdown(const QString &db, const RecordFilter &filter)
     };
     const double page = cpuOf([&] { store.records(filter, 0, 200); });
     const double chart = cpuOf([&] { RecordChart::read(store, filter); });
-    std::printf("  store thread: first page %.1f ms, chart (which counts) %.1f ms CPU\n", page,
-                chart);
+    ChartIndex index(db);
+    const double load = cpuOf([&] { index.update(); });
+    const double indexed = cpuOf([&] { index.chart(filter); });
+    std::printf("  store thread: first page %.1f ms, chart (which counts) read from every row "
+                "%.1f ms, from the chart index %.1f ms after its first load %.1f ms (CPU)\n",
+                page, chart, indexed, load);
 }
 
 } // namespace
@@ -259,16 +279,15 @@ int main(int argc, char **argv)
                     "(after the pause)\n",
                     key, shell_key, key / shell_key, median(fig.key_cpu), median(fig.shell_key_cpu),
                     median(fig.key_cpu) / median(fig.shell_key_cpu));
+        std::printf("  keystroke, the table's first page alone: %.1f ms\n",
+                    median(fig.key_table_ms));
         std::printf("  CSV export: %7.1f | %6.1f | %5.2f ms;  %7.1f | %6.1f | %5.2f ms CPU; "
                     "+%.1f MiB peak (shell %.1f MiB max RSS)\n",
                     exp, shell_exp, export_ratio, median(fig.export_cpu),
                     median(fig.shell_export_cpu),
                     median(fig.export_cpu) / median(fig.shell_export_cpu), median(fig.export_mib),
                     median(fig.shell_export_mib));
-        {
-            AsyncResultStore filter_store(db);
-            printStoreBreakdown(db, ResultsWindow(filter_store).filter());
-        }
+        printStoreBreakdown(db, windowFilter(db));
         if (n == kGoalRecords) {
             const bool open_ok = open <= kOpenGoalMs && median(fig.open_mib) <= kOpenGoalMib;
             const bool key_ok = key <= kKeyGoalMs;

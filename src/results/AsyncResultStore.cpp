@@ -1,5 +1,6 @@
 #include "AsyncResultStore.h"
 
+#include "ChartIndex.h"
 #include "ResultStore.h"
 
 #include <QDebug>
@@ -26,6 +27,8 @@ struct AsyncResultStore::Worker
     QString path;
     int busy_timeout_ms;
     std::unique_ptr<ResultStore> store;
+    // Read when charts are prepared for, kept up to date from then on.
+    std::unique_ptr<ChartIndex> chart_index;
     QString open_error;
     bool open_busy = false;
     std::deque<Pending> pending;
@@ -45,6 +48,17 @@ struct AsyncResultStore::Worker
         store = std::move(opened);
         open_error.clear();
         return true;
+    }
+
+    // From the chart index once it is there; a filter it cannot answer reads every row.
+    RecordChart chart(const RecordFilter &filter)
+    {
+        if (!ensureOpen()) {
+            return {};
+        }
+        const std::optional<RecordChart> quick =
+            chart_index ? chart_index->chart(filter) : std::nullopt;
+        return quick ? *quick : RecordChart::read(*store, filter);
     }
 
     // Stores the waiting records in order. Stops at one refused because the database is
@@ -103,6 +117,7 @@ AsyncResultStore::~AsyncResultStore()
                                      << "records not stored: the results database stayed "
                                         "locked by another program";
             }
+            w->chart_index.reset();
             w->store.reset();
         },
         Qt::BlockingQueuedConnection);
@@ -174,12 +189,24 @@ int AsyncResultStore::chart(const RecordFilter &filter)
 {
     const int id = ++last_query;
     QMetaObject::invokeMethod(context, [this, w = worker, filter, id] {
-        const RecordChart chart =
-            w->ensureOpen() ? RecordChart::read(*w->store, filter) : RecordChart();
+        const RecordChart chart = w->chart(filter);
         QMetaObject::invokeMethod(
             this, [this, id, chart] { emit charted(id, chart); }, Qt::QueuedConnection);
     });
     return id;
+}
+
+void AsyncResultStore::prepareCharts()
+{
+    QMetaObject::invokeMethod(context, [w = worker] {
+        if (!w->ensureOpen()) {
+            return;
+        }
+        if (!w->chart_index) {
+            w->chart_index = std::make_unique<ChartIndex>(w->path, w->busy_timeout_ms);
+        }
+        w->chart_index->update();
+    });
 }
 
 int AsyncResultStore::exportTo(const QString &file, RecordExporter::Format format,

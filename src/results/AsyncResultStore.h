@@ -21,9 +21,9 @@ class QThread;
 // thread that created this object. An append the database refuses because another
 // connection holds its lock is tried again every second, and the appends after it wait their
 // turn; any other refusal is reported. Queries ask for a page of records (offset, limit), so a
-// view can fetch rows as they are shown, without counting them all (the chart, which reads
-// them all anyway, counts them); charts and exports of all the records a filter lets through
-// are made there too.
+// view can fetch rows as they are shown, without counting them all (the chart counts them);
+// charts and exports of all the records a filter lets through are made there too, charts from
+// what they need of every record held in memory there once prepared for (prepareCharts()).
 class AsyncResultStore : public QObject
 {
     Q_OBJECT
@@ -58,6 +58,10 @@ public:
     int query(const RecordFilter &filter, int offset = 0, int limit = -1);
     // The chart of the filter's records (RecordChart); charted() with the returned id.
     int chart(const RecordFilter &filter);
+    // Reads what charts need of every record (ChartIndex), once, so that the charts asked for
+    // after it are made without reading every row again: as long as reading them all once, so
+    // worth it where more charts are expected, such as while a filter is being typed.
+    void prepareCharts();
     // Writes the filter's records to the file (RecordExporter::exportTo); exported() with the
     // returned id.
     int exportTo(const QString &file, RecordExporter::Format format, const RecordFilter &filter);

@@ -76,43 +76,23 @@ RecordChart RecordChart::read(const ResultStore &store, const RecordFilter &filt
 {
     // One pass keeps each record's measured value (a few bytes a record); the buckets are
     // cut once the number of records is known.
-    struct Value
-    {
-        int number;
-        double value;
-        bool bt;
-    };
     std::vector<Value> values;
-    RecordChart chart;
+    int records = 0;
     const bool read = store.forEachRow(
         filter,
         {QStringLiteral("family"), QStringLiteral("mode"), QStringLiteral("rx_count"),
          QStringLiteral("rx_percent")},
         [&](const StoredRowReader::Row &row) {
-            ++chart.records;
+            ++records;
             if (const auto value = measuredOf(row)) {
                 values.push_back(
-                    {chart.records, *value, row.integer(0) == int(RunResult::Family::Bluetooth)});
+                    {records, *value, row.integer(0) == int(RunResult::Family::Bluetooth)});
             }
             return true;
         });
     if (!read) {
         return {};
     }
-    const int per_bucket = std::max(1, (chart.records + kBuckets - 1) / kBuckets);
-    Bucket bt;
-    Bucket rf24g;
-    int bucket = 0;
-    for (const Value &v : values) {
-        if ((v.number - 1) / per_bucket != bucket) {
-            bt.flushTo(chart.bt_counts);
-            rf24g.flushTo(chart.rf24g_percents);
-            bucket = (v.number - 1) / per_bucket;
-        }
-        (v.bt ? bt : rf24g).add(QPointF(v.number, v.value));
-    }
-    bt.flushTo(chart.bt_counts);
-    rf24g.flushTo(chart.rf24g_percents);
 
     // The latest records, read from the end rather than skipped to, only what the lines need.
     RecordFilter latest_first = filter;
@@ -134,6 +114,28 @@ RecordChart RecordChart::read(const ResultStore &store, const RecordFilter &filt
                          return latest.size() < kFrequencyRecords;
                      });
     std::reverse(latest.begin(), latest.end());
+    return make(records, values, latest);
+}
+
+RecordChart RecordChart::make(int records, const std::vector<Value> &values,
+                              const QVector<ResultRecord> &latest)
+{
+    RecordChart chart;
+    chart.records = records;
+    const int per_bucket = std::max(1, (records + kBuckets - 1) / kBuckets);
+    Bucket bt;
+    Bucket rf24g;
+    int bucket = 0;
+    for (const Value &v : values) {
+        if ((v.number - 1) / per_bucket != bucket) {
+            bt.flushTo(chart.bt_counts);
+            rf24g.flushTo(chart.rf24g_percents);
+            bucket = (v.number - 1) / per_bucket;
+        }
+        (v.bt ? bt : rf24g).add(QPointF(v.number, v.value));
+    }
+    bt.flushTo(chart.bt_counts);
+    rf24g.flushTo(chart.rf24g_percents);
     chart.lines = FrequencySeries::lines(latest);
     if (chart.lines.size() > kMaxLines) {
         chart.lines.remove(0, chart.lines.size() - kMaxLines);

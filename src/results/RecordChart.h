@@ -7,6 +7,8 @@
 #include <QPointF>
 #include <QVector>
 
+#include <vector>
+
 class ResultStore;
 
 // What the results window's charts show of the records a filter lets through, cut down to
@@ -26,8 +28,20 @@ struct RecordChart
     QVector<QPointF> rf24g_percents;
     QVector<FrequencySeries::Line> lines;
 
+    // The measured value of the record numbered number.
+    struct Value
+    {
+        int number;
+        double value;
+        bool bt; // a Bluetooth receive count, else a 2.4G receive percentage
+    };
+
     // Reads the store on the calling thread; an empty chart when the query failed.
     static RecordChart read(const ResultStore &store, const RecordFilter &filter);
+    // The chart of records records, of which values were measured (in record order), and of
+    // the latest records (in the order they were made, at most kFrequencyRecords).
+    static RecordChart make(int records, const std::vector<Value> &values,
+                            const QVector<ResultRecord> &latest);
 };
 
 Q_DECLARE_METATYPE(RecordChart)

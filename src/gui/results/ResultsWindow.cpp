@@ -168,7 +168,11 @@ ResultsWindow::ResultsWindow(AsyncResultStore &store, QWidget *parent)
     filter_pause->setSingleShot(true);
     filter_pause->setInterval(kFilterPauseMs);
     connect(filter_pause, &QTimer::timeout, this, &ResultsWindow::reload);
-    const auto edited = [this] { filter_pause->start(); };
+    const auto edited = [this] {
+        filter_pause->start();
+        // The edited filter's chart, and those of the next keys, are then made from memory.
+        this->store.prepareCharts();
+    };
     connect(from_edit, &QDateTimeEdit::dateTimeChanged, this, edited);
     connect(to_edit, &QDateTimeEdit::dateTimeChanged, this, edited);
     connect(mac_edit, &QLineEdit::textChanged, this, edited);
@@ -311,8 +315,10 @@ void ResultsWindow::recordStored(const ResultRecord &record)
     }
     model->addRecord(record);
     showCount();
-    // A chart on its way was asked for after the record was stored, and has it.
+    // A chart on its way was asked for after the record was stored, and has it. The next
+    // records' charts are made from memory.
     if (chart_query == 0) {
+        store.prepareCharts();
         askChart();
     }
 }
