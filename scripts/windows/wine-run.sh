@@ -2,6 +2,7 @@
 # Runs a program of the Windows build under Wine; CMake's CROSSCOMPILING_EMULATOR of the
 # MinGW build, so ctest starts every test through it:
 #   scripts/windows/wine-run.sh DEPS_PREFIX PROGRAM.exe [ARGS...]
+# It prints the program's standard output and error, merged, once the program has ended.
 # The DLLs and Qt plug-ins come from the dependency prefix (scripts/windows/build-deps.sh).
 # The Wine prefix is $WINEPREFIX (scripts/windows/test-wine.sh makes a fresh one for each run);
 # without it, one below the user's cache folder.
@@ -28,4 +29,11 @@ done
 if python=$(command -v /usr/bin/python3 python3 | head -n 1); then
   export RFTOOL_TEST_PYTHON="Z:${python//\//\\}"
 fi
-exec wine "$@"
+# The output goes through a file: Windows processes the program starts (the desktop process,
+# a console host) can outlive it holding its standard handles, and ctest would wait for them.
+output=$(mktemp)
+trap 'rm -f "$output"' EXIT
+status=0
+wine "$@" </dev/null >"$output" 2>&1 || status=$?
+cat "$output"
+exit $status
