@@ -511,6 +511,10 @@ TEST_F(MainWindow, SettingsInTheUserFolderAreToldOnTheFirstStartOnly)
 // save then asks nobody.
 TEST_F(MainWindow, TerminationSignalsCloseTheWindowAndSaveTheSettings)
 {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "POSIX signals: on Windows raise(SIGTERM) ends the process, and console events "
+                    "close the tool instead";
+#endif
     const QString file_name = MainDlg::startupSettingsPath();
     for (const int signal_number : {SIGTERM, SIGINT}) {
         for (const bool folder_in_the_way : {false, true}) {
