@@ -737,6 +737,10 @@ TEST_F(MainWindow, UpdateFailuresTellWhyAndTheToolGoesOn)
 // names both programs; then the new version starts and this one ends.
 TEST_F(MainWindow, UpdateNamesBothPlacesAndStartsTheCheckedNewVersion)
 {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "its package is made with the Linux zip tool; UpdateEndToEnd updates to a real "
+                    "Windows program";
+#endif
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString root = QFileInfo(dir.path()).canonicalFilePath();
