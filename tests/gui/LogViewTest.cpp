@@ -536,8 +536,15 @@ TEST_F(LogView, MenuOpensTheSessionLog)
     QTemporaryDir data;
     const QByteArray saved_data = qgetenv("XDG_DATA_HOME");
     qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
+#ifdef Q_OS_WIN
+    // Windows has no such variable: Qt's test folders, emptied of the log, stand in.
+    QStandardPaths::setTestModeEnabled(true);
+    const QString path = LogViewCtrl::sessionLogPath();
+    QFile::remove(path);
+#else
     const QString path = LogViewCtrl::sessionLogPath();
     EXPECT_TRUE(path.startsWith(data.path())) << path.toStdString();
+#endif
     QString menu_text;
     const auto use_menu = [&] { pickMenuEntry(2, menu_text); };
     {
@@ -558,6 +565,9 @@ TEST_F(LogView, MenuOpensTheSessionLog)
     log->showLogMenuOutput();
     opener.expectOpened(path);
     qputenv("XDG_DATA_HOME", saved_data);
+#ifdef Q_OS_WIN
+    QStandardPaths::setTestModeEnabled(false);
+#endif
 }
 
 } // namespace
