@@ -545,6 +545,9 @@ TEST_F(MainWindow, TerminationSignalsCloseTheWindowAndSaveTheSettings)
 // written.
 TEST(ProgramProcess, SigtermEndsTheDemoThroughItsNormalClose)
 {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "POSIX signals: Windows has no SIGTERM to send another process";
+#endif
     const QString program = QStringLiteral(RFTOOL_BINARY_DIR "/VorlinUsbDeviceRFTool-demo");
     if (!QFileInfo(program).isExecutable()) {
         GTEST_SKIP() << "the demo program is not built";
