@@ -186,7 +186,8 @@ TEST_F(FunDialogTest, SaveProposesTheNameAndCancelGivesEmpty)
 TEST_F(FunDialogTest, DefaultTitleIsTheOneTheDialogShows)
 {
 #ifdef Q_OS_WIN
-    GTEST_SKIP() << "Windows shows its own dialog, titled in the system's language; the offscreen platform shows Qt's";
+    GTEST_SKIP() << "Windows shows its own dialog, titled in the system's language; the offscreen "
+                    "platform shows Qt's";
 #endif
     for (const bool open : {true, false}) {
         QString shown;
