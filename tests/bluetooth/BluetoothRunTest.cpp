@@ -168,7 +168,10 @@ TEST_F(BluetoothRun, KeepSendingTransmitRunsUntilStopSendsLeTestEnd)
     EXPECT_TRUE(bt().isBusy());
     EXPECT_EQ(board->radioState().activity, SimBoard::Activity::BtTransmit);
     EXPECT_EQ(ui().bluetoothStartBt->text(), QStringLiteral("Stop"));
-    EXPECT_TRUE(testLog().contains(QStringLiteral(">>> 0: Keep Sending")));
+    // The board has the command before the test thread's log entry reaches the pane.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [this] { return testLog().contains(QStringLiteral(">>> 0: Keep Sending")); }, 10000))
+        << testLog().toStdString();
 
     clickStart();
     EXPECT_FALSE(bt().isBusy());
