@@ -25,6 +25,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -74,8 +75,8 @@ int main(int argc, char **argv)
     long pane_lines = 0;
     int started = 0;
     long at_100_kb = 0;
-    // The panes hold their last entries from about 500 repetitions on (10 entries each).
-    constexpr int PANES_FULL = 600;
+    // The repetition at which both panes first hold as many entries as they keep.
+    int panes_full_at = 0;
     long at_full_kb = 0;
     long peak_kb = 0;
     std::vector<std::unique_ptr<LogPaneEcho>> echoes;
@@ -90,7 +91,11 @@ int main(int argc, char **argv)
                     if (started == 101) {
                         at_100_kb = residentKb();
                     }
-                    if (started == PANES_FULL + 1) {
+                    const auto full = [](const QPlainTextEdit *p) {
+                        return p->blockCount() >= p->maximumBlockCount();
+                    };
+                    if (panes_full_at == 0 && full(face.rfTestLogPTE) && full(face.rfTranLogPTE)) {
+                        panes_full_at = started - 1;
                         at_full_kb = residentKb();
                     }
                     if (started % 500 == 1 && started > 1) {
@@ -104,11 +109,15 @@ int main(int argc, char **argv)
             }));
         }
         // The window is ready once its update check exists; Open then finds the board.
+        // Waiting for events, not polling for them, keeps the benchmark's own CPU out of the
+        // run; the heartbeat wakes the loop to check its time limits.
+        QTimer heartbeat;
+        heartbeat.start(100);
         const auto waitFor = [&app](const std::function<bool()> &ready) {
             QElapsedTimer waited;
             waited.start();
             while (!ready() && waited.elapsed() < 30000) {
-                app.processEvents(QEventLoop::AllEvents, 50);
+                app.processEvents(QEventLoop::WaitForMoreEvents);
             }
             return ready();
         };
@@ -131,7 +140,7 @@ int main(int argc, char **argv)
         quiet.start();
         long seen_lines = 0;
         while (!(started >= repetitions && start->text() == idle_text) && quiet.elapsed() < 30000) {
-            app.processEvents(QEventLoop::WaitForMoreEvents, 100);
+            app.processEvents(QEventLoop::WaitForMoreEvents);
             if (pane_lines != seen_lines) {
                 seen_lines = pane_lines;
                 quiet.restart();
@@ -146,8 +155,8 @@ int main(int argc, char **argv)
                     "full): %ld KiB, highest after: %ld KiB (+%ld KiB from 100, +%ld KiB from "
                     "%d); pane entries kept: %d + %d; log lines received %ld, in the "
                     "session log %ld (+1 start line)\n",
-                    started, seconds, at_100_kb, PANES_FULL, at_full_kb, peak_kb,
-                    peak_kb - at_100_kb, at_full_kb > 0 ? peak_kb - at_full_kb : 0, PANES_FULL,
+                    started, seconds, at_100_kb, panes_full_at, at_full_kb, peak_kb,
+                    peak_kb - at_100_kb, at_full_kb > 0 ? peak_kb - at_full_kb : 0, panes_full_at,
                     face.rfTestLogPTE->blockCount(), face.rfTranLogPTE->blockCount(), pane_lines,
                     file_lines);
         return started >= repetitions && file_lines == pane_lines + 1 ? 0 : 1;

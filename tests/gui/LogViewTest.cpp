@@ -2,6 +2,7 @@
 #include "MessageBoxAnswerer.h"
 
 #include "EngineLogger.h"
+#include "LogPaneFile.h"
 #include "SimBackend.h"
 #include "fun/RollingLogFile.h"
 #include "gol/gol.h"
@@ -494,13 +495,34 @@ TEST_F(LogView, ContextMenuSavesThroughTheFileDialog)
     opener.expectOpened(written);
 }
 
+// The panes keep as many entries as the log panes' file beside the settings file says.
+TEST(LogPaneLimit, TheFileBesideTheSettingsSetsBothPanes)
+{
+    GuiContext::reset();
+    const QString path = LogPaneFile::pathBeside(MainDlg::startupSettingsPath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("LOG_PANE_ENTRIES=150\n");
+    file.close();
+    MainDlg window(std::make_shared<SimBackend>());
+    QFile::remove(path);
+    RfTestDlg &face = *window.rf_test_face;
+    face.initFace();
+    for (int number = 0; number < 200; ++number) {
+        face.log_view_ctrl->setLogView(QStringLiteral(">>> %1").arg(number), false);
+    }
+    EXPECT_EQ(face.rfTestLogPTE->blockCount(), 150);
+    EXPECT_TRUE(face.rfTestLogPTE->toPlainText().endsWith(QStringLiteral(">>> 199")));
+    EXPECT_EQ(face.rfTranLogPTE->maximumBlockCount(), 150);
+}
+
 // Entries beyond the limit leave the panes; the session's log file keeps every one, both
 // panes' in the order they arrived, as plain text with their time stamps.
 TEST_F(LogView, PanesStayBoundedWhileTheSessionLogKeepsEveryEntry)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("session.log"));
-    constexpr int ENTRIES = LogViewCtrl::PANE_ENTRY_LIMIT + 300;
+    constexpr int ENTRIES = LogPaneFile::DEFAULT_ENTRIES + 300;
     {
         RollingLogFile session_log(path);
         const auto echoes = AppStart::echoLogPanes(*face, session_log, false);
@@ -512,8 +534,8 @@ TEST_F(LogView, PanesStayBoundedWhileTheSessionLogKeepsEveryEntry)
             log->setTranLogView(stamp + QStringLiteral("<font color=#ff7f00>-&gt;:</font> 0A"),
                                 number == 0);
         }
-        EXPECT_EQ(test_pane->blockCount(), LogViewCtrl::PANE_ENTRY_LIMIT);
-        EXPECT_EQ(tran_pane->blockCount(), LogViewCtrl::PANE_ENTRY_LIMIT);
+        EXPECT_EQ(test_pane->blockCount(), LogPaneFile::DEFAULT_ENTRIES);
+        EXPECT_EQ(tran_pane->blockCount(), LogPaneFile::DEFAULT_ENTRIES);
         EXPECT_TRUE(test_pane->toPlainText().endsWith(
             QStringLiteral("[2024-11-26 16:51:38.%1] [Step]\n>>> a").arg(ENTRIES - 1)));
     }

@@ -305,9 +305,9 @@ TEST(LineDbConfig, FileRoundTripAndPasswordSources)
 // thread, and the window's status tells how the line database stands.
 TEST_F(LineDatabaseTest, ResultsCenterUploadsFromItsWorkerThread)
 {
-    const ResultsCenter::Paths paths{storePath("center.sqlite"), storePath("center.limits"),
-                                     storePath("center.linedb"), storePath("center.sweep"),
-                                     storePath("center.station")};
+    const ResultsCenter::Paths paths{storePath("center.sqlite"),  storePath("center.limits"),
+                                     storePath("center.linedb"),  storePath("center.sweep"),
+                                     storePath("center.station"), storePath("center.logs")};
     ASSERT_TRUE(config().save(paths.line_db_file));
     QVector<QString> ids;
     {

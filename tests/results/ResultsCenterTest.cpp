@@ -1,6 +1,7 @@
 #include "results/ResultsCenter.h"
 #include "GuiContext.h"
 #include "LimitsFile.h"
+#include "LogPaneFile.h"
 #include "NonRegularFiles.h"
 #include "RecordSamples.h"
 #include "ResultStore.h"
@@ -43,7 +44,8 @@ protected:
                 dir.filePath(QStringLiteral("VorlinUsbDeviceRFTool.limits")),
                 dir.filePath(QStringLiteral("VorlinUsbDeviceRFTool.linedb")),
                 dir.filePath(QStringLiteral("VorlinUsbDeviceRFTool.sweep")),
-                dir.filePath(QStringLiteral("VorlinUsbDeviceRFTool.station"))};
+                dir.filePath(QStringLiteral("VorlinUsbDeviceRFTool.station")),
+                dir.filePath(QStringLiteral("VorlinUsbDeviceRFTool.logs"))};
     }
 
     QTemporaryDir dir;
@@ -59,7 +61,47 @@ TEST_F(ResultsCenterTest, DefaultFilesSitBesideTheSettingsFile)
     EXPECT_EQ(p.limits_file, paths().limits_file);
     EXPECT_EQ(p.line_db_file, paths().line_db_file);
     EXPECT_EQ(p.sweep_file, paths().sweep_file);
+    EXPECT_EQ(p.log_pane_file, paths().log_pane_file);
     EXPECT_EQ(p.database, ResultStore::defaultPath());
+}
+
+// The log panes' entry limit: a whole number in range is taken, anything else keeps the
+// default and is named with its line and reason.
+TEST_F(ResultsCenterTest, LogPaneEntriesComeFromTheirFile)
+{
+    const struct
+    {
+        const char *content;
+        int entries;
+        const char *problem;
+    } cases[] = {
+        {"LOG_PANE_ENTRIES=250\n", 250, nullptr},
+        {"# panes\nLOG_PANE_ENTRIES=1000000\n", 1000000, nullptr},
+        {"LOG_PANE_ENTRIES=100\n", 100, nullptr},
+        {"LOG_PANE_ENTRIES=99\n", LogPaneFile::DEFAULT_ENTRIES, view_str::FILE_OUT_OF_RANGE_STR},
+        {"LOG_PANE_ENTRIES=1000001\n", LogPaneFile::DEFAULT_ENTRIES,
+         view_str::FILE_OUT_OF_RANGE_STR},
+        {"LOG_PANE_ENTRIES=many\n", LogPaneFile::DEFAULT_ENTRIES, view_str::FILE_NOT_INTEGER_STR},
+        {"LOG_PANE_ENTRIES=300\nLOG_PANE_LINES=300\n", LogPaneFile::DEFAULT_ENTRIES,
+         view_str::FILE_UNKNOWN_KEY_STR},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.content);
+        QFile file(paths().log_pane_file);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.content);
+        file.close();
+        ResultsCenter center(paths(), &window);
+        center.open();
+        EXPECT_EQ(center.logPaneEntries(), c.entries);
+        if (c.problem == nullptr) {
+            EXPECT_TRUE(center.fileProblems().isEmpty());
+        } else {
+            ASSERT_EQ(center.fileProblems().size(), 1);
+            EXPECT_EQ(center.fileProblems()[0].path, paths().log_pane_file);
+            EXPECT_STREQ(center.fileProblems()[0].reason_key, c.problem);
+        }
+    }
 }
 
 TEST_F(ResultsCenterTest, RunIsJudgedStoredThenAnnounced)

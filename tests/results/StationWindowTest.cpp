@@ -113,8 +113,8 @@ TEST_F(StationPanelTest, DialogAndSerialFieldInBothLanguages)
     context.profile = QStringLiteral("kept");
     QWidget window;
     ResultsCenter::Paths paths{dir.filePath("db.sqlite"), dir.filePath("x.limits"),
-                               dir.filePath("x.linedb"), dir.filePath("x.sweep"),
-                               dir.filePath("x.station")};
+                               dir.filePath("x.linedb"),  dir.filePath("x.sweep"),
+                               dir.filePath("x.station"), dir.filePath("x.logs")};
     ResultsCenter center(paths, &window);
     center.open();
     for (int lang : {LGM_CN, LGM_EN}) {

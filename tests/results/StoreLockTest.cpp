@@ -108,9 +108,12 @@ TEST_F(StoreLockTest, WindowKeepsPaintingWhileAnotherProgramHoldsTheLock)
     QWidget window;
     PaintCounter painter;
     painter.show();
-    const ResultsCenter::Paths paths{
-        db, dir.filePath(QStringLiteral("x.limits")), dir.filePath(QStringLiteral("x.linedb")),
-        dir.filePath(QStringLiteral("x.sweep")), dir.filePath(QStringLiteral("x.station"))};
+    const ResultsCenter::Paths paths{db,
+                                     dir.filePath(QStringLiteral("x.limits")),
+                                     dir.filePath(QStringLiteral("x.linedb")),
+                                     dir.filePath(QStringLiteral("x.sweep")),
+                                     dir.filePath(QStringLiteral("x.station")),
+                                     dir.filePath(QStringLiteral("x.logs"))};
     ResultsCenter center(paths, &window);
     center.open();
     QSignalSpy recorded(&center, &ResultsCenter::recorded);

@@ -483,9 +483,8 @@ void MainDlg::versionUpdateResultView(const UpdateOutcome &outcome)
                        paths);
     // The settings of this run go with the new version, which reads them from its folder.
     saveStartupSettings();
-    const ResultsCenter::Paths results = ResultsCenter::defaultPaths(startupSettingsPath());
-    const QStringList carried = {startupSettingsPath(), results.limits_file, results.line_db_file,
-                                 results.sweep_file};
+    const QStringList carried = QStringList{startupSettingsPath()} +
+                                ResultsCenter::defaultPaths(startupSettingsPath()).sideFiles();
     if (!version_update->setRunUpdate(carried)) {
         const QString folder = version_update->newVersionFolder();
         version_update->discardNewVersion();

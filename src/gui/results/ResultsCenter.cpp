@@ -37,9 +37,12 @@ constexpr int kUploadRetryMs = 30000;
 
 ResultsCenter::Paths ResultsCenter::defaultPaths(const QString &settings_path)
 {
-    return {ResultStore::defaultPath(), LimitsFile::pathBeside(settings_path),
-            LineDbConfig::pathBeside(settings_path), SweepFile::pathBeside(settings_path),
-            StationFile::pathBeside(settings_path)};
+    return {ResultStore::defaultPath(),
+            LimitsFile::pathBeside(settings_path),
+            LineDbConfig::pathBeside(settings_path),
+            SweepFile::pathBeside(settings_path),
+            StationFile::pathBeside(settings_path),
+            LogPaneFile::pathBeside(settings_path)};
 }
 
 ResultsCenter::ResultsCenter(const Paths &paths, QWidget *window)
@@ -78,6 +81,10 @@ void ResultsCenter::open()
     }
     if (!paths.station_file.isEmpty() &&
         !StationFile::load(paths.station_file, station_context, &problem)) {
+        note(problem);
+    }
+    if (!paths.log_pane_file.isEmpty() &&
+        !LogPaneFile::load(paths.log_pane_file, log_pane_entries, &problem)) {
         note(problem);
     }
     line_config = LineDbConfig::load(paths.line_db_file, &problem);

@@ -2,6 +2,7 @@
 
 #include "LineDbConfig.h"
 #include "LineDbStatus.h"
+#include "LogPaneFile.h"
 #include "ResultRecord.h"
 #include "SerialAssignment.h"
 #include "StationContext.h"
@@ -12,6 +13,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include <optional>
@@ -36,11 +38,18 @@ class ResultsCenter : public QObject
 public:
     struct Paths
     {
-        QString database;     // the results database
-        QString limits_file;  // the limits beside the settings file
-        QString line_db_file; // the line database connection beside the settings file
-        QString sweep_file;   // the channel sweep beside the settings file
-        QString station_file; // the station context beside the settings file
+        QString database;      // the results database
+        QString limits_file;   // the limits beside the settings file
+        QString line_db_file;  // the line database connection beside the settings file
+        QString sweep_file;    // the channel sweep beside the settings file
+        QString station_file;  // the station context beside the settings file
+        QString log_pane_file; // the log panes' entry limit beside the settings file
+
+        // The user's files beside the settings file, which go with it to a new version.
+        QStringList sideFiles() const
+        {
+            return {limits_file, line_db_file, sweep_file, station_file, log_pane_file};
+        }
     };
     // The per-user results database and the files beside the settings file.
     static Paths defaultPaths(const QString &settings_path);
@@ -80,6 +89,8 @@ public:
 
     // The station context every record is stamped with.
     const StationContext &station() const { return station_context; }
+    // Entries each log pane keeps, from the log panes' file (its default without one).
+    int logPaneEntries() const { return log_pane_entries; }
     // Takes a new station context and writes its file; false, with the reason in error (when
     // given), when the file was not written.
     bool setStation(const StationContext &context, QString *error = nullptr);
@@ -138,6 +149,7 @@ private:
     TestLimits test_limits;
     SweepSettings sweep_settings;
     StationContext station_context;
+    int log_pane_entries = LogPaneFile::DEFAULT_ENTRIES;
     SerialAssignment serials;
     QVector<FileProblem> file_problems;
     QThread *upload_thread = nullptr;

@@ -51,10 +51,18 @@ void LogViewCtrl::initFaceView()
         pane->setStyleSheet(scroll_bar_content);
         // An undo history would keep a second copy of every entry.
         pane->setUndoRedoEnabled(false);
-        pane->setMaximumBlockCount(PANE_ENTRY_LIMIT);
         pane->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(pane, &QPlainTextEdit::customContextMenuRequested, this,
                 &LogViewCtrl::showLogMenuOutput);
+    }
+    setPaneEntryLimit(pane_entry_limit);
+}
+
+void LogViewCtrl::setPaneEntryLimit(int entries)
+{
+    pane_entry_limit = entries;
+    for (QPlainTextEdit *pane : {face->rfTestLogPTE, face->rfTranLogPTE}) {
+        pane->setMaximumBlockCount(entries);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "CommandResult.h"
 #include "EngineLog.h"
+#include "LogPaneFile.h"
 #include "fun/ByteList.h"
 #include "language/view_str.h"
 #include "rf_test/CaptureRecorder.h"
@@ -27,10 +28,6 @@ class LogViewCtrl final : public QObject
 public:
     // Pause after each emitted entry: a test thread logs at most one entry per 10 ms.
     static constexpr int LOG_PAUSE_MS = 10;
-    // Entries each pane keeps (one block per entry); older ones leave the pane, and the
-    // session's log file keeps them.
-    static constexpr int PANE_ENTRY_LIMIT = 5000;
-
     // The whole log of the window's session, both panes as plain text, in the per-user data
     // folder (the older files beside it as RollingLogFile rotates them).
     static QString sessionLogPath();
@@ -39,6 +36,10 @@ public:
 
     // Style sheet, no undo history, the entry limit and the context menu of both panes.
     void initFaceView();
+    // Entries each pane keeps (one block per entry); older ones leave the pane, and the
+    // session's log file keeps them.
+    void setPaneEntryLimit(int entries);
+    int paneEntryLimit() const { return pane_entry_limit; }
     void showLogMenuOutput();
     // Asks for a file and saves both panes to it; every failure ends in the failure box.
     void saveLogToFile();
@@ -84,6 +85,7 @@ private:
                          const char *title_key = view_str::LOG_SAVE_TO_FILE_STR);
 
     RfTestDlg *face;
+    int pane_entry_limit = LogPaneFile::DEFAULT_ENTRIES;
     // The frames of the communication pane as bytes, emptied with the pane.
     CaptureRecorder capture;
 };

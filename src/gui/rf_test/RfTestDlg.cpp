@@ -118,6 +118,7 @@ void RfTestDlg::connectEngine()
 void RfTestDlg::setResultsCenter(ResultsCenter *center)
 {
     results_center = center;
+    log_view_ctrl->setPaneEntryLimit(center->logPaneEntries());
     // resultReady comes once for every run, hand-open or auto-open; runEnded is only the
     // panel's end and records nothing.
     connect(engine.get(), &RfEngine::resultReady, center,
