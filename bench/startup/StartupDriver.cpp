@@ -3,10 +3,10 @@
 // close the way a window manager asks, and the time to the process's exit and its CPU time are
 // taken. Rounds alternate between the programs so that load from elsewhere hits all alike.
 //   bench_startup [--rounds N] [--limit R] [PROGRAM...]
-// Without programs: the bare baseline window, the tool and the demo, as built beside this
-// driver. The first program is the baseline; every other one is reported as ratios against
-// it, and the run fails when the time to the map or to the exit exceeds the limit. Without a
-// display a private Xvfb server is started.
+// Without programs: the bare baseline window, the same window showing a line of text, the
+// tool and the demo, as built beside this driver. The first program is the baseline; every other
+// one is reported as ratios against it, and the run fails when the time to the map or to the exit
+// exceeds the limit. Without a display a private Xvfb server is started.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -247,7 +247,10 @@ int main(int argc, char **argv)
         }
     }
     if (programs.empty()) {
-        programs = {{BARE_WINDOW_PROGRAM, {}}, {TOOL_PROGRAM, {}}, {DEMO_PROGRAM, {}}};
+        programs = {{BARE_WINDOW_PROGRAM, {}},
+                    {TEXT_WINDOW_PROGRAM, {}},
+                    {TOOL_PROGRAM, {}},
+                    {DEMO_PROGRAM, {}}};
     }
 
     PrivateXServer server;
