@@ -1,5 +1,6 @@
 #include "rf_test/LogViewCtrl.h"
 
+#include "LogPaneFile.h"
 #include "fun/Fun.h"
 #include "fun/ReplacingFile.h"
 #include "gol/gol.h"
@@ -43,7 +44,10 @@ void pause()
 
 } // namespace
 
-LogViewCtrl::LogViewCtrl(RfTestDlg *face) : face(face) {}
+LogViewCtrl::LogViewCtrl(RfTestDlg *face) : face(face)
+{
+    setPaneEntryLimit(LogPaneFile::DEFAULT_ENTRIES);
+}
 
 void LogViewCtrl::initFaceView()
 {
@@ -55,12 +59,10 @@ void LogViewCtrl::initFaceView()
         connect(pane, &QPlainTextEdit::customContextMenuRequested, this,
                 &LogViewCtrl::showLogMenuOutput);
     }
-    setPaneEntryLimit(pane_entry_limit);
 }
 
 void LogViewCtrl::setPaneEntryLimit(int entries)
 {
-    pane_entry_limit = entries;
     for (QPlainTextEdit *pane : {face->rfTestLogPTE, face->rfTranLogPTE}) {
         pane->setMaximumBlockCount(entries);
     }

@@ -2,7 +2,6 @@
 
 #include "CommandResult.h"
 #include "EngineLog.h"
-#include "LogPaneFile.h"
 #include "fun/ByteList.h"
 #include "language/view_str.h"
 #include "rf_test/CaptureRecorder.h"
@@ -32,14 +31,14 @@ public:
     // folder (the older files beside it as RollingLogFile rotates them).
     static QString sessionLogPath();
 
+    // The panes keep LogPaneFile's default number of entries until setPaneEntryLimit.
     explicit LogViewCtrl(RfTestDlg *face);
 
-    // Style sheet, no undo history, the entry limit and the context menu of both panes.
+    // Style sheet, no undo history and the context menu of both panes.
     void initFaceView();
     // Entries each pane keeps (one block per entry); older ones leave the pane, and the
     // session's log file keeps them.
     void setPaneEntryLimit(int entries);
-    int paneEntryLimit() const { return pane_entry_limit; }
     void showLogMenuOutput();
     // Asks for a file and saves both panes to it; every failure ends in the failure box.
     void saveLogToFile();
@@ -85,7 +84,6 @@ private:
                          const char *title_key = view_str::LOG_SAVE_TO_FILE_STR);
 
     RfTestDlg *face;
-    int pane_entry_limit = LogPaneFile::DEFAULT_ENTRIES;
     // The frames of the communication pane as bytes, emptied with the pane.
     CaptureRecorder capture;
 };
